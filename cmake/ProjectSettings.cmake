@@ -1,0 +1,115 @@
+# Settings shared by every target of the package: one INTERFACE target carries the language
+# level, the Qt string rules and the warnings, and two functions register tests with CTest.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_AUTOMOC ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+option(COURSE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(COURSE_FUZZ "Build the libFuzzer harnesses (needs clang)" OFF)
+option(COURSE_BENCHMARKS "Build the benchmarks (CTest label bench)" ON)
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql Test WebEngineWidgets)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(project_settings INTERFACE)
+target_compile_features(project_settings INTERFACE cxx_std_20)
+target_compile_options(project_settings INTERFACE -Wall -Wextra -Werror)
+target_compile_definitions(project_settings INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_FOREACH)
+
+if(COURSE_SANITIZE)
+    target_compile_options(project_settings INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(project_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The environment every test runs in: no display, and a Russian locale so that the
+# decimal separator is the comma the classroom machines use.
+set(COURSE_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "LC_ALL=ru_RU.UTF-8"
+    "LANG=ru_RU.UTF-8"
+    "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest program whose cases are registered one by one with CTest.
+function(course_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${COURSE_TEST_ENVIRONMENT}" LABELS "unit;${ARG_LABELS}")
+endfunction()
+
+# course_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# A Qt Test program (windows driven offscreen) registered as one CTest test.
+function(course_add_qtest name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${COURSE_TEST_ENVIRONMENT}"
+        LABELS "gui;${ARG_LABELS}"
+        TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# course_add_benchmark(<name> SOURCES ... [LIBS ...])
+# A Google Benchmark program under the CTest label bench; never part of the pass or fail of ./test.sh.
+function(course_add_benchmark name)
+    if(NOT COURSE_BENCHMARKS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings benchmark::benchmark ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${COURSE_TEST_ENVIRONMENT}" LABELS "bench" TIMEOUT 600)
+endfunction()
+
+# Where the installed package folder keeps each program (relative to the install prefix).
+set(COURSE_DIR_SHELL ".")
+set(COURSE_DIR_THEORY "theory")
+set(COURSE_DIR_LESSONS "lessons")
+set(COURSE_DIR_LESSON1 "lessons/lesson1")
+set(COURSE_DIR_LESSON2 "lessons/lesson2")
+set(COURSE_DIR_TEST "test")
+
+# course_add_screenshots(<name> SOURCES ... [LIBS ...])
+# A program that builds a subsystem's real windows offscreen, drives them into telling states and
+# saves PNGs. It is called as `<name> <installed package folder> <output folder>` by
+# `./run.sh --screenshots DIR`, which finds it in the list written at the end of configuring.
+function(course_add_screenshots name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY COURSE_SCREENSHOT_PROGRAMS "$<TARGET_FILE:${name}>")
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt.
+function(course_write_screenshot_list)
+    get_property(programs GLOBAL PROPERTY COURSE_SCREENSHOT_PROGRAMS)
+    list(JOIN programs "\n" text)
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/screenshot-programs.txt" CONTENT "${text}\n")
+endfunction()

@@ -1,0 +1,49 @@
+#pragma once
+
+// ConfigFile: the INI reader and writer shared by shell, page reader and test (mc.ini, and the
+// test's question, registration and access files).
+//
+// Rules: section and key names match without regard to letter case; the first occurrence of a
+// section or key counts; blanks at both ends of a value are dropped; a value in one pair of double
+// or single quotes comes without them; a value is at most 2047 characters. Files are UTF-8 (a BOM
+// is skipped) or, when the bytes are not valid UTF-8, Windows-1251. Opening never fails: a missing
+// or unreadable file reads as defaults.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace common {
+
+class ConfigFile {
+public:
+    // Opens the file by its full name; nothing can fail here.
+    explicit ConfigFile(QString fullName);
+
+    const QString& fileName() const { return fileName_; }
+
+    // The entry's text, or defaultValue when the file, section or key is missing.
+    QString readText(const QString& section, const QString& key,
+                     const QString& defaultValue = QString()) const;
+
+    // The entry read as a signed 32-bit integer: "0x"/"0X" hex when the text is longer than two
+    // characters, "$" hex, otherwise decimal with an optional sign. Empty, not wholly a number or
+    // out of range gives defaultValue.
+    qint32 readInteger(const QString& section, const QString& key, qint32 defaultValue) const;
+
+    // Sets the entry: replaces the value in place, or adds the key, the section or the file.
+    // Every other line stays byte for byte. Throws AppError "Unable to write to <full name>".
+    void writeText(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, qint32 value);
+
+private:
+    QString fileName_;
+};
+
+// The folder of the running program's file, with its trailing "/".
+QString OwnFolder();
+
+// The path rule: the folder value followed directly by the file-name value, nothing inserted;
+// an empty folder stands for OwnFolder(). Nothing else is done to either value.
+QString JoinPath(const QString& folder, const QString& fileName);
+
+} // namespace common

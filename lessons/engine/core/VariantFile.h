@@ -1,0 +1,49 @@
+#pragma once
+
+// A lesson's variant file (dano.dat): the plain image of ten records of binary64 slots,
+// little-endian on disk, no header. Lesson 1 has 18 slots a record, lesson 2 has 13.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lessons {
+
+inline constexpr int kVariantCount = 10;
+
+template <std::size_t SlotCount>
+struct VariantTable {
+    static constexpr std::size_t kSlots = SlotCount;
+    static constexpr std::size_t kRecordBytes = SlotCount * 8;
+    static constexpr std::size_t kBytes = kVariantCount * kRecordBytes;
+
+    using Record = std::array<double, SlotCount>;
+    std::array<Record, kVariantCount> records{}; // all 0.0 until something is read
+
+    // variant 1..10 (the selector's "0" is variant 10), slot 0..SlotCount-1.
+    double value(int variant, std::size_t slot) const { return records.at(variant - 1).at(slot); }
+    void setValue(int variant, std::size_t slot, double v) { records.at(variant - 1).at(slot) = v; }
+    const Record& record(int variant) const { return records.at(variant - 1); }
+};
+
+// Reads at most the table's size from offset 0 of the file, sharing it with every other opener.
+// A missing or unreadable file changes nothing; a short file replaces only the start of the
+// table; bytes past the table's size are ignored. Reports nothing.
+void ReadVariantTableBytes(void* table, std::size_t tableBytes, const std::filesystem::path& file);
+
+// Writes the table's bytes at offset 0 of the existing file: never creates it, never truncates
+// it (a longer file keeps its tail). Returns an error text naming the file when the file is
+// missing, cannot be opened for writing or the write is short; nothing otherwise.
+std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t tableBytes,
+                                                  const std::filesystem::path& file);
+
+template <std::size_t N>
+void ReadVariantTable(VariantTable<N>& table, const std::filesystem::path& file = "dano.dat");
+
+template <std::size_t N>
+std::optional<std::string> WriteVariantTable(const VariantTable<N>& table,
+                                             const std::filesystem::path& file = "dano.dat");
+
+} // namespace lessons
