@@ -29,6 +29,16 @@ target_compile_definitions(project_settings INTERFACE
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_FOREACH)
 
+if(COURSE_FUZZ)
+    # Every library gets coverage instrumentation; the harnesses add the fuzzer's main.
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "COURSE_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    target_compile_options(project_settings INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(project_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
 if(COURSE_SANITIZE)
     target_compile_options(project_settings INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
