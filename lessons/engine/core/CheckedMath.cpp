@@ -137,6 +137,11 @@ CheckedReal Named(CheckedReal x) {
     return Result(static_cast<double>(x.value()));
 }
 
+bool IsRightAnswer(CheckedReal answer, CheckedReal correct) {
+    const CheckedReal quotient = answer / correct;
+    return quotient > 0.99L && quotient < 1.01L;
+}
+
 double PowerN(double x, int n) {
     CheckedReal product = 1.0L;
     for (int i = 0; i < n; ++i) {

@@ -60,6 +60,11 @@ CheckedReal ArcSin(CheckedReal x);
 // Rounds to binary64, the precision of every named intermediate value.
 CheckedReal Named(CheckedReal x);
 
+// The lessons' judging rule: an answer is right for a correct value when 0.99 < answer / correct
+// < 1.01, both bounds excluded, the quotient and the bounds in extended precision. A correct value
+// of zero faults in the division.
+bool IsRightAnswer(CheckedReal answer, CheckedReal correct);
+
 // 1.0 multiplied by x, n times, the product rounded to binary64 after each step; n <= 0 gives 1.0.
 double PowerN(double x, int n);
 

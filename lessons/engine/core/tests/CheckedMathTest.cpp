@@ -7,9 +7,19 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
+
+// Table rows print as their names in test output.
+template <typename Row>
+requires requires(const Row& row) {
+    row.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 using lessons::CheckedReal;
 
@@ -67,6 +77,8 @@ const FaultCase kFaultCases[] = {
     {"NaNNamed", [] { lessons::Named(kNaN); }, kInvalid},
     {"NaNPowerN", [] { lessons::PowerN(kNaN, 3); }, kInvalid},
     {"NaNLg", [] { lessons::Lg(kNaN); }, kInvalid},
+    {"JudgingAgainstZero", [] { lessons::IsRightAnswer(1.0, 0.0); }, kDivide},
+    {"JudgingZeroAgainstZero", [] { lessons::IsRightAnswer(0.0, 0.0); }, kInvalid},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckedMathFaults, testing::ValuesIn(kFaultCases),
@@ -110,5 +122,35 @@ TEST(Lg, IsTheDecimalLogarithm) {
     EXPECT_EQ(lessons::Lg(1.0), 0.0);
     EXPECT_NEAR(10.0 * lessons::Lg(10.0 / 9.0), 0.457575, 5e-7);
 }
+
+} // namespace
+
+namespace {
+
+struct JudgeCase {
+    const char* name;
+    double answer;
+    double correct;
+    bool right;
+};
+
+class JudgingRule : public testing::TestWithParam<JudgeCase> {};
+
+TEST_P(JudgingRule, RightOnlyWithinTheOpenOnePercentBounds) {
+    const JudgeCase& c = GetParam();
+    EXPECT_EQ(lessons::IsRightAnswer(c.answer, c.correct), c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JudgingRule,
+                         testing::Values(JudgeCase{"UpperBoundExcluded", 1.01, 1.0, false},
+                                         JudgeCase{"LowerBoundExcluded", 0.99, 1.0, false},
+                                         JudgeCase{"JustInsideUpper", 1.0099, 1.0, true},
+                                         JudgeCase{"JustInsideLower", 0.9901, 1.0, true},
+                                         JudgeCase{"Exact", 4360.0, 4360.0, true},
+                                         JudgeCase{"NegativeAgainstPositive", -1.0, 1.0, false},
+                                         JudgeCase{"BothNegative", -2.0, -2.01, true},
+                                         JudgeCase{"RoundedAnswerRight", 208.0, 210.013, true},
+                                         JudgeCase{"RoundedAnswerTooHigh", 212.2, 210.013, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,9 +6,19 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
+
+// Table rows print as their names in test output.
+template <typename Row>
+requires requires(const Row& row) {
+    row.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 using lessons::FormatExponent;
 using lessons::FormatGeneral;

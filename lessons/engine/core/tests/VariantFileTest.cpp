@@ -7,12 +7,22 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Table rows print as their names in test output.
+template <typename Row>
+requires requires(const Row& row) {
+    row.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 namespace fs = std::filesystem;
 using Table18 = lessons::VariantTable<18>;
