@@ -33,11 +33,12 @@ void Save(QWidget* window, const QString& name) {
 
 template <class T>
 T* Find(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromUtf8(name));
-    if (widget == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
+    for (T* widget : window->findChildren<T*>(QString::fromUtf8(name))) {
+        if (widget->window() == window) { // not a control of a window it owns
+            return widget;
+        }
     }
-    return widget;
+    throw std::runtime_error(std::string("no control ") + name);
 }
 
 void Click(QWidget* window, const char* button) {
