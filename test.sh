@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the package and runs every test through CTest.
+# Installs what is missing, builds the package and runs every test through CTest, twice:
+# a normal build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Benchmarks (label bench) are built but not run here: ./tools/run-benchmarks.sh runs them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -7,8 +8,16 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/install-deps.sh
 
 jobs=$(nproc)
-build=build/test
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE bench
+run_suite() {
+    local build=$1
+    shift
+    echo "=== $build: configure and build"
+    cmake -S . -B "$build" -G Ninja "$@"
+    cmake --build "$build" -j "$jobs"
+    echo "=== $build: tests"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE bench
+}
+
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DCOURSE_SANITIZE=ON -DCOURSE_BENCHMARKS=OFF

@@ -1,0 +1,310 @@
+#include "common/core/ConfigFile.h"
+
+#include "common/core/AppError.h"
+#include "common/core/TextDecoding.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringView>
+#include <climits>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace common {
+namespace {
+
+constexpr qsizetype kMaxValueLength = 2047;
+
+// One line of the file: its raw bytes without the line end, and the line end itself
+// ("\n", "\r\n" or nothing for a last line without one).
+struct RawLine {
+    QByteArray text;
+    QByteArray end;
+};
+
+std::vector<RawLine> SplitLines(const QByteArray& bytes) {
+    std::vector<RawLine> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        if (newline < 0) {
+            lines.push_back({bytes.mid(start), {}});
+            break;
+        }
+        qsizetype textEnd = newline;
+        if (textEnd > start && bytes[textEnd - 1] == '\r') {
+            --textEnd;
+        }
+        lines.push_back(
+            {bytes.mid(start, textEnd - start), bytes.mid(textEnd, newline + 1 - textEnd)});
+        start = newline + 1;
+    }
+    return lines;
+}
+
+enum class LineKind { Other, Section, Entry };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    QString name;  // section name or key, trimmed
+    QString value; // entry value, trimmed and unquoted
+};
+
+ParsedLine ParseLine(const QString& line) {
+    ParsedLine parsed;
+    const QStringView text = QStringView(line).trimmed();
+    if (text.isEmpty() || text.front() == u';') {
+        return parsed;
+    }
+    if (text.front() == u'[') {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0) {
+            parsed.kind = LineKind::Section;
+            parsed.name = text.sliced(1, close - 1).trimmed().toString();
+        }
+        return parsed;
+    }
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0) {
+        return parsed;
+    }
+    parsed.kind = LineKind::Entry;
+    parsed.name = text.first(equals).trimmed().toString();
+    QStringView value = text.sliced(equals + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front()) {
+        value = value.sliced(1, value.size() - 2);
+    }
+    parsed.value = value.toString();
+    return parsed;
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where a key lives in a file: the first section of that name and the first entry of that key
+// in it, and the last entry line of the section (where a new key goes).
+struct Location {
+    std::optional<std::size_t> section;
+    std::optional<std::size_t> entry;
+    std::size_t lastLineOfSection = 0;
+    QString value;
+};
+
+Location Find(const std::vector<QString>& lines, const QString& section, const QString& key) {
+    Location where;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ParsedLine parsed = ParseLine(lines[i]);
+        if (parsed.kind == LineKind::Section) {
+            if (where.section) {
+                break; // the first section of the name counts; a later one is never looked at
+            }
+            if (SameName(parsed.name, section)) {
+                where.section = i;
+                where.lastLineOfSection = i;
+            }
+            continue;
+        }
+        if (!where.section) {
+            continue;
+        }
+        if (parsed.kind == LineKind::Entry) {
+            where.lastLineOfSection = i;
+            if (SameName(parsed.name, key)) {
+                where.entry = i;
+                where.value = parsed.value;
+                break;
+            }
+        }
+    }
+    return where;
+}
+
+std::optional<QByteArray> ReadBytes(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+QString CutToMaxLength(QString value) {
+    if (value.size() <= kMaxValueLength) {
+        return value;
+    }
+    qsizetype length = kMaxValueLength;
+    if (value[length - 1].isHighSurrogate()) {
+        --length; // never leave half a character behind
+    }
+    value.truncate(length);
+    return value;
+}
+
+int HexDigit(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    return -1;
+}
+
+// Hexadecimal digits as a 32-bit pattern (so 0xFFFFFFFF is -1); more than 32 bits is no number.
+std::optional<quint32> ParseHexDigits(QStringView digits) {
+    if (digits.isEmpty()) {
+        return std::nullopt;
+    }
+    quint64 value = 0;
+    for (const QChar ch : digits) {
+        const int digit = HexDigit(ch);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<quint64>(digit);
+        if (value > 0xFFFFFFFFull) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<quint32>(value);
+}
+
+std::optional<qint32> ParseInteger(QStringView text) {
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+        if (const auto bits = ParseHexDigits(text.sliced(2))) {
+            return static_cast<qint32>(*bits);
+        }
+        return std::nullopt;
+    }
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.sliced(1);
+    }
+    if (!text.isEmpty() && text.front() == u'$') {
+        const auto bits = ParseHexDigits(text.sliced(1));
+        if (!bits) {
+            return std::nullopt;
+        }
+        return static_cast<qint32>(negative ? 0u - *bits : *bits);
+    }
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (const QChar ch : text) {
+        if (ch < u'0' || ch > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (ch.unicode() - u'0');
+        if (value > qint64(INT_MAX) + 1) {
+            return std::nullopt;
+        }
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX || value < INT_MIN) {
+        return std::nullopt;
+    }
+    return static_cast<qint32>(value);
+}
+
+} // namespace
+
+ConfigFile::ConfigFile(QString fullName) : fileName_(std::move(fullName)) {}
+
+QString ConfigFile::readText(const QString& section, const QString& key,
+                             const QString& defaultValue) const {
+    const auto bytes = ReadBytes(fileName_);
+    if (!bytes) {
+        return defaultValue;
+    }
+    const QString text = DecodeText(*bytes);
+    std::vector<QString> lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        lines.push_back(line.toString());
+    }
+    const Location where = Find(lines, section, key);
+    if (!where.entry) {
+        return defaultValue;
+    }
+    return CutToMaxLength(where.value);
+}
+
+qint32 ConfigFile::readInteger(const QString& section, const QString& key,
+                               qint32 defaultValue) const {
+    return ParseInteger(readText(section, key)).value_or(defaultValue);
+}
+
+void ConfigFile::writeText(const QString& section, const QString& key, const QString& value) {
+    const QByteArray bytes = ReadBytes(fileName_).value_or(QByteArray());
+    const TextEncoding encoding = DetectEncoding(bytes);
+    std::vector<RawLine> raw = SplitLines(bytes);
+    std::vector<QString> lines;
+    lines.reserve(raw.size());
+    for (const RawLine& line : raw) {
+        lines.push_back(DecodeText(line.text, encoding));
+    }
+    const QByteArray newLine = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray entry = EncodeText(key, encoding) + '=' + EncodeText(value, encoding);
+
+    const Location where = Find(lines, section, key);
+    if (where.entry) {
+        // Keep the key exactly as written, blanks included; only the value changes.
+        RawLine& line = raw[*where.entry];
+        line.text = line.text.first(line.text.indexOf('=') + 1) + EncodeText(value, encoding);
+    } else if (where.section) {
+        const std::size_t after = where.lastLineOfSection;
+        if (raw[after].end.isEmpty()) {
+            raw[after].end = newLine;
+        }
+        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(after) + 1, RawLine{entry, newLine});
+    } else {
+        if (!raw.empty() && raw.back().end.isEmpty()) {
+            raw.back().end = newLine;
+        }
+        raw.push_back({'[' + EncodeText(section, encoding) + ']', newLine});
+        raw.push_back({entry, newLine});
+    }
+
+    QByteArray out;
+    out.reserve(bytes.size() + entry.size() + section.size() + 8);
+    for (const RawLine& line : raw) {
+        out += line.text;
+        out += line.end;
+    }
+    QSaveFile file(fileName_);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        throw AppError("Unable to write to " + fileName_.toStdString());
+    }
+}
+
+void ConfigFile::writeInteger(const QString& section, const QString& key, qint32 value) {
+    writeText(section, key, QString::number(value));
+}
+
+QString OwnFolder() {
+    // The program's own file as the kernel knows it, so that no application object is needed.
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    QString path = length > 0 && length < static_cast<ssize_t>(sizeof buffer)
+                       ? QFile::decodeName(QByteArray(buffer, length))
+                       : QCoreApplication::applicationFilePath();
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString JoinPath(const QString& folder, const QString& fileName) {
+    return (folder.isEmpty() ? OwnFolder() : folder) + fileName;
+}
+
+} // namespace common

@@ -1,0 +1,264 @@
+#include "common/core/ConfigFile.h"
+
+#include "common/core/AppError.h"
+#include "common/core/TextDecoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Cp1251(const QString& text) {
+    return common::EncodeWindows1251(text);
+}
+
+struct IniFixture {
+    QTemporaryDir dir;
+    QString name = dir.filePath(u"mc.ini"_s);
+
+    void write(const QByteArray& bytes) const {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray bytes() const {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// ---- Reading texts -------------------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    QByteArray file;
+    QString section;
+    QString key;
+    QString expected; // read with the default "<default>"
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadTextTest, ReadsAsTheProfileRulesSay) {
+    const TextCase& c = GetParam();
+    IniFixture ini;
+    ini.write(c.file);
+    EXPECT_EQ(common::ConfigFile(ini.name).readText(c.section, c.key, u"<default>"_s), c.expected);
+}
+
+const QString kLong3000 = QString(1500, u'a') + QString(1500, u'б');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReadTextTest,
+    ::testing::Values(
+        TextCase{"Plain", "[Files]\nPathHTML=pages/\n", u"Files"_s, u"PathHTML"_s, u"pages/"_s},
+        TextCase{"LowerCaseNamesInFile", "[files]\npathhtml=x.htm\n", u"Files"_s, u"PathHTML"_s,
+                 u"x.htm"_s},
+        TextCase{"UpperCaseNamesAsked", "[Files]\nFileHTML=x.htm\n", u"FILES"_s, u"filehtml"_s,
+                 u"x.htm"_s},
+        TextCase{"CyrillicNamesFoldToo", "[Тексты]\nКлюч=1\n", u"ТЕКСТЫ"_s, u"ключ"_s, u"1"_s},
+        TextCase{"BlanksAroundNameAndValue", "  [ Texts ]  \n  Header \t=   Оболочка пакета \t\n",
+                 u"Texts"_s, u"Header"_s, u"Оболочка пакета"_s},
+        TextCase{"DoubleQuotesDropped", "[T]\nK=\"  two blanks kept  \"\n", u"T"_s, u"K"_s,
+                 u"  two blanks kept  "_s},
+        TextCase{"SingleQuotesDropped", "[T]\nK='C:/Program Files/x'\n", u"T"_s, u"K"_s,
+                 u"C:/Program Files/x"_s},
+        TextCase{"OnlyOnePairOfQuotes", "[T]\nK=\"\"x\"\"\n", u"T"_s, u"K"_s, u"\"x\""_s},
+        TextCase{"MismatchedQuotesStay", "[T]\nK=\"x'\n", u"T"_s, u"K"_s, u"\"x'"_s},
+        TextCase{"LoneQuoteStays", "[T]\nK=\"\n", u"T"_s, u"K"_s, u"\""_s},
+        TextCase{"EmptyValueIsNotTheDefault", "[T]\nK=\n", u"T"_s, u"K"_s, QString()},
+        TextCase{"EqualsSignInValue", "[T]\nK=a=b\n", u"T"_s, u"K"_s, u"a=b"_s},
+        TextCase{"FirstKeyCounts", "[T]\nK=1\nk=2\n", u"T"_s, u"K"_s, u"1"_s},
+        TextCase{"FirstSectionCounts", "[T]\nK=1\n[t]\nK=2\n", u"T"_s, u"K"_s, u"1"_s},
+        TextCase{"LaterSectionOfSameNameIgnored", "[T]\nA=1\n[T]\nK=2\n", u"T"_s, u"K"_s,
+                 u"<default>"_s},
+        TextCase{"KeyOfAnotherSection", "[A]\nK=1\n[B]\nX=2\n", u"B"_s, u"K"_s, u"<default>"_s},
+        TextCase{"KeyBeforeAnySection", "K=1\n[T]\n", u"T"_s, u"K"_s, u"<default>"_s},
+        TextCase{"MissingSection", "[A]\nK=1\n", u"B"_s, u"K"_s, u"<default>"_s},
+        TextCase{"CommentLineIsNoKey", "[T]\n;K=1\n", u"T"_s, u"K"_s, u"<default>"_s},
+        TextCase{"CrLfLineEnds", "[T]\r\nK=v\r\nL=w\r\n", u"T"_s, u"K"_s, u"v"_s},
+        TextCase{"LastLineWithoutLineEnd", "[T]\nK=v", u"T"_s, u"K"_s, u"v"_s},
+        TextCase{"Utf8WithBom", "\xEF\xBB\xBF[Texts]\nHeader=Лекции\n", u"Texts"_s, u"Header"_s,
+                 u"Лекции"_s},
+        TextCase{"Windows1251",
+                 "[Texts]\r\nHeader=" + Cp1251(u"Оптические кабели связи: Ёё №1"_s) + "\r\n",
+                 u"Texts"_s, u"Header"_s, u"Оптические кабели связи: Ёё №1"_s},
+        TextCase{"Windows1251SectionAndKeyNames", Cp1251(u"[Раздел]\nКлюч=значение\n"_s),
+                 u"раздел"_s, u"КЛЮЧ"_s, u"значение"_s},
+        TextCase{"ValueOf3000CharactersCutTo2047", "[T]\nK=" + kLong3000.toUtf8() + "\n", u"T"_s,
+                 u"K"_s, kLong3000.left(2047)},
+        TextCase{"ValueOf2047CharactersWhole", "[T]\nK=" + QByteArray(2047, 'z') + "\n", u"T"_s,
+                 u"K"_s, QString(2047, u'z')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigFileTest, MissingFileReadsDefaults) {
+    QTemporaryDir dir;
+    const common::ConfigFile ini(dir.filePath(u"absent.ini"_s));
+    EXPECT_EQ(ini.readText(u"Texts"_s, u"Header"_s), QString());
+    EXPECT_EQ(ini.readText(u"Texts"_s, u"Header"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(ini.readInteger(u"TestSettings"_s, u"NQuestions"_s, 30), 30);
+}
+
+TEST(ConfigFileTest, FolderInPlaceOfFileReadsDefaults) {
+    QTemporaryDir dir;
+    EXPECT_EQ(common::ConfigFile(dir.path()).readText(u"T"_s, u"K"_s, u"d"_s), u"d"_s);
+}
+
+// ---- Reading integers ----------------------------------------------------------------------
+
+struct IntegerCase {
+    const char* name;
+    QByteArray value; // the entry's text; nullptr-like "<none>" means no entry at all
+    qint32 expected;  // read with the default 30
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(ReadIntegerTest, ConvertsOrGivesTheDefault) {
+    const IntegerCase& c = GetParam();
+    IniFixture ini;
+    ini.write(c.value == "<none>" ? QByteArray("[TestSettings]\n")
+                                  : "[TestSettings]\nNQuestions=" + c.value + "\n");
+    EXPECT_EQ(common::ConfigFile(ini.name).readInteger(u"TestSettings"_s, u"NQuestions"_s, 30),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReadIntegerTest,
+    ::testing::Values(
+        IntegerCase{"Decimal", "25", 25}, IntegerCase{"Zero", "0", 0},
+        IntegerCase{"Negative", "-12", -12}, IntegerCase{"PlusSign", "+7", 7},
+        IntegerCase{"BlanksAround", "  42 ", 42}, IntegerCase{"HexLowerPrefix", "0x1E", 30},
+        IntegerCase{"HexUpperPrefixMixedDigits", "0X1e", 30}, IntegerCase{"HexOneDigit", "0x1", 1},
+        IntegerCase{"HexAllBitsIsMinusOne", "0xFFFFFFFF", -1},
+        IntegerCase{"HexBeyond32Bits", "0x100000000", 30}, IntegerCase{"PrefixAlone", "0x", 30},
+        IntegerCase{"BadHexDigit", "0x1G", 30}, IntegerCase{"DollarHex", "$1E", 30},
+        IntegerCase{"NegativeDollarHex", "-$A", -10}, IntegerCase{"DollarAlone", "$", 30},
+        IntegerCase{"LetterOInsteadOfZero", "3O", 30}, IntegerCase{"InnerBlank", "1 2", 30},
+        IntegerCase{"SignAlone", "-", 30}, IntegerCase{"Fraction", "2.5", 30},
+        IntegerCase{"Empty", "", 30}, IntegerCase{"QuotedNumber", "\"12\"", 12},
+        IntegerCase{"Max", "2147483647", 2147483647},
+        IntegerCase{"Min", "-2147483648", -2147483647 - 1},
+        IntegerCase{"AboveMax", "2147483648", 30}, IntegerCase{"BelowMin", "-2147483649", 30},
+        IntegerCase{"FarAboveMax", "99999999999999999999999", 30},
+        IntegerCase{"MissingKey", "<none>", 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Writing -------------------------------------------------------------------------------
+
+TEST(ConfigFileWriteTest, ReplacesTheValueInPlaceAndKeepsEveryOtherByte) {
+    IniFixture ini;
+    const QByteArray before = "; access of the student\r\n"
+                              "[Other]\r\nEnable=7\r\n"
+                              "[access]\r\n"
+                              "  Enable = 1   \r\n"
+                              "Note=" +
+                              Cp1251(u"пропуск"_s) +
+                              "\r\n"
+                              "\r\n"
+                              "[Tail]\r\nX=1";
+    ini.write(before);
+    common::ConfigFile file(ini.name);
+    file.writeInteger(u"Access"_s, u"Enable"_s, 0);
+    QByteArray expected = before;
+    expected.replace("  Enable = 1   \r\n", "  Enable =0\r\n");
+    EXPECT_EQ(ini.bytes(), expected);
+    EXPECT_EQ(file.readInteger(u"Access"_s, u"Enable"_s, -1), 0);
+    EXPECT_EQ(file.readText(u"access"_s, u"note"_s), u"пропуск"_s);
+}
+
+TEST(ConfigFileWriteTest, AddsAKeyAtTheEndOfItsSection) {
+    IniFixture ini;
+    ini.write("[Access]\nUser=a\n\n[Tail]\nX=1\n");
+    common::ConfigFile(ini.name).writeText(u"Access"_s, u"Enable"_s, u"1"_s);
+    EXPECT_EQ(ini.bytes(), QByteArray("[Access]\nUser=a\nEnable=1\n\n[Tail]\nX=1\n"));
+}
+
+TEST(ConfigFileWriteTest, AddsASectionAfterALastLineWithoutLineEnd) {
+    IniFixture ini;
+    ini.write("[Tail]\r\nX=1");
+    common::ConfigFile(ini.name).writeText(u"Access"_s, u"Enable"_s, u"1"_s);
+    EXPECT_EQ(ini.bytes(), QByteArray("[Tail]\r\nX=1\r\n[Access]\r\nEnable=1\r\n"));
+}
+
+TEST(ConfigFileWriteTest, CreatesAMissingFile) {
+    IniFixture ini;
+    common::ConfigFile file(ini.name);
+    file.writeText(u"Access"_s, u"Enable"_s, u"1"_s);
+    EXPECT_EQ(ini.bytes(), QByteArray("[Access]\nEnable=1\n"));
+}
+
+TEST(ConfigFileWriteTest, KeepsAWindows1251FileInItsCodePage) {
+    IniFixture ini;
+    const QByteArray before = Cp1251(u"[Студент]\nФИО=Иванов\n"_s);
+    ini.write(before);
+    common::ConfigFile file(ini.name);
+    file.writeText(u"Студент"_s, u"Группа"_s, u"ОК-21"_s);
+    EXPECT_EQ(ini.bytes(), before + Cp1251(u"Группа=ОК-21\n"_s));
+    EXPECT_EQ(file.readText(u"Студент"_s, u"ФИО"_s), u"Иванов"_s);
+}
+
+TEST(ConfigFileWriteTest, RefusedWriteFailsWithTheFileName) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"no such folder/access.ini"_s);
+    common::ConfigFile file(name);
+    try {
+        file.writeInteger(u"Access"_s, u"Enable"_s, 1);
+        FAIL() << "the write was not refused";
+    } catch (const common::AppError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), u"Unable to write to "_s + name);
+    }
+    EXPECT_FALSE(QFile::exists(name));
+}
+
+// ---- Paths and decoding --------------------------------------------------------------------
+
+TEST(PathRuleTest, OwnFolderIsTheProgramsFolderWithItsSeparator) {
+    EXPECT_EQ(common::OwnFolder(), QString::fromUtf8(TEST_BINARY_DIR) + u'/');
+}
+
+TEST(PathRuleTest, JoinsWithNothingInsertedAndAnEmptyFolderIsOwnFolder) {
+    EXPECT_EQ(common::JoinPath(u"/srv/Pages"_s, u"start.htm"_s), u"/srv/Pagesstart.htm"_s);
+    EXPECT_EQ(common::JoinPath(u"/srv/Pages/"_s, u"start.htm"_s), u"/srv/Pages/start.htm"_s);
+    EXPECT_EQ(common::JoinPath(QString(), u"start.htm"_s), common::OwnFolder() + u"start.htm"_s);
+    EXPECT_EQ(common::JoinPath(u"theory/"_s, QString()), u"theory/"_s);
+    EXPECT_EQ(common::JoinPath(u"../a b/"_s, u"c.htm"_s), u"../a b/c.htm"_s);
+    EXPECT_EQ(common::JoinPath(QString(), QString()), common::OwnFolder());
+}
+
+TEST(TextDecodingTest, ChoosesUtf8OnlyForWellFormedBytes) {
+    EXPECT_EQ(common::DetectEncoding("plain ascii"), common::TextEncoding::Utf8);
+    EXPECT_EQ(common::DetectEncoding(u"Привет"_s.toUtf8()), common::TextEncoding::Utf8);
+    EXPECT_EQ(common::DetectEncoding(Cp1251(u"Привет"_s)), common::TextEncoding::Windows1251);
+    EXPECT_EQ(common::DetectEncoding(u"Привет"_s.toUtf8().chopped(1)),
+              common::TextEncoding::Windows1251);
+}
+
+TEST(TextDecodingTest, Windows1251UpperHalfRoundTrips) {
+    QByteArray all;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        if (b != 0x98) {
+            all.append(static_cast<char>(b));
+        }
+    }
+    const QString text = common::DecodeWindows1251(all);
+    EXPECT_EQ(text.left(4), u"ЂЃ‚ѓ"_s);
+    EXPECT_EQ(text.mid(0xA8 - 0x81, 1), u"Ё"_s);
+    EXPECT_EQ(text.right(2), u"юя"_s);
+    EXPECT_EQ(common::EncodeWindows1251(text), all);
+    EXPECT_EQ(common::EncodeWindows1251(u"中"_s), QByteArray("?"));
+}
+
+} // namespace
