@@ -1,18 +1,15 @@
 // The knowledge test: reads mc.ini beside its program file and runs one test in its window.
 
 #include "common/core/ConfigFile.h"
+#include "common/widgets/PageControl.h"
 #include "test/window/TForm1.h"
 
 #include <QApplication>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
-    // The browser engine's sandbox refuses to run as root (tests and CI); users never run as root.
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
+    common::PrepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(u"Тест"_s);

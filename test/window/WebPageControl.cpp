@@ -1,35 +1,31 @@
+#include "common/widgets/PageControl.h"
 #include "test/window/PageControl.h"
 
-#include <QFileInfo>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace knowledgetest {
 namespace {
 
+// The package's page control, inside the test's own page-control frame.
 class WebPageControl final : public PageControl {
 public:
-    explicit WebPageControl(QWidget* parent)
-        : PageControl(parent), view_(new QWebEngineView(this)) {
+    explicit WebPageControl(QWidget* parent) : PageControl(parent) {
+        view_ = new common::PageControl(QString(), this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
-        connect(view_, &QWebEngineView::loadFinished, this, &PageControl::navigateComplete);
+        connect(view_, &common::PageControl::navigateComplete, this,
+                &PageControl::navigateComplete);
     }
 
-    void navigate(const QString& fullName) override {
-        view_->setUrl(QUrl::fromLocalFile(QFileInfo(fullName).absoluteFilePath()));
-    }
+    void navigate(const QString& fullName) override { view_->navigate(fullName); }
 
 private:
-    QWebEngineView* view_;
+    common::PageControl* view_ = nullptr;
 };
 
 } // namespace
 
-PageControl* CreateWebPageControl(QWidget* parent) {
-    return new WebPageControl(parent);
-}
+PageControl* CreateWebPageControl(QWidget* parent) { return new WebPageControl(parent); }
 
 } // namespace knowledgetest
