@@ -26,6 +26,8 @@ private:
 
 } // namespace
 
-PageControl* CreateWebPageControl(QWidget* parent) { return new WebPageControl(parent); }
+PageControl* CreateWebPageControl(QWidget* parent) {
+    return new WebPageControl(parent);
+}
 
 } // namespace knowledgetest
