@@ -1,14 +1,18 @@
 #include "courseadmin/Command.h"
 
-#include <array>
-
 namespace courseadmin {
 
-// Add a subcommand here: declare its run function and list it in the table.
+// Add a subcommand here: declare its run function and list it in the table, one line each.
+int RunKey(std::span<const std::string> args, Io io);
+
 namespace {
-constexpr std::array<Command, 0> kCommands{};
+constexpr Command kCommands[] = {
+    {"key", "print the answer key of a lesson's variant file", &RunKey},
+};
 } // namespace
 
-std::span<const Command> AllCommands() { return kCommands; }
+std::span<const Command> AllCommands() {
+    return kCommands;
+}
 
 } // namespace courseadmin

@@ -4,7 +4,10 @@
 // little-endian on disk, no header. Lesson 1 has 18 slots a record, lesson 2 has 13.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,5 +48,55 @@ void ReadVariantTable(VariantTable<N>& table, const std::filesystem::path& file 
 template <std::size_t N>
 std::optional<std::string> WriteVariantTable(const VariantTable<N>& table,
                                              const std::filesystem::path& file = "dano.dat");
+
+namespace detail {
+
+// The table's image as on disk: every slot as 8 little-endian bytes, whatever the host's order.
+template <std::size_t N>
+std::array<unsigned char, VariantTable<N>::kBytes> ToFileImage(const VariantTable<N>& table) {
+    std::array<unsigned char, VariantTable<N>::kBytes> image{};
+    std::size_t offset = 0;
+    for (const auto& record : table.records) {
+        for (const double value : record) {
+            const auto bits = std::bit_cast<std::uint64_t>(value);
+            for (int byte = 0; byte < 8; ++byte) {
+                image[offset++] = static_cast<unsigned char>(bits >> (8 * byte));
+            }
+        }
+    }
+    return image;
+}
+
+template <std::size_t N>
+void FromFileImage(const std::array<unsigned char, VariantTable<N>::kBytes>& image,
+                   VariantTable<N>& table) {
+    std::size_t offset = 0;
+    for (auto& record : table.records) {
+        for (double& value : record) {
+            std::uint64_t bits = 0;
+            for (int byte = 0; byte < 8; ++byte) {
+                bits |= static_cast<std::uint64_t>(image[offset++]) << (8 * byte);
+            }
+            value = std::bit_cast<double>(bits);
+        }
+    }
+}
+
+} // namespace detail
+
+template <std::size_t N>
+void ReadVariantTable(VariantTable<N>& table, const std::filesystem::path& file) {
+    // The bytes the file lacks keep the table's previous contents, so start from its image.
+    auto image = detail::ToFileImage(table);
+    ReadVariantTableBytes(image.data(), image.size(), file);
+    detail::FromFileImage(image, table);
+}
+
+template <std::size_t N>
+std::optional<std::string> WriteVariantTable(const VariantTable<N>& table,
+                                             const std::filesystem::path& file) {
+    const auto image = detail::ToFileImage(table);
+    return WriteVariantTableBytes(image.data(), image.size(), file);
+}
 
 } // namespace lessons

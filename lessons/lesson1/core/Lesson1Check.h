@@ -43,4 +43,10 @@ inline constexpr int kAnswerPlaces = 3; // problem 2 uses all three, the others 
 bool CheckProblem(int problem, const VariantRecord& record, std::span<const double> answers,
                   char separator, const lessons::LabelSink& sink);
 
+// The answer key of one problem (1..6): the same computation, with each answer place taken to be
+// its own correct value, so nothing is skipped and every verdict is "Правильно!" unless a correct
+// value of zero makes the judging fault as it would for a student. Texts and faults as above.
+void KeyProblem(int problem, const VariantRecord& record, char separator,
+                const lessons::LabelSink& sink);
+
 } // namespace lesson1
