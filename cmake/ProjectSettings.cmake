@@ -62,10 +62,13 @@ function(course_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    # gtest_discover_tests passes PROPERTIES on as one flat list, which splits a list-valued
+    # ENVIRONMENT into stray property names: run every case through env(1) with the list instead.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${COURSE_TEST_ENVIRONMENT})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${COURSE_TEST_ENVIRONMENT}" LABELS "unit;${ARG_LABELS}")
+        PROPERTIES LABELS "unit;${ARG_LABELS}")
 endfunction()
 
 # course_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])

@@ -1,18 +1,20 @@
 #include "courseadmin/Command.h"
 
-#include <array>
-
 namespace courseadmin {
 
-// Add a subcommand here: declare its run function and list it in the table.
+// Add a subcommand here: declare its run function and list it in the table, one line each.
+int RunKey(std::span<const std::string> args, Io io);
 int RunTables(std::span<const std::string> args, Io io);
 
 namespace {
-constexpr std::array kCommands{
-    Command{"tables", "make the test's empty table files, export their rows as CSV", RunTables},
+constexpr Command kCommands[] = {
+    {"key", "print the answer key of a lesson's variant file", &RunKey},
+    {"tables", "make the test's empty table files, export their rows as CSV", &RunTables},
 };
 } // namespace
 
-std::span<const Command> AllCommands() { return kCommands; }
+std::span<const Command> AllCommands() {
+    return kCommands;
+}
 
 } // namespace courseadmin

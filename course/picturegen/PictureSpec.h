@@ -1,0 +1,56 @@
+#pragma once
+
+// The description of a lesson's pictures: each picture is a list of texts and blanks at fixed
+// places. The generator draws the texts into a 24-bit BMP and leaves the blanks empty; the lesson
+// program puts its labels on the same blanks, so the labels and the picture cannot drift apart.
+// A lesson keeps one constant table of its pictures (course/lessonN/LessonNPictures.h) that both
+// its picture generator and its program include.
+//
+// Text markup: "_{...}" writes a subscript, "^{...}" a superscript; everything else as it is
+// (UTF-8).
+
+#include <span>
+#include <string_view>
+
+namespace picturegen {
+
+enum class ItemKind { Text, Blank };
+
+struct Item {
+    ItemKind kind;
+    int x;                 // left edge, pixels
+    int y;                 // Text: baseline; Blank: top edge
+    std::string_view text; // Text: the text; Blank: the label's object name
+    int size;              // Text: font pixel size; Blank: width
+    int height = 0;        // Blank: height
+    bool bold = false;     // Text only
+};
+
+// A text with its baseline at y.
+constexpr Item Text(int x, int baseline, std::string_view text, int pixelSize, bool bold = false) {
+    return Item{ItemKind::Text, x, baseline, text, pixelSize, 0, bold};
+}
+
+// An empty place for the label with that object name.
+constexpr Item Blank(std::string_view label, int x, int top, int width, int height) {
+    return Item{ItemKind::Blank, x, top, label, width, height, false};
+}
+
+struct Picture {
+    std::string_view file; // file name inside the images folder, "решение№1.bmp"
+    int width;
+    int height;
+    std::span<const Item> items;
+};
+
+// The picture with that file name in a table, or nullptr.
+constexpr const Picture* FindPicture(std::span<const Picture> table, std::string_view file) {
+    for (const auto& picture : table) {
+        if (picture.file == file) {
+            return &picture;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace picturegen

@@ -1,0 +1,180 @@
+#include "lessons/lesson1/app/ProblemScreen.h"
+
+#include "lessons/engine/core/NumberFormat.h"
+
+#include <array>
+
+namespace lesson1 {
+namespace {
+
+using namespace std::string_view_literals;
+using enum GivenFormat;
+
+constexpr std::string_view kBody1[] = {
+    "Определить, на сколько изменятся собственные потери в оптическом волокне, если передача "
+    "сигналов будет"sv,
+    "осуществляться не в третьем, а в первом окне прозрачности."sv};
+constexpr std::string_view kBody2[] = {
+    "Определить, какое дополнительное затухание следует ожидать в кварцевом оптическом волокне, "
+    "если по нему"sv,
+    "хотят передать сигналы с длинами волн (смотри ниже):"sv};
+constexpr std::string_view kBody3[] = {
+    "Определить, какое дополнительное затухание следует ожидать в кварцевом оптическом волокне, "
+    "если при"sv,
+    "изготовлении кабеля ОКК-50-01-4 возникли дополнительные микроизгибы."sv};
+constexpr std::string_view kBody4[] = {
+    "При сращивании строительных длин оптического каабеля ОКК-10-01 в одном из волокон "
+    "произошло"sv,
+    "радиальное смещение торцов. Определить возникшие при этом дополнительные потери."sv};
+constexpr std::string_view kBody5[] = {
+    "При соединении световодного шнура в кроссовом оптическом шкафу к линейному оптическому "
+    "кабелю"sv,
+    "ОКК-50-01, произошло угловое смещение торцов волокна. Определить возникшие при этом "
+    "дополнительные"sv,
+    "потери."sv};
+constexpr std::string_view kBody6[] = {
+    "С течением времени в разъемном соединителе станционного оптического кабеля ОКС-50-01 "
+    "произошло осевое"sv,
+    "смещение торцов одного оптического волокна. Определить возникшие при этом дополнительные "
+    "потери."sv};
+
+constexpr std::string_view kMemoBeforeStart[] = {
+    "Задача №1"sv,
+    "Определить, на сколько изменятся собственные потери в оптическом волокне, если передача "
+    "сигналов будет"sv,
+    "осуществляться не в третьтем, а в первом окне проозрачности."sv};
+
+constexpr Given kGivens1[] = {{"Edit5", P1_Delta, 1.0L, General},
+                              {"Edit6", P1_N2, 1.0L, General},
+                              {"Edit7", P1_TgDelta, 1e-11L, TgDeltaFormat}};
+constexpr Given kGivens2[] = {{"Edit5", P2_Lambda1, 1.0L, General},
+                              {"Edit6", P2_Lambda2, 1.0L, General},
+                              {"Edit7", P2_Lambda3, 1.0L, General}};
+constexpr Given kGivens3[] = {{"Edit5", P3_Delta, 1.0L, General},
+                              {"Edit6", P3_Nn, 1.0L, General},
+                              {"Edit7", P3_Yn, 1.0L, General},
+                              {"Edit9", P3_E0, 1e8L, Exponent},
+                              {"Edit11", P3_Ec, 1e10L, Exponent}};
+constexpr Given kGivens4[] = {{"Edit5", P4_Offset, 1.0L, General}};
+constexpr Given kGivens5[] = {{"Edit5", P5_Delta, 1.0L, General},
+                              {"Edit6", P5_N1, 1.0L, General},
+                              {"Edit7", P5_Angle, 1.0L, General}};
+constexpr Given kGivens6[] = {{"Edit5", P6_Delta, 1.0L, General},
+                              {"Edit6", P6_N2, 1.0L, General},
+                              {"Edit7", P6_Offset, 1.0L, General}};
+
+constexpr PictureLoad kPictures1[] = {
+    {"Image1", "images/1.bmp"}, {"Image2", "images/11.bmp"}, {"Image3", "images/12.bmp"}};
+constexpr PictureLoad kPictures2[] = {{"Image1", "images/211.bmp"}, {"Image6", "images/231.bmp"},
+                                      {"Image2", "images/221.bmp"}, {"Image3", "images/21.bmp"},
+                                      {"Image4", "images/22.bmp"},  {"Image5", "images/23.bmp"}};
+constexpr PictureLoad kPictures3[] = {
+    {"Image1", "images/1.bmp"}, {"Image2", "images/31.bmp"}, {"Image3", "images/32.bmp"}};
+constexpr PictureLoad kPictures4[] = {{"Image1", "images/42.bmp"}, {"Image3", "images/41.bmp"}};
+constexpr PictureLoad kPictures5[] = {
+    {"Image1", "images/1.bmp"}, {"Image2", "images/52.bmp"}, {"Image3", "images/51.bmp"}};
+// Image1 keeps images/1.bmp from problem 5, the only way into problem 6.
+constexpr PictureLoad kPictures6[] = {{"Image2", "images/62.bmp"}, {"Image3", "images/61.bmp"}};
+
+constexpr std::string_view kControls[] = {
+    "Image1"sv, "Edit5"sv,   "Label9"sv,  "Label10"sv, "Image6"sv,  "Edit6"sv,
+    "Image2"sv, "Edit7"sv,   "Label11"sv, "Label12"sv, "Label13"sv, "Label16"sv,
+    "Edit9"sv,  "Label14"sv, "Label15"sv, "Label17"sv, "Edit11"sv,  "Image3"sv,
+    "Image4"sv, "Edit3"sv,   "Label6"sv,  "Image5"sv,  "Edit4"sv,   "Label7"sv};
+
+constexpr std::string_view kVisible1[] = {"Image1"sv, "Edit5"sv,  "Label9"sv, "Label10"sv,
+                                          "Edit6"sv,  "Image2"sv, "Edit7"sv,  "Image3"sv};
+constexpr std::string_view kVisible2[] = {"Image1"sv, "Edit5"sv,  "Image6"sv, "Edit6"sv, "Image2"sv,
+                                          "Edit7"sv,  "Image3"sv, "Image4"sv, "Edit3"sv, "Label6"sv,
+                                          "Image5"sv, "Edit4"sv,  "Label7"sv};
+constexpr std::string_view kVisible3[] = {
+    "Image1"sv,  "Edit5"sv,   "Label9"sv,  "Label10"sv, "Edit6"sv,   "Image2"sv,
+    "Edit7"sv,   "Label11"sv, "Label12"sv, "Label13"sv, "Label16"sv, "Edit9"sv,
+    "Label14"sv, "Label15"sv, "Label17"sv, "Edit11"sv,  "Image3"sv};
+constexpr std::string_view kVisible4[] = {"Image1"sv, "Edit5"sv, "Image3"sv};
+constexpr std::string_view kVisible56[] = {"Image1"sv, "Edit5"sv,  "Label9"sv, "Label10"sv,
+                                           "Edit6"sv,  "Image2"sv, "Edit7"sv,  "Image3"sv};
+
+constexpr std::string_view kOneAnswer[] = {"Edit2"sv};
+constexpr std::string_view kThreeAnswers[] = {"Edit2"sv, "Edit3"sv, "Edit4"sv};
+
+constexpr std::array<ProblemScreen, 6> kScreens = {{
+    {"Задача №1 "sv, kBody1, ""sv, "дБ/км"sv, "n="sv, "2"sv, kGivens1, kPictures1, kVisible1,
+     kOneAnswer},
+    {"Задача №2"sv, kBody2, ""sv, ""sv, ""sv, ""sv, kGivens2, kPictures2, kVisible2, kThreeAnswers},
+    {"Задача №3"sv, kBody3, ""sv, "дБ/км"sv, "N="sv, "н"sv, kGivens3, kPictures3, kVisible3,
+     kOneAnswer},
+    {"Задача №4"sv, kBody4, "Смещение торцов дано в мкм."sv, "дБ"sv, ""sv, ""sv, kGivens4,
+     kPictures4, kVisible4, kOneAnswer},
+    {"Задача №5"sv, kBody5, "Угловое смещение дано в градусах."sv, "дБ"sv, "n="sv, "1"sv, kGivens5,
+     kPictures5, kVisible56, kOneAnswer},
+    {"Задача №6"sv, kBody6, "Осевое смещение дано в мкм."sv, "дБ"sv, "n="sv, "2"sv, kGivens6,
+     kPictures6, kVisible56, kOneAnswer},
+}};
+
+std::string FormatGiven(long double value, GivenFormat format, LessonEdition edition,
+                        char separator) {
+    const bool author = edition == LessonEdition::Author;
+    switch (format) {
+    case General:
+        return lessons::FormatGeneral(value, author ? 4 : 3, separator);
+    case Exponent:
+        return lessons::FormatExponent(value, 3, 2, separator);
+    case TgDeltaFormat:
+        return lessons::FormatExponent(value, author ? 2 : 3, 2, separator);
+    }
+    return {};
+}
+
+} // namespace
+
+const ProblemScreen* FindProblemScreen(int problem) {
+    if (problem < 1 || problem > static_cast<int>(kScreens.size())) {
+        return nullptr;
+    }
+    return &kScreens[static_cast<std::size_t>(problem - 1)];
+}
+
+std::span<const std::string_view> ProblemControls() {
+    return kControls;
+}
+
+std::span<const std::string_view> MemoBeforeStart() {
+    return kMemoBeforeStart;
+}
+
+std::vector<std::string> StatementLines(const ProblemScreen& screen, LessonEdition edition) {
+    std::vector<std::string> lines{std::string(screen.heading)};
+    if (edition == LessonEdition::Student) {
+        for (const auto line : screen.body) {
+            lines.emplace_back(line);
+        }
+    } else {
+        std::string joined;
+        for (const auto line : screen.body) {
+            if (!joined.empty()) {
+                joined += ' ';
+            }
+            joined += line;
+        }
+        lines.push_back(joined);
+    }
+    if (!screen.unitLine.empty()) {
+        lines.emplace_back(screen.unitLine);
+    }
+    return lines;
+}
+
+std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, LessonEdition edition,
+                                  char separator) {
+    std::vector<GivenText> texts;
+    if (const ProblemScreen* screen = FindProblemScreen(problem)) {
+        for (const Given& given : screen->givens) {
+            const long double value = static_cast<long double>(record.at(given.slot)) * given.scale;
+            texts.push_back({given.field, FormatGiven(value, given.format, edition, separator)});
+        }
+    }
+    return texts;
+}
+
+} // namespace lesson1

@@ -1,0 +1,228 @@
+#include "lessons/lesson1/app/TForm1.h"
+
+#include "lessons/engine/core/VariantFile.h"
+#include "lessons/engine/windows/Pictures.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <algorithm>
+
+namespace lesson1 {
+namespace {
+
+lessons::LessonParameters Lesson1Parameters() {
+    lessons::LessonParameters p;
+    p.problemCount = kProblemCount;
+    p.answerPlaces = kAnswerPlaces;
+    for (int problem = 1; problem <= kProblemCount; ++problem) {
+        std::vector<std::string> fields;
+        for (const auto field : FindProblemScreen(problem)->answerFields) {
+            fields.emplace_back(field);
+        }
+        p.answerFields.push_back(fields);
+    }
+    p.testedFields = {"Edit2", "Edit3", "Edit4"};
+    p.clearedField = "Edit2";
+    p.clearedAnswers = {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {5, 1}, {6, 1}};
+    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
+    p.headingLabel = "Label33";
+    return p;
+}
+
+lessons::LessonWindowTexts Lesson1Texts() {
+    lessons::LessonWindowTexts texts;
+    texts.caption = QStringLiteral("Практическое занятие №1");
+    texts.title = QStringLiteral("Расчет затухания в оптических кабелях");
+    for (const auto line : MemoBeforeStart()) {
+        texts.memoBeforeStart << QString::fromUtf8(line.data(),
+                                                   static_cast<qsizetype>(line.size()));
+    }
+    // Edit2 is the answer field of every problem: it appears with the start and stays.
+    texts.shownAtStart = {QStringLiteral("Label5"), QStringLiteral("Edit2"),
+                          QStringLiteral("Label18"), QStringLiteral("Label19")};
+    return texts;
+}
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TForm1::TForm1(LessonEdition edition, QWidget* parent)
+    : lessons::LessonMainWindow(Lesson1Parameters(), Lesson1Texts(), parent), edition_(edition) {
+    buildProblemArea();
+
+    results_ = new TForm2(this);
+    registerForm(2, results_);
+    solutions_ = {new TForm4(this), new TForm5(this), new TForm6(this),
+                  new TForm7(this), new TForm8(this), new TForm9(this)};
+    for (int n = 0; n < 6; ++n) {
+        registerForm(n + 4, solutions_[static_cast<std::size_t>(n)]);
+        results_->setSolutionWindow(n + 1, solutions_[static_cast<std::size_t>(n)]);
+    }
+
+    if (edition_ == LessonEdition::Author) {
+        editor_ = new TForm10(this);
+        auto* variants = new QPushButton(QStringLiteral("Варианты"), this);
+        variants->setObjectName(QStringLiteral("Button6"));
+        buttonRow()->insertWidget(3, variants);
+        connect(variants, &QPushButton::clicked, this, &TForm1::Button6Click);
+    }
+}
+
+lessons::SolutionWindow* TForm1::solution(int form) const {
+    return solutions_.at(static_cast<std::size_t>(form - 4));
+}
+
+void TForm1::buildProblemArea() {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+
+    const auto hiddenKeepingPlace = [](QWidget* widget) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+        widget->hide();
+        return widget;
+    };
+    const auto picture = [&](const char* name, const QString& accessible) {
+        auto* box = lessons::makePictureBox(this, QString::fromUtf8(name), accessible);
+        box->setMinimumSize(80, 30);
+        return hiddenKeepingPlace(box);
+    };
+    const auto edit = [&](const char* name, const QString& accessible, bool readOnly) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromUtf8(name));
+        e->setAccessibleName(accessible);
+        e->setReadOnly(readOnly);
+        e->setFixedWidth(120);
+        return hiddenKeepingPlace(e);
+    };
+    const auto label = [&](const char* name, const char* text) {
+        return hiddenKeepingPlace(makeLabel(QString::fromUtf8(name), QString::fromUtf8(text)));
+    };
+
+    grid->addWidget(hiddenKeepingPlace(makeGivensHeading()), 0, 0, 1, 8);
+
+    grid->addWidget(picture("Image1", QStringLiteral("Обозначение первого данного")), 1, 0);
+    grid->addWidget(edit("Edit5", QStringLiteral("Первое данное"), true), 1, 1);
+
+    // Image6 and the symbol n= with its subscript share the place before Edit6.
+    auto* symbolPlace = new QWidget(this);
+    symbolPlace->setFixedSize(80, 30);
+    auto* image6 = lessons::makePictureBox(symbolPlace, QStringLiteral("Image6"),
+                                           QStringLiteral("Обозначение второго данного"));
+    hiddenKeepingPlace(image6);
+    auto* symbol = hiddenKeepingPlace(makeLabel(QStringLiteral("Label9"), QStringLiteral("n=")));
+    auto* subscript = hiddenKeepingPlace(makeLabel(QStringLiteral("Label10"), QStringLiteral("2")));
+    symbol->setParent(symbolPlace);
+    subscript->setParent(symbolPlace);
+    QFont symbolFont(QStringLiteral("Times New Roman"));
+    symbolFont.setPixelSize(19);
+    symbol->setFont(symbolFont);
+    QFont subscriptFont = symbolFont;
+    subscriptFont.setPixelSize(13);
+    subscript->setFont(subscriptFont);
+    symbol->setGeometry(4, 2, 70, 26);
+    // The subscript sits low behind the letter, under the equals sign.
+    const int letter = QFontMetrics(symbolFont).horizontalAdvance(u'n');
+    subscript->setGeometry(4 + letter, 14, 20, 16);
+    grid->addWidget(symbolPlace, 2, 0);
+    grid->addWidget(edit("Edit6", QStringLiteral("Второе данное"), true), 2, 1);
+
+    grid->addWidget(picture("Image2", QStringLiteral("Обозначение третьего данного")), 3, 0);
+    grid->addWidget(edit("Edit7", QStringLiteral("Третье данное"), true), 3, 1);
+    grid->addWidget(label("Label11", "мм"), 3, 2);
+
+    // E0 and Ec of problem 3, each with its unit and the exponent 2.
+    const auto modulus = [&](const char* symbolName, const char* symbolText, const char* field,
+                             const QString& accessible, const char* unitName, const char* powerName,
+                             int column) {
+        grid->addWidget(label(symbolName, symbolText), 4, column, Qt::AlignRight);
+        grid->addWidget(edit(field, accessible, true), 4, column + 1);
+        auto* unit = new QHBoxLayout;
+        unit->setSpacing(0);
+        unit->addWidget(label(unitName, "Н/м"));
+        auto* power = label(powerName, "2");
+        QFont small = power->font();
+        small.setPixelSize(std::max(8, small.pixelSize() > 0 ? small.pixelSize() * 3 / 4 : 9));
+        power->setFont(small);
+        unit->addWidget(power, 0, Qt::AlignTop);
+        unit->addStretch();
+        grid->addLayout(unit, 4, column + 2);
+    };
+    modulus("Label12", "Eo=", "Edit9", QStringLiteral("Модуль Eo"), "Label13", "Label16", 0);
+    modulus("Label14", "Ec=", "Edit11", QStringLiteral("Модуль Ec"), "Label15", "Label17", 3);
+
+    grid->addWidget(hiddenKeepingPlace(makeAnswerPrompt()), 5, 0, 1, 8);
+
+    const char* units[] = {"Label5", "Label6", "Label7"};
+    const char* answers[] = {"Edit2", "Edit3", "Edit4"};
+    const char* pictures[] = {"Image3", "Image4", "Image5"};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(picture(pictures[i], QStringLiteral("Обозначение ответа %1").arg(i + 1)),
+                        6 + i, 0);
+        grid->addWidget(edit(answers[i], QStringLiteral("Ответ %1").arg(i + 1), false), 6 + i, 1);
+        grid->addWidget(label(units[i], "дБ/км"), 6 + i, 2);
+    }
+    grid->setColumnStretch(7, 1);
+    problemArea()->addLayout(grid);
+}
+
+void TForm1::Button6Click() {
+    if (editor_ != nullptr) {
+        editor_->showNonModal();
+    }
+}
+
+void TForm1::showitems(int problem) {
+    const ProblemScreen* screen = FindProblemScreen(problem);
+    if (screen == nullptr) {
+        return;
+    }
+    for (const PictureLoad& load : screen->pictures) {
+        lessons::loadPicture(qobject_cast<QLabel*>(control(Q(load.box))), Q(load.file));
+    }
+    for (const auto name : ProblemControls()) {
+        const bool shown = std::find(screen->visible.begin(), screen->visible.end(), name) !=
+                           screen->visible.end();
+        control(Q(name))->setVisible(shown);
+    }
+}
+
+void TForm1::showdata(int variant, int problem) {
+    lessons::ReadVariantTable(table_);
+    const ProblemScreen* screen = FindProblemScreen(problem);
+    if (screen == nullptr) {
+        return;
+    }
+    if (!screen->answerUnit.empty()) {
+        qobject_cast<QLabel*>(control(QStringLiteral("Label5")))->setText(Q(screen->answerUnit));
+    }
+    if (!screen->symbol.empty()) {
+        qobject_cast<QLabel*>(control(QStringLiteral("Label9")))->setText(Q(screen->symbol));
+        qobject_cast<QLabel*>(control(QStringLiteral("Label10")))->setText(Q(screen->subscript));
+    }
+    QStringList lines;
+    for (const auto& line : StatementLines(*screen, edition_)) {
+        lines << QString::fromStdString(line);
+    }
+    setMemoLines(lines);
+    const char separator = lessons::localeDecimalSeparator();
+    for (const auto& given : FillGivens(problem, table_.record(variant), edition_, separator)) {
+        qobject_cast<QLineEdit*>(control(Q(given.field)))
+            ->setText(QString::fromStdString(given.text));
+    }
+}
+
+void TForm1::check(const lessons::LessonRun& run, const lessons::LabelSink& sink) {
+    const char separator = lessons::localeDecimalSeparator();
+    const VariantRecord& record = table_.record(run.variantNumber());
+    for (int problem = 1; problem <= kProblemCount; ++problem) {
+        CheckProblem(problem, record, run.answers(problem), separator, sink);
+    }
+}
+
+} // namespace lesson1

@@ -1,0 +1,43 @@
+#pragma once
+
+// Lesson 1's main window: the lesson engine's main window with lesson 1's problem controls, its
+// six problem screens, its check, its results and solution windows and, in the author edition,
+// "Варианты" with the variant editor.
+
+#include "lessons/engine/windows/LessonMainWindow.h"
+#include "lessons/lesson1/app/ProblemScreen.h"
+#include "lessons/lesson1/app/ResultsAndSolutions.h"
+#include "lessons/lesson1/app/TForm10.h"
+
+#include <array>
+
+namespace lesson1 {
+
+class TForm1 final : public lessons::LessonMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(LessonEdition edition, QWidget* parent = nullptr);
+
+    LessonEdition edition() const { return edition_; }
+    TForm2* results() const { return results_; }
+    lessons::SolutionWindow* solution(int form) const; // 4..9
+    TForm10* editor() const { return editor_; }        // nullptr in the student edition
+
+    void Button6Click(); // "Варианты"
+
+protected:
+    void showitems(int problem) override;
+    void showdata(int variant, int problem) override;
+    void check(const lessons::LessonRun& run, const lessons::LabelSink& sink) override;
+
+private:
+    void buildProblemArea();
+
+    LessonEdition edition_;
+    VariantTable table_;
+    TForm2* results_;
+    std::array<lessons::SolutionWindow*, 6> solutions_{};
+    TForm10* editor_ = nullptr;
+};
+
+} // namespace lesson1

@@ -1,0 +1,17 @@
+// lesson1 and lesson1author: one source, the edition chosen at build time (LESSON1_EDITION).
+
+#include "lessons/lesson1/app/TForm1.h"
+
+#include <QApplication>
+
+#ifndef LESSON1_EDITION
+#error "LESSON1_EDITION must name the edition: Student or Author"
+#endif
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Практическое занятие №1"));
+    lesson1::TForm1 form(lesson1::LessonEdition::LESSON1_EDITION);
+    form.showMaximized();
+    return QApplication::exec();
+}
