@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/WindowPlacement.h"
 #include "test/core/StatTables.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QTime>
@@ -393,10 +393,7 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     }
     activated_ = true;
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - rect().center());
-    }
+    common::CentreOnScreen(*this);
     QMetaObject::invokeMethod(
         this, [this] { common::runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
