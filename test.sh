@@ -21,3 +21,6 @@ run_suite() {
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DCOURSE_SANITIZE=ON -DCOURSE_BENCHMARKS=OFF
+
+echo "=== short fuzz runs"
+./tools/fuzz.sh 20

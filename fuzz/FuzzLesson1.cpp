@@ -1,10 +1,12 @@
-// Lesson 1's check on an arbitrary variant record and arbitrary answers: every outcome is either
+// Lesson 1's check on an arbitrary variant record and arbitrary finite answers: every outcome is either
 // texts without "NAN" or "INF" in them or one of the three floating-point fault texts.
 
 #include "common/core/AppError.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > sizeof record) {
         std::memcpy(answers.data(), data + sizeof record,
                     std::min(size - sizeof record, sizeof answers));
+    }
+    // Answers come from ParseNumber, which never yields a value that is not finite.
+    for (double& answer : answers) {
+        if (!std::isfinite(answer)) {
+            answer = 1.0;
+        }
     }
     const char separator = (size % 2) ? ',' : '.';
     const auto sink = [](const lessons::LabelText& label) {

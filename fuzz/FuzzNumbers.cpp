@@ -52,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         (void)lessons::ParseNumber(text, separator);
     } catch (const common::AppError& error) {
-        const std::string expected = "'" + text + "' is not a valid floating point value";
-        if (expected != error.what()) {
+        // The error's text is a C string: a typed text never holds a NUL, a fuzzed one may.
+        const std::string typed = text.substr(0, text.find('\0'));
+        const std::string expected = "'" + typed + "' is not a valid floating point value";
+        if (text.find('\0') == std::string::npos && expected != error.what()) {
             std::abort();
         }
     }

@@ -33,9 +33,13 @@ void deliver(const Message& message) {
 
 } // namespace
 
-void setMessageSink(MessageSink sink) { currentSink() = std::move(sink); }
+void setMessageSink(MessageSink sink) {
+    currentSink() = std::move(sink);
+}
 
-void showError(const QString& text) { deliver({MessageKind::Error, text, false}); }
+void showError(const QString& text) {
+    deliver({MessageKind::Error, text, false});
+}
 
 void showMessageWithBeep(const QString& text) {
     deliver({MessageKind::Information, text, true});

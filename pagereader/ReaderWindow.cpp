@@ -1,0 +1,155 @@
+#include "pagereader/ReaderWindow.h"
+
+#include "common/core/ConfigFile.h"
+#include "common/widgets/ErrorBox.h"
+#include "common/widgets/PageControl.h"
+#include "common/widgets/WindowPlacement.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace pagereader {
+namespace {
+
+constexpr int kWidth = 696;
+constexpr int kHeight = 480;
+constexpr int kTickMilliseconds = 250;
+const QColor kMaroon(128, 0, 0);
+
+QLabel* CoverLine(const QString& name, const QString& text, QWidget* parent, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    QFont font(u"MS Sans Serif"_s);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(32);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kMaroon);
+    label->setPalette(palette);
+    label->adjustSize();
+    // A fixed place, centred on the window's design width.
+    label->move((kWidth - label->width()) / 2, top);
+    return label;
+}
+
+} // namespace
+
+Environment SystemEnvironment() {
+    return {common::OwnFolder(), &common::SystemProcessWatcher()};
+}
+
+CoverPanel::CoverPanel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::NoFrame);
+    setAutoFillBackground(true);
+}
+
+void CoverPanel::setLockPageFills(bool fills) {
+    lockPageFills_ = fills;
+    placeLockPage();
+}
+
+void CoverPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    placeLockPage();
+}
+
+void CoverPanel::placeLockPage() {
+    if (lockPage_ == nullptr) {
+        return;
+    }
+    if (lockPageFills_) {
+        lockPage_->setGeometry(rect());
+        lockPage_->raise();
+    } else {
+        lockPage_->setGeometry(0, height(), width(), 0);
+    }
+}
+
+TForm1::TForm1(Environment environment, QWidget* parent)
+    : QWidget(parent), environment_(std::move(environment)) {
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Просмотр"_s);
+    resize(kWidth, kHeight);
+
+    panel1_ = new QFrame(this);
+    panel1_->setObjectName(u"Panel1"_s);
+    panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel1_->setLineWidth(1);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(panel1_);
+
+    // Both children fill Panel1; the cover lies over the page.
+    auto* stack = new QGridLayout(panel1_);
+    stack->setContentsMargins(1, 1, 1, 1);
+    webBrowser1_ = new common::PageControl(u"WebBrowser1"_s, panel1_);
+    stack->addWidget(webBrowser1_, 0, 0);
+    panel2_ = new CoverPanel(panel1_);
+    panel2_->setObjectName(u"Panel2"_s);
+    stack->addWidget(panel2_, 0, 0);
+    panel2_->raise();
+
+    label1_ = CoverLine(u"Label1"_s, u"Доступ к информации"_s, panel2_, 160);
+    label2_ = CoverLine(u"Label2"_s, u"временно заблокирован"_s, panel2_, 204);
+    webBrowser2_ = new common::PageControl(u"WebBrowser2"_s, panel2_);
+    panel2_->setLockPage(webBrowser2_);
+    panel2_->hide();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(u"Timer1"_s);
+    timer1_->setInterval(kTickMilliseconds);
+    connect(timer1_, &QTimer::timeout, this,
+            [this] { common::runGuarded([this] { Timer1Timer(); }); });
+    timer1_->start();
+
+    common::CentreOnScreen(*this);
+}
+
+bool TForm1::event(QEvent* event) {
+    // The form's activation is its first becoming the active window; coming back to it from
+    // another program later does not count as a new activation of the form.
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        common::runGuarded([this] { FormActivate(); });
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::FormActivate() {
+    QString pageFolder;
+    QString pageFileName;
+    {
+        const common::ConfigFile ini(environment_.ownFolder + u"mc.ini"_s);
+        pageFolder = ini.readText(u"Files"_s, u"PathHTML"_s);
+        pageFileName = ini.readText(u"Files"_s, u"FileHTML"_s);
+        lockPageFolder_ = ini.readText(u"Files"_s, u"PathLockHTML"_s);
+        lockPageFileName_ = ini.readText(u"Files"_s, u"FileLockHTML"_s);
+        testFileName_ = ini.readText(u"Files"_s, u"FileTest"_s);
+    }
+    if (pageFolder.isEmpty()) {
+        pageFolder = environment_.ownFolder;
+    }
+    webBrowser1_->navigate(pageFolder + pageFileName);
+
+    if ((lockPageFolder_ + lockPageFileName_).isEmpty()) {
+        return; // no lock page: the cover shows the two lines
+    }
+    panel2_->setLockPageFills(true);
+    if (lockPageFolder_.isEmpty()) {
+        lockPageFolder_ = environment_.ownFolder;
+    }
+    webBrowser2_->navigate(lockPageFolder_ + lockPageFileName_);
+}
+
+void TForm1::Timer1Timer() {
+    panel2_->setVisible(environment_.watcher->IsProgramRunning(testFileName_));
+}
+
+} // namespace pagereader

@@ -1,0 +1,12 @@
+#include "common/widgets/PageControl.h"
+#include "pagereader/ReaderWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    common::PrepareWebEngine();
+    QApplication app(argc, argv);
+    pagereader::TForm1 form(pagereader::SystemEnvironment());
+    form.show();
+    return app.exec();
+}

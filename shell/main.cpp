@@ -1,0 +1,12 @@
+#include "common/widgets/PageControl.h"
+#include "shell/ShellWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    common::PrepareWebEngine();
+    QApplication app(argc, argv);
+    shell::TForm1 form(shell::SystemEnvironment());
+    form.show();
+    return app.exec();
+}
