@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -202,6 +203,42 @@ private slots:
         QVERIFY(!ctl("Label18")->isVisible());
         QVERIFY(!ctl("Edit2")->isVisible());
         QVERIFY(!ctl("Edit5")->isVisible());
+    }
+
+    void secondaryWindowsAreNonModalAndStayAboveTheMainWindow() {
+        open(LessonEdition::Author);
+        for (QWidget* w : std::initializer_list<QWidget*>{form_->results(), form_->solution(6),
+                                                          form_->editor()}) {
+            static_cast<lessons::SecondaryWindow*>(w)->showNonModal();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->windowModality(), Qt::NonModal);
+            QVERIFY(w->windowHandle() != nullptr);
+            QCOMPARE(w->windowHandle()->transientParent(), form_->windowHandle());
+            w->close();
+            QVERIFY(!w->isVisible());
+        }
+        QCOMPARE(form_->findChildren<lessons::SecondaryWindow*>().size(), qsizetype{8});
+    }
+
+    void theEditorsKeyboardOrderPutsTheButtonsBeforeEdit17() {
+        open(LessonEdition::Author);
+        auto* editor = form_->editor();
+        QStringList order;
+        QWidget* w = in(editor, "Edit1");
+        do {
+            if (w->focusPolicy() & Qt::TabFocus) {
+                order << w->objectName();
+            }
+            w = w->nextInFocusChain();
+        } while (w != in(editor, "Edit1") && order.size() < 40);
+        QStringList expected;
+        for (int n = 1; n <= 16; ++n) {
+            expected << QStringLiteral("Edit%1").arg(n);
+        }
+        expected << QStringLiteral("Button1") << QStringLiteral("Button2")
+                 << QStringLiteral("Edit17") << QStringLiteral("Edit18")
+                 << QStringLiteral("Button3");
+        QCOMPARE(order, expected);
     }
 
     void studentEditionHasNoEditor() {
