@@ -4,6 +4,7 @@
 #include "courseadmin/Command.h"
 #include "lessons/engine/core/LabelText.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
+#include "lessons/lesson2/core/Lesson2Check.h"
 
 #include <QLocale>
 #include <QString>
@@ -45,6 +46,8 @@ struct LessonKey {
 const LessonKey kLessons[] = {
     {"lesson1", lesson1::VariantTable::kBytes,
      &KeyLesson<lesson1::VariantTable, &lesson1::KeyProblem, lesson1::kProblemCount>},
+    {"lesson2", lesson2::VariantTable::kBytes,
+     &KeyLesson<lesson2::VariantTable, &lesson2::KeyProblem, lesson2::kProblemCount>},
 };
 
 void PrintKeyHelp(std::ostream& out) {
@@ -55,7 +58,8 @@ void PrintKeyHelp(std::ostream& out) {
            "window shows them, then the texts of the problem's solution window in label order.\n"
            "A problem whose computation faults for the variant shows the fault's text in place\n"
            "of its answers and labels; the other problems are still computed.\n\n"
-           "  LESSON           lesson1 (a file of 1440 bytes)\n"
+           "  LESSON           lesson1 (a file of 1440 bytes, six problems) or\n"
+           "                   lesson2 (a file of 1040 bytes, three problems)\n"
            "  FILE             the lesson's variant file\n"
            "  --separator SEP  decimal separator of the numbers, ',' or '.'\n"
            "                   (default: the one of the user's locale)\n\n"

@@ -49,10 +49,10 @@ void BuildProcessList(ProcessList& list) {
         return;
     }
     const int procFd = ::dirfd(proc);
-    char link[32];
+    char link[sizeof(dirent::d_name) + 8];
     char target[PATH_MAX];
     while (const dirent* entry = ::readdir(proc)) {
-        if (!IsProcessId(entry->d_name) || std::strlen(entry->d_name) > 20) {
+        if (!IsProcessId(entry->d_name)) {
             continue;
         }
         // The name is at most 20 digits (checked above), so "<pid>/exe" always fits.

@@ -1,5 +1,6 @@
 #include "courseadmin/Command.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
+#include "lessons/lesson2/core/Lesson2Check.h"
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,18 @@ protected:
         ASSERT_EQ(lessons::WriteVariantTable(table, file_), std::nullopt);
     }
 
+    // Lesson 2's worked examples in every variant; variant 10 has a zero line length in
+    // problem 2, whose ratio is then zero by zero.
+    void WriteLesson2File() {
+        lesson2::VariantTable table;
+        for (int v = 1; v <= 10; ++v) {
+            auto& r = table.records[static_cast<std::size_t>(v - 1)];
+            r = {10, 1.47, 0.01, v == 10 ? 0.0 : 50.0, 0.01, 2, 3, 1, 2, 10, 1, 3, 12};
+        }
+        WriteSized(lesson2::VariantTable::kBytes);
+        ASSERT_EQ(lessons::WriteVariantTable(table, file_), std::nullopt);
+    }
+
     void WriteSized(std::size_t bytes) {
         std::ofstream(file_, std::ios::binary) << std::string(bytes, '\0');
     }
@@ -128,6 +141,29 @@ TEST_F(KeyCommandTest, LongerFileUsesItsStart) {
     const RunResult r = RunTool({"key", "lesson1", file_.string()});
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(SplitLines(r.out).at(0), kVariant1Lesson1[0]);
+}
+
+TEST_F(KeyCommandTest, Lesson2PrintsThreeProblemsOfEveryVariant) {
+    WriteLesson2File();
+    const RunResult r = RunTool({"key", "lesson2", file_.string(), "--separator", "."});
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.err;
+    const auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0], "1\t1\t210\t1.48\t0.00673\t0.235\t1.12\t210");
+    EXPECT_EQ(lines[1], "1\t2\t4360\t-0.9 мкс\t104 мкс\t0.6 мкс\t5 мкс\t0.275 мкс\t0 мкс\t109 "
+                        "мкс\t25 нс\t4360");
+    EXPECT_EQ(lines[2], "1\t3\t33.3\t66.7\t149\t1.67\t5\t10\t33.3\t66.7\t149\t1.67\t5\t10");
+    EXPECT_EQ(lines[27], "10\t1\t210\t1.48\t0.00673\t0.235\t1.12\t210");
+    EXPECT_EQ(lines[28], "10\t2\tInvalid floating point operation");
+    EXPECT_EQ(lines[29], "10" + lines[2].substr(1));
+}
+
+TEST_F(KeyCommandTest, Lesson2FileShorterThan1040BytesIsRefused) {
+    WriteSized(1039);
+    const RunResult r = RunTool({"key", "lesson2", file_.string()});
+    EXPECT_EQ(r.status, courseadmin::kExitUsage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("1040"), std::string::npos) << r.err;
 }
 
 struct BadInvocation {

@@ -1,5 +1,6 @@
 #include "lessons/lesson1/core/Lesson1Check.h"
 
+#include "lessons/engine/core/CheckOutput.h"
 #include "lessons/engine/core/CheckedMath.h"
 #include "lessons/engine/core/NumberFormat.h"
 
@@ -35,55 +36,41 @@ constexpr std::array<ResultRow, kProblemCount> kRows{{
     {{"Label16"}, {"Label22"}, "Label28"},
 }};
 
-// Writes one problem's texts and judges its answers. In key mode every answer place is its
-// correct value.
+// One problem's texts: its results row and its solution window (form 3 + problem).
 class ProblemOutput {
 public:
-    ProblemOutput(int problem, const double* answers, char separator,
-                  const lessons::LabelSink& sink)
-        : problem_(problem), answers_(answers), separator_(separator), sink_(sink) {}
+    ProblemOutput(int problem, const lessons::CheckOutput& out) : problem_(problem), out_(out) {}
 
-    std::string G3(CheckedReal x) const { return lessons::FormatGeneral(x.value(), 3, separator_); }
+    std::string G3(CheckedReal x) const { return out_.G(x, 3); }
 
     // The results row: correct values, the answers given, and one verdict that is right only if
     // every answer is right, tested in order (the first wrong one decides).
-    void Row(std::span<const CheckedReal> correct) {
+    void Row(std::span<const CheckedReal> correct) const {
         const ResultRow& row = kRows[static_cast<std::size_t>(problem_ - 1)];
         for (std::size_t i = 0; i < correct.size(); ++i) {
-            Emit(2, row.correct[i], LabelRole::CorrectAnswer, G3(correct[i]));
+            out_.Write(2, row.correct[i], LabelRole::CorrectAnswer, G3(correct[i]));
         }
         for (std::size_t i = 0; i < correct.size(); ++i) {
-            Emit(2, row.given[i], LabelRole::GivenAnswer, G3(Answer(i, correct[i])));
+            out_.Write(2, row.given[i], LabelRole::GivenAnswer, G3(out_.Answer(i, correct[i])));
         }
         bool right = true;
         for (std::size_t i = 0; i < correct.size() && right; ++i) {
-            right = lessons::IsRightAnswer(Answer(i, correct[i]), correct[i]);
+            right = lessons::IsRightAnswer(out_.Answer(i, correct[i]), correct[i]);
         }
-        Emit(2, row.verdict, LabelRole::Verdict,
-             right ? lessons::kVerdictRight : lessons::kVerdictWrong);
+        out_.Verdict(row.verdict, right);
     }
 
-    void Solution(const char* label, std::string text) {
-        Emit(problem_ + 3, label, LabelRole::Solution, std::move(text));
+    void Solution(const char* label, std::string text) const {
+        out_.Write(problem_ + 3, label, LabelRole::Solution, std::move(text));
     }
 
 private:
-    CheckedReal Answer(std::size_t place, CheckedReal correct) const {
-        return answers_ != nullptr ? CheckedReal(answers_[place]) : correct;
-    }
-
-    void Emit(int form, const char* label, LabelRole role, std::string text) {
-        sink_(lessons::LabelText{form, label, role, std::move(text)});
-    }
-
     int problem_;
-    const double* answers_;
-    char separator_;
-    const lessons::LabelSink& sink_;
+    const lessons::CheckOutput& out_;
 };
 
 // Problem 1: change of the intrinsic losses from the third to the first transparency window.
-void Problem1(const VariantRecord& r, ProblemOutput& out) {
+void Problem1(const VariantRecord& r, const ProblemOutput& out) {
     const CheckedReal n2 = r[P1_N2];
     const CheckedReal delta = r[P1_Delta];
     const CheckedReal tgDelta = r[P1_TgDelta];
@@ -106,7 +93,7 @@ void Problem1(const VariantRecord& r, ProblemOutput& out) {
 }
 
 // Problem 2: additional loss at three wavelengths.
-void Problem2(const VariantRecord& r, ProblemOutput& out) {
+void Problem2(const VariantRecord& r, const ProblemOutput& out) {
     CheckedReal losses[3];
     const std::size_t slots[3] = {P2_Lambda1, P2_Lambda2, P2_Lambda3};
     for (int i = 0; i < 3; ++i) {
@@ -120,7 +107,7 @@ void Problem2(const VariantRecord& r, ProblemOutput& out) {
 }
 
 // Problem 3: additional loss from microbends.
-void Problem3(const VariantRecord& r, ProblemOutput& out) {
+void Problem3(const VariantRecord& r, const ProblemOutput& out) {
     const CheckedReal nn = r[P3_Nn];
     const CheckedReal yn = r[P3_Yn];
     const CheckedReal e0 = r[P3_E0];
@@ -140,7 +127,7 @@ void Problem3(const VariantRecord& r, ProblemOutput& out) {
 }
 
 // Problem 4: radial offset in a splice.
-void Problem4(const VariantRecord& r, ProblemOutput& out) {
+void Problem4(const VariantRecord& r, const ProblemOutput& out) {
     const CheckedReal offset = r[P4_Offset];
     const CheckedReal quotient = Named(10.0L / (10.0L - offset));
     const CheckedReal result =
@@ -152,7 +139,7 @@ void Problem4(const VariantRecord& r, ProblemOutput& out) {
 }
 
 // Problem 5: angular offset in a connection.
-void Problem5(const VariantRecord& r, ProblemOutput& out) {
+void Problem5(const VariantRecord& r, const ProblemOutput& out) {
     const CheckedReal delta = r[P5_Delta];
     const CheckedReal n1 = r[P5_N1];
     const CheckedReal angle = r[P5_Angle];
@@ -173,7 +160,7 @@ void Problem5(const VariantRecord& r, ProblemOutput& out) {
 }
 
 // Problem 6: axial offset in a connector.
-void Problem6(const VariantRecord& r, ProblemOutput& out) {
+void Problem6(const VariantRecord& r, const ProblemOutput& out) {
     const CheckedReal offset = r[P6_Offset];
     const CheckedReal n2 = r[P6_N2];
     const CheckedReal delta = r[P6_Delta];
@@ -193,9 +180,10 @@ void Problem6(const VariantRecord& r, ProblemOutput& out) {
     out.Solution("Label4", out.G3(result) + " дБ");
 }
 
-void Run(int problem, const VariantRecord& record, const double* answers, char separator,
+void Run(int problem, const VariantRecord& record, std::span<const double> answers, char separator,
          const lessons::LabelSink& sink) {
-    ProblemOutput out(problem, answers, separator, sink);
+    const lessons::CheckOutput output(answers, separator, sink);
+    const ProblemOutput out(problem, output);
     switch (problem) {
     case 1:
         return Problem1(record, out);
@@ -228,13 +216,13 @@ bool CheckProblem(int problem, const VariantRecord& record, std::span<const doub
             return false;
         }
     }
-    Run(problem, record, answers.data(), separator, sink);
+    Run(problem, record, answers.first(kAnswerPlaces), separator, sink);
     return true;
 }
 
 void KeyProblem(int problem, const VariantRecord& record, char separator,
                 const lessons::LabelSink& sink) {
-    Run(problem, record, nullptr, separator, sink);
+    Run(problem, record, {}, separator, sink);
 }
 
 } // namespace lesson1
