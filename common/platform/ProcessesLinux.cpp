@@ -55,7 +55,7 @@ void BuildProcessList(ProcessList& list) {
         if (!IsProcessId(entry->d_name)) {
             continue;
         }
-        // The name is at most 20 digits (checked above), so "<pid>/exe" always fits.
+        // link has room for any directory name and "/exe".
         const std::size_t nameLength = std::strlen(entry->d_name);
         std::memcpy(link, entry->d_name, nameLength);
         std::memcpy(link + nameLength, "/exe", sizeof "/exe");
