@@ -4,6 +4,8 @@
 #include "common/widgets/PageControl.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -11,6 +13,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
+#include <csignal>
+#include <dirent.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +34,23 @@ void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The id and working directory of the running process whose program file is path, if any.
+std::pair<pid_t, QString> FindProcess(const QString& path) {
+    const QByteArray wanted = QFile::encodeName(path);
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool isId = false;
+        const pid_t pid = entry.toInt(&isId);
+        if (!isId) {
+            continue;
+        }
+        const QString exe = QFile::symLinkTarget(u"/proc/"_s + entry + u"/exe"_s);
+        if (QFile::encodeName(exe) == wanted) {
+            return {pid, QFile::symLinkTarget(u"/proc/"_s + entry + u"/cwd"_s)};
+        }
+    }
+    return {0, QString()};
 }
 
 } // namespace
@@ -127,6 +150,33 @@ private slots:
         QCOMPARE(loaded.count(), 1); // never reloaded
         QCOMPARE(page->url(), shown);
         QVERIFY(launcher.started.isEmpty());
+    }
+
+    // The package as a classroom has it: the shell in its folder starts the real page reader from
+    // a relative path, in the page reader's own folder.
+    void buttonStartsThePageReaderInItsOwnFolder() {
+        QTemporaryDir dir;
+        const QString package = dir.path() + u"/my package/"_s;
+        const QString reader = package + u"theory/pagereader"_s;
+        QVERIFY(QDir().mkpath(package + u"theory"_s));
+        QVERIFY(QFile::copy(QString::fromUtf8(PAGEREADER_PROGRAM), reader));
+        WriteFile(package + u"mc.ini"_s, "[Programs]\nBtn1_Prog=theory/pagereader\n");
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(package));
+        shell::TForm1 form({package, &common::SystemProgramLauncher()});
+        QTest::mouseClick(button(form, "BitBtn1"), Qt::LeftButton);
+        QDir::setCurrent(saved);
+
+        std::pair<pid_t, QString> started;
+        QElapsedTimer clock;
+        clock.start();
+        while (started.first == 0 && clock.elapsed() < 10000) {
+            QTest::qWait(20);
+            started = FindProcess(reader);
+        }
+        QVERIFY2(started.first != 0, "the page reader did not start");
+        ::kill(started.first, SIGKILL);
+        QCOMPARE(started.second, package + u"theory"_s);
     }
 
     void windowKeepsItsDesignSizes() {

@@ -1,0 +1,83 @@
+#pragma once
+
+// The test's settings from mc.ini and the rule that names every file the test uses.
+//
+// Each file is named by a folder value and a file-name value joined as they stand; an empty folder
+// stands for the program's own folder. For the five files of mc.ini the folder is settled the first
+// time the file is needed and kept for the run; a question's page is settled at every read.
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace common {
+class ConfigFile;
+}
+
+namespace knowledgetest {
+
+// The files that mc.ini names in section "Files".
+enum class TestFile { Questions, Registration, Results, Answers, Access };
+inline constexpr int kTestFileCount = 5;
+
+struct FileValues {
+    QString folder;
+    QString name;
+};
+
+// The most questions one test can ask (the size of the drawn list).
+inline constexpr int kMaxQuestionsPerTest = 50;
+
+// The keys of mc.ini as read, before any limit is applied.
+struct TestSettings {
+    std::array<FileValues, kTestFileCount> files; // indexed by TestFile
+    qint32 nQuestions = 30;
+    qint32 nQuestionsTest = 10;
+    qint32 nErrors = 4;
+    qint32 speedShift = 0;
+    qint32 delayItem = 50;
+
+    const FileValues& file(TestFile f) const { return files[static_cast<int>(f)]; }
+    FileValues& file(TestFile f) { return files[static_cast<int>(f)]; }
+};
+
+// Reads the test's keys in their order; missing keys give their defaults.
+TestSettings ReadTestSettings(const common::ConfigFile& config);
+
+// The settings a run uses. A run with hasQuestions false asks nothing.
+//  - nQuestions below 2: no question can be drawn;
+//  - nQuestionsTest at most 50 and at most nQuestions - 1 (0 or less stays: one question is asked);
+//  - a negative speedShift counts as 0; delayItem 0 or negative counts as 1.
+struct RunSettings {
+    bool hasQuestions = true;
+    qint32 nQuestions = 30;
+    qint32 nQuestionsTest = 10;
+    qint32 nErrors = 4;
+    qint32 speedShift = 0;
+    qint32 delayItem = 50;
+};
+
+RunSettings ApplyLimits(const TestSettings& settings);
+
+// Full names of the test's files.
+class TestFiles {
+public:
+    TestFiles(const TestSettings& settings, QString ownFolder);
+
+    // Folder + name; an empty folder is replaced by the own folder the first time the file is
+    // needed and stays so for the run.
+    QString fullName(TestFile file);
+
+    // The folder of a question's page: pathHtml, or the own folder when it is empty (settled at
+    // every read).
+    QString pageFolder(const QString& pathHtml) const;
+
+    const QString& ownFolder() const { return ownFolder_; }
+
+private:
+    std::array<FileValues, kTestFileCount> values_;
+    std::array<std::optional<QString>, kTestFileCount> folders_;
+    QString ownFolder_;
+};
+
+} // namespace knowledgetest

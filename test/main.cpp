@@ -1,0 +1,19 @@
+// The knowledge test: reads mc.ini beside its program file and runs one test in its window.
+
+#include "common/core/ConfigFile.h"
+#include "common/widgets/PageControl.h"
+#include "test/window/TForm1.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv) {
+    common::PrepareWebEngine();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(u"Тест"_s);
+    knowledgetest::TForm1 window(common::OwnFolder());
+    window.show();
+    return QApplication::exec();
+}
