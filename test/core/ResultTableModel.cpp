@@ -141,7 +141,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
         const bool left = index.column() >= 2 && index.column() <= 5; // names and group
         return QVariant::fromValue(Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignHCenter));
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+    if (role != Qt::DisplayRole) {
         return {};
     }
     const auto& rows = page(index.row() / kPageRows);
