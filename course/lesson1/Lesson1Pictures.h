@@ -22,10 +22,10 @@ inline constexpr int kTitle = 20;
 
 // A blank for a label whose text sits on the line with that baseline.
 constexpr Item Slot13(std::string_view label, int x, int baseline, int width) {
-    return Blank(label, x, baseline - 15, width, 20);
+    return Blank(label, x, baseline - 13, width, 20);
 }
 constexpr Item Slot16(std::string_view label, int x, int baseline, int width) {
-    return Blank(label, x, baseline - 18, width, 24);
+    return Blank(label, x, baseline - 16, width, 24);
 }
 
 // Symbols of the main screen, each in a box of its own.
@@ -60,11 +60,11 @@ inline constexpr Item kSolution1[] = {
          "2. Потери на поглощение в диэлектрике (λ в км):  α_{д} = 8,69 · π · n_{1} · tg δ / λ",
          kSmall),
     Text(50, 170, "в третьем окне, λ = 1,55 мкм:   α_{д3} =", kSmall),
-    Slot13("Label2", 286, 170, 70),
-    Text(360, 170, "дБ/км", kSmall),
+    Slot13("Label2", 286, 170, 56),
+    Text(344, 170, "дБ/км", kSmall),
     Text(50, 200, "в первом окне, λ = 0,85 мкм:   α_{д1} = α_{д3} · 1,55 / 0,85 =", kSmall),
-    Slot13("Label3", 390, 200, 70),
-    Text(464, 200, "дБ/км", kSmall),
+    Slot13("Label3", 390, 200, 56),
+    Text(448, 200, "дБ/км", kSmall),
     Text(20, 240,
          "3. Потери на рэлеевское рассеяние:  α_{р} = K_{р} / λ^{4},  K_{р} = 0,8 мкм^{4}·дБ/км",
          kSmall),
@@ -78,8 +78,8 @@ inline constexpr Item kSolution1[] = {
     Text(20, 410,
          "5. Изменение собственных потерь при переходе из третьего окна в первое:", kSmall),
     Text(50, 440, "Δα = α_{1} − α_{3} =", kSmall),
-    Slot13("Label6", 146, 440, 70),
-    Text(220, 440, "дБ/км", kSmall),
+    Slot13("Label6", 146, 440, 56),
+    Text(204, 440, "дБ/км", kSmall),
     Text(20, 490, "Ответ: собственные потери возрастут на Δα.", kSmall),
 };
 
@@ -130,12 +130,12 @@ inline constexpr Item kSolution5[] = {
     Slot16("Label2", 208, 185, 100),
     Text(20, 230, "3. Апертурный угол:", kText),
     Text(60, 260, "θ_{A} = arcsin(NA) · 180 / 3,14 =", kText),
-    Slot16("Label3", 282, 260, 60),
-    Text(344, 260, "°", kText),
+    Slot16("Label3", 274, 260, 44),
+    Text(320, 260, "°", kText),
     Text(20, 305, "4. Потери из-за углового смещения θ торцов:", kText),
     Text(60, 335, "α_{у} = 10 · lg( θ_{A} / (θ_{A} − θ) ) =", kText),
-    Slot16("Label4", 262, 335, 70),
-    Text(334, 335, "дБ", kText),
+    Slot16("Label4", 260, 335, 56),
+    Text(318, 335, "дБ", kText),
 };
 
 // Problem 6: the axial offset in a connector.
@@ -146,11 +146,11 @@ inline constexpr Item kSolution6[] = {
     Slot16("Label1", 234, 110, 100),
     Text(20, 155, "2. Числовая апертура:", kText),
     Text(60, 185, "NA = √(n_{1}^{2} − n_{2}^{2}) =", kText),
-    Slot16("Label2", 234, 185, 100),
+    Slot16("Label2", 202, 185, 100),
     Text(20, 230, "3. Апертурный угол:", kText),
     Text(60, 260, "θ = arcsin(NA) · 180 / 3,14 =", kText),
-    Slot16("Label3", 270, 260, 60),
-    Text(332, 260, "°", kText),
+    Slot16("Label3", 262, 260, 44),
+    Text(308, 260, "°", kText),
     Text(20, 305, "4. Потери из-за осевого смещения s (мкм) торцов:", kText),
     Text(60, 335, "α_{о} = 10 · lg( 100 / (100 − s · tg θ) ) =", kText),
     Slot16("Label4", 318, 335, 160),
@@ -174,12 +174,12 @@ inline constexpr Picture kPictures[] = {
     {"51.bmp", 80, 30, kAlphaAngle},
     {"62.bmp", 80, 30, kAxialOffset},
     {"61.bmp", 80, 30, kAlphaAxial},
-    {"решение№1.bmp", 680, 560, kSolution1},
-    {"решение№2.bmp", 680, 440, kSolution2},
-    {"решение№3.bmp", 680, 440, kSolution3},
-    {"решение№4.bmp", 680, 440, kSolution4},
-    {"решение№5.bmp", 680, 440, kSolution5},
-    {"решение№6.bmp", 680, 466, kSolution6},
+    {"решение№1.bmp", 696, 607, kSolution1},
+    {"решение№2.bmp", 696, 480, kSolution2},
+    {"решение№3.bmp", 696, 480, kSolution3},
+    {"решение№4.bmp", 696, 480, kSolution4},
+    {"решение№5.bmp", 696, 480, kSolution5},
+    {"решение№6.bmp", 696, 506, kSolution6},
 };
 
 } // namespace lesson1pictures

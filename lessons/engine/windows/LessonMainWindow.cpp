@@ -135,11 +135,14 @@ QWidget* LessonMainWindow::form(int number) const {
 }
 
 QWidget* LessonMainWindow::control(const QString& name) const {
-    auto* widget = findChild<QWidget*>(name);
-    if (widget == nullptr) {
-        throw std::logic_error("lesson window: no control " + name.toStdString());
+    // The secondary windows are children too and reuse names (Label5, Edit2): only controls that
+    // sit in this window count.
+    for (QWidget* widget : findChildren<QWidget*>(name)) {
+        if (widget->window() == this) {
+            return widget;
+        }
     }
-    return widget;
+    throw std::logic_error("lesson window: no control " + name.toStdString());
 }
 
 void LessonMainWindow::setMemoLines(const QStringList& lines) {

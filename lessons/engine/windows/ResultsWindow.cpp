@@ -45,6 +45,7 @@ ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(16);
 
     auto* heading = makeLabel(this, layout.headingLabel, layout.headingText);
     QFont headingFont(QStringLiteral("Times New Roman"));

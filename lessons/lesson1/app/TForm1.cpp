@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QPainter>
 #include <algorithm>
 
 namespace lesson1 {
@@ -46,6 +47,31 @@ lessons::LessonWindowTexts Lesson1Texts() {
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The symbol in front of Edit6 ("n=", "N="): drawn with room between the letter and the equals
+// sign, where Label10 puts the subscript. Its text stays the caption as it is.
+class SymbolLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    static constexpr int kGap = 9;
+
+    QString letter() const {
+        const qsizetype equals = text().indexOf(u'=');
+        return equals < 0 ? text() : text().left(equals);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics metrics(font());
+        const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
+        const QString head = letter();
+        painter.drawText(0, baseline, head);
+        painter.drawText(metrics.horizontalAdvance(head) + kGap, baseline, text().mid(head.size()));
+    }
+};
 
 } // namespace
 
@@ -115,9 +141,11 @@ void TForm1::buildProblemArea() {
     auto* image6 = lessons::makePictureBox(symbolPlace, QStringLiteral("Image6"),
                                            QStringLiteral("Обозначение второго данного"));
     hiddenKeepingPlace(image6);
-    auto* symbol = hiddenKeepingPlace(makeLabel(QStringLiteral("Label9"), QStringLiteral("n=")));
+    auto* symbol = new SymbolLabel(QStringLiteral("n="), symbolPlace);
+    symbol->setObjectName(QStringLiteral("Label9"));
+    symbol->setTextFormat(Qt::PlainText);
+    hiddenKeepingPlace(symbol);
     auto* subscript = hiddenKeepingPlace(makeLabel(QStringLiteral("Label10"), QStringLiteral("2")));
-    symbol->setParent(symbolPlace);
     subscript->setParent(symbolPlace);
     QFont symbolFont(QStringLiteral("Times New Roman"));
     symbolFont.setPixelSize(19);
@@ -126,9 +154,7 @@ void TForm1::buildProblemArea() {
     subscriptFont.setPixelSize(13);
     subscript->setFont(subscriptFont);
     symbol->setGeometry(4, 2, 70, 26);
-    // The subscript sits low behind the letter, under the equals sign.
-    const int letter = QFontMetrics(symbolFont).horizontalAdvance(u'n');
-    subscript->setGeometry(4 + letter, 14, 20, 16);
+    placeSubscript();
     grid->addWidget(symbolPlace, 2, 0);
     grid->addWidget(edit("Edit6", QStringLiteral("Второе данное"), true), 2, 1);
 
@@ -171,6 +197,13 @@ void TForm1::buildProblemArea() {
     problemArea()->addLayout(grid);
 }
 
+void TForm1::placeSubscript() {
+    auto* symbol = static_cast<SymbolLabel*>(control(QStringLiteral("Label9")));
+    const int letter = QFontMetrics(symbol->font()).horizontalAdvance(symbol->letter());
+    control(QStringLiteral("Label10"))
+        ->setGeometry(symbol->x() + letter, 14, SymbolLabel::kGap + 4, 16);
+}
+
 void TForm1::Button6Click() {
     if (editor_ != nullptr) {
         editor_->showNonModal();
@@ -204,6 +237,7 @@ void TForm1::showdata(int variant, int problem) {
     if (!screen->symbol.empty()) {
         qobject_cast<QLabel*>(control(QStringLiteral("Label9")))->setText(Q(screen->symbol));
         qobject_cast<QLabel*>(control(QStringLiteral("Label10")))->setText(Q(screen->subscript));
+        placeSubscript();
     }
     QStringList lines;
     for (const auto& line : StatementLines(*screen, edition_)) {

@@ -32,6 +32,7 @@ protected:
 
 private:
     void buildProblemArea();
+    void placeSubscript();
 
     LessonEdition edition_;
     VariantTable table_;
