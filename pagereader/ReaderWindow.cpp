@@ -5,7 +5,7 @@
 #include "common/widgets/PageControl.h"
 #include "common/widgets/WindowPlacement.h"
 
-#include <QEvent>
+#include <QShowEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -112,14 +112,15 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     common::CentreOnScreen(*this);
 }
 
-bool TForm1::event(QEvent* event) {
-    // The form's activation is its first becoming the active window; coming back to it from
-    // another program later does not count as a new activation of the form.
-    if (event->type() == QEvent::WindowActivate && !activated_) {
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The form's activation is its first showing. Later activations (coming back to the window
+    // from another program) are no new activation of the form, and a window manager that keeps
+    // a new window from taking the focus must not keep the pages from loading.
+    if (!activated_) {
         activated_ = true;
         common::runGuarded([this] { FormActivate(); });
     }
-    return QWidget::event(event);
 }
 
 void TForm1::FormActivate() {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The page reader's only window: one page of the theory, and a cover over it while the knowledge
-// test runs. When the window is first activated it reads its page, its lock page and the test's
+// test runs. When the window is first shown it reads its page, its lock page and the test's
 // file name from the mc.ini beside the program and loads the pages. Timer1 asks every 250 ms
 // whether a process with the test's file name runs and shows the cover (Panel2) if so, hides it
 // otherwise. The page stays loaded under the cover, scrolled where it was.
@@ -52,7 +52,7 @@ public:
     explicit TForm1(Environment environment, QWidget* parent = nullptr);
 
 protected:
-    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormActivate();
