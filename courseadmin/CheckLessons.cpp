@@ -3,11 +3,13 @@
 
 #include "common/core/AppError.h"
 #include "course/lesson1/Lesson1Pictures.h"
+#include "course/lesson2/Lesson2Pictures.h"
 #include "courseadmin/PackageCheck.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/lesson1/app/ProblemScreen.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
+#include "lessons/lesson2/core/Lesson2Screens.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,9 +23,10 @@ using namespace Qt::StringLiterals;
 namespace courseadmin::check {
 namespace {
 
-// The pictures lesson 1 loads: those of its problem screens and those of its picture table (the
+// The pictures a lesson loads: those of its problem screens and those of its picture table (the
 // symbols and the worked solutions).
-QStringList Lesson1Pictures() {
+template <auto FindScreen, int ProblemCount, auto& PictureTable>
+QStringList LessonPictures() {
     QStringList files;
     const auto add = [&](std::string_view file) {
         const QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
@@ -31,12 +34,12 @@ QStringList Lesson1Pictures() {
             files << name;
         }
     };
-    for (int problem = 1; problem <= lesson1::kProblemCount; ++problem) {
-        for (const lesson1::PictureLoad& load : lesson1::FindProblemScreen(problem)->pictures) {
+    for (int problem = 1; problem <= ProblemCount; ++problem) {
+        for (const auto& load : FindScreen(problem)->pictures) {
             add(load.file);
         }
     }
-    for (const picturegen::Picture& picture : lesson1pictures::kPictures) {
+    for (const picturegen::Picture& picture : PictureTable) {
         add("images/" + std::string(picture.file));
     }
     return files;
@@ -67,13 +70,15 @@ const std::vector<Lesson>& Lessons() {
          lesson1::kProblemCount,
          {u"lesson1"_s, u"lesson1author"_s},
          &KeyVariant<lesson1::VariantTable, &lesson1::KeyProblem>,
-         &Lesson1Pictures},
+         &LessonPictures<&lesson1::FindProblemScreen, lesson1::kProblemCount,
+                         lesson1pictures::kPictures>},
         {u"lesson 2"_s,
          lesson2::VariantTable::kBytes,
          lesson2::kProblemCount,
          {u"lesson2"_s},
          &KeyVariant<lesson2::VariantTable, &lesson2::KeyProblem>,
-         [] { return QStringList(); }},
+         &LessonPictures<&lesson2::FindProblemScreen, lesson2::kProblemCount,
+                         lesson2pictures::kPictures>},
     };
     return lessons;
 }

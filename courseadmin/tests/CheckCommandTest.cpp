@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -78,15 +77,19 @@ public:
 
         program(u"lessons/lesson1/lesson1"_s);
         writeLesson1([](int, lesson1::VariantRecord&) {});
-        for (const QString& picture : Lesson1PictureFiles()) {
-            QDir(dir_.path()).mkpath(QFileInfo(path(u"lessons/lesson1/"_s + picture)).path());
-            QImage image(8, 8, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            EXPECT_TRUE(image.save(path(u"lessons/lesson1/"_s + picture), "BMP"));
-        }
+        copyPictures(QStringLiteral(LESSON1_IMAGES), u"lessons/lesson1/images/"_s);
 
         program(u"lessons/lesson2/lesson2"_s);
         writeLesson2([](int, lesson2::VariantRecord&) {});
+        copyPictures(QStringLiteral(LESSON2_IMAGES), u"lessons/lesson2/images/"_s);
+    }
+
+    // The demo course's pictures of a lesson.
+    void copyPictures(const QString& from, const QString& to) const {
+        QDir(dir_.path()).mkpath(to);
+        for (const QString& picture : QDir(from).entryList({u"*.bmp"_s}, QDir::Files)) {
+            EXPECT_TRUE(QFile::copy(from + u'/' + picture, path(to + picture)));
+        }
     }
 
     QString root() const { return dir_.path(); }
@@ -137,19 +140,6 @@ public:
             edit(v, r);
         }
         writeTable(u"lessons/lesson2/dano.dat"_s, table);
-    }
-
-    static QStringList Lesson1PictureFiles() {
-        QStringList files = {u"images/1.bmp"_s,   u"images/11.bmp"_s,  u"images/12.bmp"_s,
-                             u"images/211.bmp"_s, u"images/231.bmp"_s, u"images/221.bmp"_s,
-                             u"images/21.bmp"_s,  u"images/22.bmp"_s,  u"images/23.bmp"_s,
-                             u"images/31.bmp"_s,  u"images/32.bmp"_s,  u"images/42.bmp"_s,
-                             u"images/41.bmp"_s,  u"images/52.bmp"_s,  u"images/51.bmp"_s,
-                             u"images/62.bmp"_s,  u"images/61.bmp"_s};
-        for (int problem = 1; problem <= 6; ++problem) {
-            files << u"images/решение№"_s + QString::number(problem) + u".bmp"_s;
-        }
-        return files;
     }
 
 private:
@@ -351,6 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingPicture",
                    [](P p) { QFile::remove(p.path(u"lessons/lesson1/images/31.bmp"_s)); },
                    "lessons/lesson1/images/31.bmp", "the picture does not exist"},
+        BrokenCase{"Lesson2PictureMissing",
+                   [](P p) { QFile::remove(p.path(u"lessons/lesson2/images/11.bmp"_s)); },
+                   "lessons/lesson2/images/11.bmp", "the picture does not exist"},
         BrokenCase{"PictureThatDoesNotLoad",
                    [](P p) { p.write(u"lessons/lesson1/images/решение№2.bmp"_s, "not a bitmap"); },
                    "lessons/lesson1/images/решение№2.bmp", "the picture cannot be loaded"}),

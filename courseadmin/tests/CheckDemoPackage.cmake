@@ -1,0 +1,14 @@
+# Installs the demo course into a fresh folder and runs `courseadmin check` on it: the package as
+# it is delivered must pass. Called by CTest with BUILD_DIR, PACKAGE_DIR and TOOL.
+file(REMOVE_RECURSE "${PACKAGE_DIR}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PACKAGE_DIR}"
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${installed}")
+endif()
+execute_process(COMMAND "${TOOL}" check "${PACKAGE_DIR}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE problems ERROR_VARIABLE summary)
+message(STATUS "${summary}")
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "courseadmin check found problems in the demo package (${status}):\n${problems}")
+endif()
