@@ -491,6 +491,33 @@ private slots:
         QCOMPARE(label(form_->results(), "Label33"), QStringLiteral("Вот Ваш результат"));
     }
 
+    void theCheckJudgesWithTheValuesOfTheLastDisplay() {
+        open();
+        click("Button1");
+        for (int problem = 1; problem <= 6; ++problem) {
+            goTo(problem);
+            answer(correctText(problem == 2 ? 1 : problem, 1));
+        }
+        auto table = readTable();
+        table.setValue(1, lesson1::P4_Offset, table.value(1, lesson1::P4_Offset) * 2);
+        writeTable(table); // no display since: the check still sees the old offset
+        click("Button5");
+        QCOMPARE(label(form_->results(), "Label26"), QStringLiteral("Правильно!"));
+    }
+
+    void anEditorLoadWithoutAFileKeepsTheTablesContents() {
+        open(LessonEdition::Author);
+        auto* editor = form_->editor();
+        click(editor, "Button3");
+        const QString loaded = in<QLineEdit>(editor, "Edit14")->text();
+        in<QLineEdit>(editor, "Edit14")->setText(QStringLiteral("9"));
+        QVERIFY(QFile::remove(QStringLiteral("dano.dat")));
+        click(editor, "Button3");
+        QVERIFY(messages_.empty());
+        QCOMPARE(in<QLineEdit>(editor, "Edit14")->text(), loaded);
+        QCOMPARE(label(editor, "Label23"), QStringLiteral("Вариант №1"));
+    }
+
     void solutionButtonsOpenOneWindowAndReloadItsPicture() {
         open();
         click("Button1");
