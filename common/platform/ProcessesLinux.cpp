@@ -55,7 +55,10 @@ void BuildProcessList(ProcessList& list) {
         if (!IsProcessId(entry->d_name)) {
             continue;
         }
-        std::snprintf(link, sizeof link, "%s/exe", entry->d_name);
+        // link has room for any directory name and "/exe".
+        const std::size_t nameLength = std::strlen(entry->d_name);
+        std::memcpy(link, entry->d_name, nameLength);
+        std::memcpy(link + nameLength, "/exe", sizeof "/exe");
         const ssize_t length = ::readlinkat(procFd, link, target, sizeof target);
         if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) {
             continue; // gone, a kernel thread, not ours to read, or a path too long to trust

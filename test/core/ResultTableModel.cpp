@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -93,12 +94,17 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
     for (const FieldSpec& f : TableFields(TableKind::ResultTable)) {
         columns << u'"' + f.name + u'"';
     }
+    // Pages near the end (where the grid opens) are counted from the end, so that reading them
+    // does not step over the whole table.
+    const int first = pageIndex * kPageRows;
+    const int count = std::min(kPageRows, rows_ - first);
+    const bool fromEnd = first > rows_ / 2;
     QSqlQuery query(connection_->database());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT "_s + columns.join(u", "_s) +
-                  u" FROM \"ResultTable\" ORDER BY rowid LIMIT ? OFFSET ?"_s);
-    query.addBindValue(kPageRows);
-    query.addBindValue(pageIndex * kPageRows);
+    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY rowid"_s +
+                  (fromEnd ? u" DESC"_s : QString()) + u" LIMIT ? OFFSET ?"_s);
+    query.addBindValue(count);
+    query.addBindValue(fromEnd ? rows_ - first - count : first);
     if (query.exec()) {
         while (query.next()) {
             QVariantList row;
@@ -107,6 +113,9 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
             }
             rows.push_back(std::move(row));
         }
+    }
+    if (fromEnd) {
+        std::reverse(rows.begin(), rows.end());
     }
     return pages_.emplace(pageIndex, std::move(rows)).first->second;
 }
@@ -132,7 +141,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
         const bool left = index.column() >= 2 && index.column() <= 5; // names and group
         return QVariant::fromValue(Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignHCenter));
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+    if (role != Qt::DisplayRole) {
         return {};
     }
     const auto& rows = page(index.row() / kPageRows);

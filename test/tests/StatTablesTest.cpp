@@ -1,6 +1,7 @@
 #include "test/core/StatTables.h"
 
 #include "common/core/AppError.h"
+#include "test/core/ResultTableModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,41 @@ TEST_F(Tables, ExportWritesCsvWithHeaderOldestFirst) {
     std::ostringstream empty;
     ExportCsv(answers, empty);
     EXPECT_EQ(empty.str(), "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tables, GridModelReadsEveryRowInItsPlace) {
+    CreateTableFile(TableKind::ResultTable, results);
+    constexpr int kRows = 450; // pages counted from the start and from the end
+    for (int i = 0; i < kRows; ++i) {
+        AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), i, 0, 5});
+    }
+    ResultTableModel model(QLocale(QLocale::Russian, QLocale::Russia));
+    model.open(results);
+    ASSERT_EQ(model.rowCount(), kRows);
+    for (int row : {449, 0, 199, 200, 201, 399, 400, 448, 250}) {
+        EXPECT_EQ(model.index(row, 7).data().toInt(), row) << row;
+    }
+    EXPECT_EQ(model.index(0, 0).data().toString(), u"02.01.2026"_s);
+    EXPECT_EQ(model.index(0, 1).data().toString(), u"09:00:00"_s);
+    model.close();
+    EXPECT_EQ(model.rowCount(), 0);
+
+    ResultTableModel english(QLocale(QLocale::English, QLocale::UnitedStates));
+    english.open(results);
+    EXPECT_EQ(english.index(0, 0).data().toString(), u"1/2/26"_s);
+    EXPECT_EQ(english.index(0, 1).data().toString().left(7), u"9:00:00"_s);
+    EXPECT_THAT(english.index(0, 1).data().toString().toStdString(), HasSubstr("AM"));
+}
+
+TEST_F(Tables, GridModelRefusesAMissingFile) {
+    ResultTableModel model;
+    EXPECT_THAT(ErrorOf([&] { model.open(results); }), HasSubstr("файл не найден"));
+    EXPECT_FALSE(model.isOpen());
+    EXPECT_FALSE(QFile::exists(results));
 }
 
 } // namespace

@@ -442,6 +442,21 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    void textsFromFilesAreShownAsPlainText() {
+        makeCourse(2, 1);
+        write(u"questions.ini"_s,
+              u"[q1]\nq=<b>Жирный</b> &amp; <i>курсив</i>\na1=<u>один</u>\nta=1\n"_s);
+        start();
+        answer(1);
+        QCOMPARE(child<QLabel>("Label2")->text(), u"<b>Жирный</b> &amp; <i>курсив</i>"_s);
+        QCOMPARE(option(1)->text(), u"<u>один</u>"_s);
+        for (const char* name : {"Label2", "Label5", "Label22", "Label24"}) {
+            QCOMPARE(child<QLabel>(name)->textFormat(), Qt::PlainText);
+        }
+        child<QPushButton>("BitBtn2")->click();
+        QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u>"_s);
+    }
+
     void questionTextSlidesInAndOut() {
         makeCourse(30, 2, 4, 4);
         start();

@@ -374,7 +374,7 @@ void TForm1::buildStatisticsPanel() {
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kAreaHeight - 3 * kMargin - 38);
-    const std::array<int, 10> widths{92, 78, 140, 110, 140, 80, 62, 62, 72, 60};
+    const std::array<int, 10> widths{92, 78, 130, 100, 130, 80, 62, 62, 72, 60};
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
         DBGrid1->setColumnWidth(c, widths[c]);
     }
@@ -458,7 +458,10 @@ void TForm1::LoadQuestion(qint32 number) {
     } else {
         Panel12->hide();
     }
+    // Beside a page the options keep to the left; without one they may use the whole width.
+    const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
     for (int k = 0; k < 5; ++k) {
+        RadioButtons[k]->resize(optionsWidth, kOptionHeight);
         RadioButtons[k]->setText(item.options[k]);
         RadioButtons[k]->setAccessibleName(u"Ответ "_s + QString::number(k + 1));
     }

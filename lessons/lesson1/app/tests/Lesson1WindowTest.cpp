@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -202,6 +203,42 @@ private slots:
         QVERIFY(!ctl("Label18")->isVisible());
         QVERIFY(!ctl("Edit2")->isVisible());
         QVERIFY(!ctl("Edit5")->isVisible());
+    }
+
+    void secondaryWindowsAreNonModalAndStayAboveTheMainWindow() {
+        open(LessonEdition::Author);
+        for (QWidget* w : std::initializer_list<QWidget*>{form_->results(), form_->solution(6),
+                                                          form_->editor()}) {
+            static_cast<lessons::SecondaryWindow*>(w)->showNonModal();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->windowModality(), Qt::NonModal);
+            QVERIFY(w->windowHandle() != nullptr);
+            QCOMPARE(w->windowHandle()->transientParent(), form_->windowHandle());
+            w->close();
+            QVERIFY(!w->isVisible());
+        }
+        QCOMPARE(form_->findChildren<lessons::SecondaryWindow*>().size(), qsizetype{8});
+    }
+
+    void theEditorsKeyboardOrderPutsTheButtonsBeforeEdit17() {
+        open(LessonEdition::Author);
+        auto* editor = form_->editor();
+        QStringList order;
+        QWidget* w = in(editor, "Edit1");
+        do {
+            if (w->focusPolicy() & Qt::TabFocus) {
+                order << w->objectName();
+            }
+            w = w->nextInFocusChain();
+        } while (w != in(editor, "Edit1") && order.size() < 40);
+        QStringList expected;
+        for (int n = 1; n <= 16; ++n) {
+            expected << QStringLiteral("Edit%1").arg(n);
+        }
+        expected << QStringLiteral("Button1") << QStringLiteral("Button2")
+                 << QStringLiteral("Edit17") << QStringLiteral("Edit18")
+                 << QStringLiteral("Button3");
+        QCOMPARE(order, expected);
     }
 
     void studentEditionHasNoEditor() {
@@ -452,6 +489,33 @@ private slots:
         QVERIFY(ctl("Button5")->isEnabled());
         QVERIFY(ctl("Edit2")->isEnabled());
         QCOMPARE(label(form_->results(), "Label33"), QStringLiteral("Вот Ваш результат"));
+    }
+
+    void theCheckJudgesWithTheValuesOfTheLastDisplay() {
+        open();
+        click("Button1");
+        for (int problem = 1; problem <= 6; ++problem) {
+            goTo(problem);
+            answer(correctText(problem == 2 ? 1 : problem, 1));
+        }
+        auto table = readTable();
+        table.setValue(1, lesson1::P4_Offset, table.value(1, lesson1::P4_Offset) * 2);
+        writeTable(table); // no display since: the check still sees the old offset
+        click("Button5");
+        QCOMPARE(label(form_->results(), "Label26"), QStringLiteral("Правильно!"));
+    }
+
+    void anEditorLoadWithoutAFileKeepsTheTablesContents() {
+        open(LessonEdition::Author);
+        auto* editor = form_->editor();
+        click(editor, "Button3");
+        const QString loaded = in<QLineEdit>(editor, "Edit14")->text();
+        in<QLineEdit>(editor, "Edit14")->setText(QStringLiteral("9"));
+        QVERIFY(QFile::remove(QStringLiteral("dano.dat")));
+        click(editor, "Button3");
+        QVERIFY(messages_.empty());
+        QCOMPARE(in<QLineEdit>(editor, "Edit14")->text(), loaded);
+        QCOMPARE(label(editor, "Label23"), QStringLiteral("Вариант №1"));
     }
 
     void solutionButtonsOpenOneWindowAndReloadItsPicture() {
