@@ -5,11 +5,13 @@ namespace courseadmin {
 // Add a subcommand here: declare its run function and list it in the table, one line each.
 int RunKey(std::span<const std::string> args, Io io);
 int RunTables(std::span<const std::string> args, Io io);
+int RunCheck(std::span<const std::string> args, Io io);
 
 namespace {
 constexpr Command kCommands[] = {
     {"key", "print the answer key of a lesson's variant file", &RunKey},
     {"tables", "make the test's empty table files, export their rows as CSV", &RunTables},
+    {"check", "check a package folder before a class: one line per problem", &RunCheck},
 };
 } // namespace
 

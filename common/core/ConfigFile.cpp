@@ -219,11 +219,13 @@ std::optional<qint32> ParseInteger(QStringView text) {
 
 ConfigFile::ConfigFile(QString fullName) : fileName_(std::move(fullName)) {}
 
-QString ConfigFile::readText(const QString& section, const QString& key,
-                             const QString& defaultValue) const {
-    const auto bytes = ReadBytes(fileName_);
+namespace {
+
+// The file's lines as text, without their line ends; nothing when the file cannot be read.
+std::optional<std::vector<QString>> ReadTextLines(const QString& fileName) {
+    const auto bytes = ReadBytes(fileName);
     if (!bytes) {
-        return defaultValue;
+        return std::nullopt;
     }
     const QString text = DecodeText(*bytes);
     std::vector<QString> lines;
@@ -233,7 +235,52 @@ QString ConfigFile::readText(const QString& section, const QString& key,
         }
         lines.push_back(line.toString());
     }
-    const Location where = Find(lines, section, key);
+    return lines;
+}
+
+void AddOnce(QStringList& names, const QString& name) {
+    if (!names.contains(name, Qt::CaseInsensitive)) {
+        names.push_back(name);
+    }
+}
+
+} // namespace
+
+QStringList ConfigFile::sectionNames() const {
+    QStringList names;
+    for (const QString& line : ReadTextLines(fileName_).value_or(std::vector<QString>())) {
+        const ParsedLine parsed = ParseLine(line);
+        if (parsed.kind == LineKind::Section) {
+            AddOnce(names, parsed.name);
+        }
+    }
+    return names;
+}
+
+QStringList ConfigFile::keyNames(const QString& section) const {
+    QStringList names;
+    bool inSection = false;
+    for (const QString& line : ReadTextLines(fileName_).value_or(std::vector<QString>())) {
+        const ParsedLine parsed = ParseLine(line);
+        if (parsed.kind == LineKind::Section) {
+            if (inSection) {
+                break; // as for reading: a later section of the same name is never looked at
+            }
+            inSection = SameName(parsed.name, section);
+        } else if (inSection && parsed.kind == LineKind::Entry) {
+            AddOnce(names, parsed.name);
+        }
+    }
+    return names;
+}
+
+QString ConfigFile::readText(const QString& section, const QString& key,
+                             const QString& defaultValue) const {
+    const auto lines = ReadTextLines(fileName_);
+    if (!lines) {
+        return defaultValue;
+    }
+    const Location where = Find(*lines, section, key);
     if (!where.entry) {
         return defaultValue;
     }

@@ -10,6 +10,7 @@
 // or unreadable file reads as defaults.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace common {
@@ -29,6 +30,13 @@ public:
     // characters, "$" hex, otherwise decimal with an optional sign. Empty, not wholly a number or
     // out of range gives defaultValue.
     qint32 readInteger(const QString& section, const QString& key, qint32 defaultValue) const;
+
+    // The names of the file's sections as written, each name once (its first occurrence, the one
+    // the reads use), in file order; empty when the file is missing.
+    QStringList sectionNames() const;
+
+    // The keys of the first section of that name as written, each key once, in file order.
+    QStringList keyNames(const QString& section) const;
 
     // Sets the entry: replaces the value in place, or adds the key, the section or the file.
     // Every other line stays byte for byte. Throws AppError "Unable to write to <full name>".

@@ -112,6 +112,19 @@ TEST(ConfigFileTest, FolderInPlaceOfFileReadsDefaults) {
     EXPECT_EQ(common::ConfigFile(dir.path()).readText(u"T"_s, u"K"_s, u"d"_s), u"d"_s);
 }
 
+TEST(ConfigFileTest, ListsSectionsAndKeysAsTheReadsSeeThem) {
+    IniFixture ini;
+    ini.write("; comment\nstray=1\n[Texts]\nHeader=a\nheader=b\n no equals\n Btn1_Text = c\n"
+              "[files]\nPathHTML=\n[TEXTS]\nLater=d\n"_ba);
+    const common::ConfigFile file(ini.name);
+    EXPECT_EQ(file.sectionNames(), (QStringList{u"Texts"_s, u"files"_s}));
+    // Only the first section of a name counts, and each key once.
+    EXPECT_EQ(file.keyNames(u"texts"_s), (QStringList{u"Header"_s, u"Btn1_Text"_s}));
+    EXPECT_EQ(file.keyNames(u"Files"_s), QStringList{u"PathHTML"_s});
+    EXPECT_TRUE(file.keyNames(u"Programs"_s).isEmpty());
+    EXPECT_TRUE(common::ConfigFile(ini.dir.filePath(u"none.ini"_s)).sectionNames().isEmpty());
+}
+
 // ---- Reading integers ----------------------------------------------------------------------
 
 struct IntegerCase {

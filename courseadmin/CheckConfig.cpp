@@ -1,0 +1,422 @@
+// courseadmin check: an mc.ini and the files it names (the test's question, registration and
+// table files included).
+
+#include "common/core/AppError.h"
+#include "common/core/ConfigFile.h"
+#include "courseadmin/PackageCheck.h"
+#include "test/core/QuestionBank.h"
+#include "test/core/StatTables.h"
+#include "test/core/TestSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace courseadmin::check {
+namespace {
+
+enum Program { Shell, PageReader, Test, kProgramCount };
+
+// The program files that read an mc.ini beside them.
+const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s};
+
+struct Key {
+    QString section;
+    QString key;
+};
+
+// The keys each program reads from its mc.ini.
+const std::array<std::vector<Key>, kProgramCount>& ProgramKeys() {
+    static const std::array<std::vector<Key>, kProgramCount> keys = {{
+        {{u"Texts"_s, u"Header"_s},
+         {u"Texts"_s, u"Btn1_Text"_s},
+         {u"Texts"_s, u"Btn2_Text"_s},
+         {u"Texts"_s, u"Btn3_Text"_s},
+         {u"Programs"_s, u"Btn1_Prog"_s},
+         {u"Programs"_s, u"Btn2_Prog"_s},
+         {u"Programs"_s, u"Btn3_Prog"_s},
+         {u"Files"_s, u"PathHTML"_s},
+         {u"Files"_s, u"FileHTML"_s}},
+        {{u"Files"_s, u"PathHTML"_s},
+         {u"Files"_s, u"FileHTML"_s},
+         {u"Files"_s, u"PathLockHTML"_s},
+         {u"Files"_s, u"FileLockHTML"_s},
+         {u"Files"_s, u"FileTest"_s}},
+        {{u"Files"_s, u"PathAnsQuest"_s},
+         {u"Files"_s, u"FileAnsQuest"_s},
+         {u"Files"_s, u"PathInfReg"_s},
+         {u"Files"_s, u"FileInfReg"_s},
+         {u"Files"_s, u"z"_s},
+         {u"Files"_s, u"w"_s},
+         {u"Files"_s, u"PathTestTable"_s},
+         {u"Files"_s, u"FileTestTable"_s},
+         {u"Files"_s, u"PathEnableAccess"_s},
+         {u"Files"_s, u"FileEnableAccess"_s},
+         {u"TestSettings"_s, u"NQuestions"_s},
+         {u"TestSettings"_s, u"NQuestionsTest"_s},
+         {u"TestSettings"_s, u"NErrors"_s},
+         {u"MiscSettings"_s, u"SpeedShift"_s},
+         {u"MiscSettings"_s, u"DelayItem"_s}},
+    }};
+    return keys;
+}
+
+// What a folder and file-name pair must name.
+enum class Need {
+    FileIfNamed, // a file, when the name is not empty
+    File,        // a file, always (the program needs it)
+    Folder       // an existing folder; the file itself is made when missing
+};
+
+struct FilePair {
+    Program program;
+    QString folderKey;
+    QString nameKey;
+    QString description;
+    Need need;
+};
+
+const std::vector<FilePair>& FilePairs() {
+    static const std::vector<FilePair> pairs = {
+        {Shell, u"PathHTML"_s, u"FileHTML"_s, u"start page"_s, Need::FileIfNamed},
+        {PageReader, u"PathHTML"_s, u"FileHTML"_s, u"page"_s, Need::FileIfNamed},
+        {PageReader, u"PathLockHTML"_s, u"FileLockHTML"_s, u"lock page"_s, Need::FileIfNamed},
+        {Test, u"PathAnsQuest"_s, u"FileAnsQuest"_s, u"question file"_s, Need::File},
+        {Test, u"PathInfReg"_s, u"FileInfReg"_s, u"registration file"_s, Need::File},
+        {Test, u"z"_s, u"w"_s, u"summary table file"_s, Need::File},
+        {Test, u"PathTestTable"_s, u"FileTestTable"_s, u"answer table file"_s, Need::File},
+        {Test, u"PathEnableAccess"_s, u"FileEnableAccess"_s, u"access file"_s, Need::Folder},
+    };
+    return pairs;
+}
+
+const std::array<QString, 3> kProgramKeys = {u"Btn1_Prog"_s, u"Btn2_Prog"_s, u"Btn3_Prog"_s};
+
+QString Quote(const QString& text) {
+    return u'"' + text + u'"';
+}
+
+// A name as the program sees it: relative names are taken against the program's folder, which is
+// its working directory when the package's shell starts it.
+QString Resolve(const QString& configFolder, const QString& name) {
+    return QDir::cleanPath(QDir::isRelativePath(name) ? configFolder + name : name);
+}
+
+// The folder value as the program uses it: empty stands for the program's own folder.
+QString EffectiveFolder(const QString& configFolder, const QString& folder) {
+    if (folder.isEmpty()) {
+        return configFolder;
+    }
+    return QDir::isRelativePath(folder) ? configFolder + folder : folder;
+}
+
+QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any) {
+    if (!any) {
+        return u"no program of the package reads it"_s;
+    }
+    QStringList names;
+    for (int p = 0; p < kProgramCount; ++p) {
+        if (present[p]) {
+            names << kProgramFiles[p];
+        }
+    }
+    return names.join(u" and "_s) + u" in this folder do"_s +
+           (names.size() == 1 ? u"es"_s : u""_s) + u" not read it"_s;
+}
+
+class ConfigCheck {
+public:
+    ConfigCheck(const QString& folder, Report& report)
+        : folder_(folder), iniName_(folder + u"mc.ini"_s), config_(iniName_), report_(report) {
+        for (int p = 0; p < kProgramCount; ++p) {
+            present_[p] = QFileInfo(folder_ + kProgramFiles[p]).isFile();
+            anyProgram_ = anyProgram_ || present_[p];
+        }
+        for (int p = 0; p < kProgramCount; ++p) {
+            reads_[p] = present_[p] || !anyProgram_;
+        }
+    }
+
+    void run() {
+        checkSectionsAndKeys();
+        checkFolderValues();
+        checkNamedFiles();
+        checkPrograms();
+        if (reads_[Test]) {
+            checkTestFiles();
+        }
+    }
+
+private:
+    bool KnownKey(const QString& section, const QString& key) const {
+        for (int p = 0; p < kProgramCount; ++p) {
+            if (!reads_[p]) {
+                continue;
+            }
+            for (const Key& k : ProgramKeys()[p]) {
+                if (k.section.compare(section, Qt::CaseInsensitive) == 0 &&
+                    (key.isEmpty() || k.key.compare(key, Qt::CaseInsensitive) == 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void checkSectionsAndKeys() {
+        const QString who = ProgramsPhrase(present_, anyProgram_);
+        for (const QString& section : config_.sectionNames()) {
+            if (!KnownKey(section, QString())) {
+                report_.add(iniName_, u"unknown section ["_s + section + u"]: "_s + who);
+                continue;
+            }
+            for (const QString& key : config_.keyNames(section)) {
+                if (!KnownKey(section, key)) {
+                    report_.add(iniName_, u"unknown key "_s + Quote(key) + u" in ["_s + section +
+                                              u"]: "_s + who +
+                                              u" (a misspelt key reads as its default)"_s);
+                }
+            }
+        }
+    }
+
+    QString text(const QString& key) const { return config_.readText(u"Files"_s, key); }
+
+    void checkFolderValues() {
+        QSet<QString> done;
+        for (const FilePair& pair : FilePairs()) {
+            if (!reads_[pair.program] || done.contains(pair.folderKey)) {
+                continue;
+            }
+            done.insert(pair.folderKey);
+            const QString value = text(pair.folderKey);
+            if (!value.isEmpty() && !value.endsWith(u'/')) {
+                report_.add(iniName_, u"[Files] "_s + pair.folderKey + u" = "_s + Quote(value) +
+                                          u" has no final \"/\": the file name is joined to it as "
+                                          u"it stands ("_s +
+                                          Quote(value + text(pair.nameKey)) + u")"_s);
+            }
+        }
+    }
+
+    void checkNamedFiles() {
+        QSet<QString> done;
+        for (const FilePair& pair : FilePairs()) {
+            if (!reads_[pair.program] || done.contains(pair.nameKey)) {
+                continue;
+            }
+            done.insert(pair.nameKey);
+            const QString name = text(pair.nameKey);
+            const Need need =
+                pair.need == Need::File && !present_[Test] ? Need::FileIfNamed : pair.need;
+            if (name.isEmpty() && need != Need::File) {
+                continue;
+            }
+            const QString full =
+                Resolve(folder_, EffectiveFolder(folder_, text(pair.folderKey)) + name);
+            const QFileInfo info(full);
+            const QString where = u"[Files] "_s + pair.nameKey + u": the "_s + pair.description;
+            if (need == Need::Folder) {
+                if (!info.exists() && !QFileInfo(info.absolutePath()).isDir()) {
+                    report_.add(iniName_, where + u" cannot be written: its folder "_s +
+                                              info.absolutePath() + u" does not exist"_s);
+                }
+            } else if (name.isEmpty()) {
+                report_.add(iniName_, u"[Files] "_s + pair.nameKey + u" is empty: the "_s +
+                                          pair.description + u" would be the folder "_s + full);
+            } else if (!info.exists()) {
+                report_.add(iniName_, where + u" "_s + full + u" does not exist"_s);
+            } else if (!info.isFile()) {
+                report_.add(iniName_, where + u" "_s + full + u" is not a file"_s);
+            }
+        }
+    }
+
+    void checkPrograms() {
+        if (!reads_[Shell]) {
+            return;
+        }
+        for (const QString& key : kProgramKeys) {
+            const QString value = config_.readText(u"Programs"_s, key);
+            if (value.isEmpty()) {
+                continue;
+            }
+            const QString full = Resolve(folder_, value);
+            const QFileInfo info(full);
+            const QString where = u"[Programs] "_s + key + u": the program "_s + full;
+            if (!info.exists()) {
+                report_.add(iniName_, where + u" does not exist"_s);
+            } else if (!info.isFile()) {
+                report_.add(iniName_, where + u" is not a file"_s);
+            } else if (::access(QFile::encodeName(full).constData(), X_OK) != 0) {
+                report_.add(iniName_, where + u" cannot be started: it is not executable"_s);
+            }
+        }
+    }
+
+    // The test's own reading of its settings and files, its folders made absolute as they are for
+    // a test started in this folder.
+    void checkTestFiles() {
+        knowledgetest::TestSettings settings = knowledgetest::ReadTestSettings(config_);
+        for (auto& file : settings.files) {
+            file.folder = EffectiveFolder(folder_, file.folder);
+        }
+        knowledgetest::TestFiles files(settings, folder_);
+        checkLimits(settings);
+        using knowledgetest::TestFile;
+        const auto usable = [&](TestFile f) {
+            return !settings.file(f).name.isEmpty() && QFileInfo(files.fullName(f)).isFile();
+        };
+        if (usable(TestFile::Questions)) {
+            checkQuestions(settings, files);
+        }
+        if (usable(TestFile::Registration)) {
+            checkRegistration(files.fullName(TestFile::Registration));
+        }
+        for (const auto& [file, kind] :
+             {std::pair{TestFile::Results, knowledgetest::TableKind::ResultTable},
+              std::pair{TestFile::Answers, knowledgetest::TableKind::AnswerLog}}) {
+            if (usable(file)) {
+                try {
+                    knowledgetest::CheckTableFile(kind, files.fullName(file));
+                } catch (const common::AppError& error) {
+                    report_.add(QDir::cleanPath(files.fullName(file)),
+                                QString::fromUtf8(error.what()));
+                }
+            }
+        }
+    }
+
+    void checkLimits(const knowledgetest::TestSettings& s) {
+        const QString at = u"[TestSettings] "_s;
+        if (s.nQuestions < 2) {
+            report_.add(iniName_, at + u"NQuestions = "_s + QString::number(s.nQuestions) +
+                                      u": the test can draw no question (it draws 1 to "
+                                      u"NQuestions - 1)"_s);
+        }
+        const QString n = at + u"NQuestionsTest = "_s + QString::number(s.nQuestionsTest);
+        if (s.nQuestionsTest < 1) {
+            report_.add(iniName_, n + u": less than one question (the test asks one)"_s);
+        } else if (s.nQuestionsTest > knowledgetest::kMaxQuestionsPerTest) {
+            report_.add(iniName_, n + u": more than the "_s +
+                                      QString::number(knowledgetest::kMaxQuestionsPerTest) +
+                                      u" questions one test can ask"_s);
+        } else if (s.nQuestions >= 2 && s.nQuestionsTest > s.nQuestions - 1) {
+            report_.add(iniName_, n + u": more than the "_s + QString::number(s.nQuestions - 1) +
+                                      u" questions the test can draw (NQuestions - 1)"_s);
+        }
+    }
+
+    void checkQuestions(const knowledgetest::TestSettings& settings,
+                        knowledgetest::TestFiles& files) {
+        ++report_.questionFiles;
+        const QString fileName =
+            QDir::cleanPath(files.fullName(knowledgetest::TestFile::Questions));
+        const common::ConfigFile questions(fileName);
+        const qint64 last = qint64(settings.nQuestions) - 1;
+        // The numbers that have a section; the others are reported as ranges, so that a huge
+        // NQuestions gives one line and not millions.
+        std::vector<qint64> present;
+        for (const QString& section : questions.sectionNames()) {
+            if (section.size() < 2 || section[0].toLower() != u'q' || section[1] == u'0') {
+                continue;
+            }
+            bool ok = false;
+            const qint64 number = section.mid(1).toLongLong(&ok);
+            if (ok && section.mid(1) == QString::number(number) && number >= 1 && number <= last) {
+                present.push_back(number);
+            }
+        }
+        std::sort(present.begin(), present.end());
+        qint64 next = 1;
+        const auto reportGap = [&](qint64 from, qint64 to) {
+            if (from == to) {
+                report_.add(fileName, u"no section [q"_s + QString::number(from) +
+                                          u"]: the test can draw question "_s +
+                                          QString::number(from));
+            } else if (from < to) {
+                report_.add(fileName, u"no sections [q"_s + QString::number(from) + u"] to [q"_s +
+                                          QString::number(to) + u"]: the test can draw them"_s);
+            }
+        };
+        for (const qint64 number : present) {
+            reportGap(next, number - 1);
+            next = number + 1;
+        }
+        reportGap(next, last);
+
+        const knowledgetest::QuestionBank bank(files);
+        for (const qint64 number : present) {
+            const auto n = static_cast<qint32>(number);
+            const QString at = u"[q"_s + QString::number(n) + u"]: "_s;
+            const knowledgetest::QuestionItem item = bank.ReadQuestion(n);
+            if (item.text.isEmpty()) {
+                report_.add(fileName, at + u"the question text \"q\" is empty or missing"_s);
+            }
+            for (int i = 0; i < 5; ++i) {
+                if (item.options[i].isEmpty()) {
+                    report_.add(fileName, at + u"option a"_s + QString::number(i + 1) +
+                                              u" is empty or missing"_s);
+                    continue;
+                }
+                for (int j = 0; j < i; ++j) {
+                    if (item.options[j] == item.options[i]) {
+                        report_.add(fileName, at + u"options a"_s + QString::number(j + 1) +
+                                                  u" and a"_s + QString::number(i + 1) +
+                                                  u" are alike"_s);
+                    }
+                }
+            }
+            const QString ta = questions.readText(u"q"_s + QString::number(n), u"ta"_s);
+            if (ta.size() != 1 || ta[0] < u'1' || ta[0] > u'5') {
+                report_.add(fileName, at + u"\"ta\" = "_s + Quote(ta) +
+                                          u" is not one digit 1 to 5 (the test and the review "
+                                          u"would disagree)"_s);
+            }
+            if (!item.pageFile.isEmpty()) {
+                const QString page = Resolve(folder_, item.pageFullName());
+                if (!QFileInfo(page).isFile()) {
+                    report_.add(fileName, at + u"the page "_s + page + u" does not exist"_s);
+                }
+            }
+        }
+    }
+
+    void checkRegistration(const QString& name) {
+        const QString fileName = QDir::cleanPath(name);
+        const common::ConfigFile file(fileName);
+        const QString section = u"RegData"_s;
+        if (!file.sectionNames().contains(section, Qt::CaseInsensitive)) {
+            report_.add(fileName, u"no section [RegData]"_s);
+            return;
+        }
+        const QStringList keys = file.keyNames(section);
+        for (const QString& key : {u"Family"_s, u"Name"_s, u"FN"_s, u"Group"_s, u"NZ"_s}) {
+            if (!keys.contains(key, Qt::CaseInsensitive)) {
+                report_.add(fileName, u"[RegData] has no key "_s + Quote(key));
+            }
+        }
+    }
+
+    QString folder_;
+    QString iniName_;
+    common::ConfigFile config_;
+    Report& report_;
+    std::array<bool, kProgramCount> present_{};
+    std::array<bool, kProgramCount> reads_{};
+    bool anyProgram_ = false;
+};
+
+} // namespace
+
+void CheckConfigFolder(const QString& folder, Report& report) {
+    ++report.configFiles;
+    ConfigCheck(folder, report).run();
+}
+
+} // namespace courseadmin::check

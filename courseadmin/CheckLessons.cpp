@@ -1,0 +1,189 @@
+// courseadmin check: a lesson folder (dano.dat, its variants and the lesson's pictures) and the
+// walk over a package folder.
+
+#include "common/core/AppError.h"
+#include "course/lesson1/Lesson1Pictures.h"
+#include "courseadmin/PackageCheck.h"
+#include "lessons/engine/core/NumberFormat.h"
+#include "lessons/lesson1/app/ProblemScreen.h"
+#include "lessons/lesson1/core/Lesson1Check.h"
+#include "lessons/lesson2/core/Lesson2Check.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace courseadmin::check {
+namespace {
+
+// The pictures lesson 1 loads: those of its problem screens and those of its picture table (the
+// symbols and the worked solutions).
+QStringList Lesson1Pictures() {
+    QStringList files;
+    const auto add = [&](std::string_view file) {
+        const QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
+        if (!files.contains(name)) {
+            files << name;
+        }
+    };
+    for (int problem = 1; problem <= lesson1::kProblemCount; ++problem) {
+        for (const lesson1::PictureLoad& load : lesson1::FindProblemScreen(problem)->pictures) {
+            add(load.file);
+        }
+    }
+    for (const picturegen::Picture& picture : lesson1pictures::kPictures) {
+        add("images/" + std::string(picture.file));
+    }
+    return files;
+}
+
+struct Lesson {
+    QString name;
+    std::size_t bytes;
+    int problems;
+    QStringList programs; // program files that mark a folder as this lesson's
+    std::function<void(const QString& file, int variant, int problem,
+                       const lessons::LabelSink& sink)>
+        key;
+    std::function<QStringList()> pictures;
+};
+
+template <typename Table, auto Key>
+void KeyVariant(const QString& file, int variant, int problem, const lessons::LabelSink& sink) {
+    Table table;
+    lessons::ReadVariantTable(table, std::filesystem::path(file.toStdString()));
+    Key(problem, table.record(variant), '.', sink);
+}
+
+const std::vector<Lesson>& Lessons() {
+    static const std::vector<Lesson> lessons = {
+        {u"lesson 1"_s,
+         lesson1::VariantTable::kBytes,
+         lesson1::kProblemCount,
+         {u"lesson1"_s, u"lesson1author"_s},
+         &KeyVariant<lesson1::VariantTable, &lesson1::KeyProblem>,
+         &Lesson1Pictures},
+        {u"lesson 2"_s,
+         lesson2::VariantTable::kBytes,
+         lesson2::kProblemCount,
+         {u"lesson2"_s},
+         &KeyVariant<lesson2::VariantTable, &lesson2::KeyProblem>,
+         [] { return QStringList(); }},
+    };
+    return lessons;
+}
+
+const Lesson* LessonOfFolder(const QString& folder, qint64 size) {
+    for (const Lesson& lesson : Lessons()) {
+        for (const QString& program : lesson.programs) {
+            if (QFileInfo(folder + program).isFile()) {
+                return &lesson;
+            }
+        }
+    }
+    for (const Lesson& lesson : Lessons()) {
+        if (static_cast<std::size_t>(size) == lesson.bytes) {
+            return &lesson;
+        }
+    }
+    return nullptr;
+}
+
+void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
+    for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {
+        for (int problem = 1; problem <= lesson.problems; ++problem) {
+            const QString at = u"variant "_s + QString::number(variant) + u", problem "_s +
+                               QString::number(problem) + u": "_s;
+            bool zero = false;
+            try {
+                lesson.key(file, variant, problem, [&](const lessons::LabelText& text) {
+                    if (text.role != lessons::LabelRole::CorrectAnswer) {
+                        return;
+                    }
+                    try {
+                        zero = zero || lessons::ParseNumber(text.text, '.') == 0.0;
+                    } catch (const common::AppError&) {
+                        // Not a number: nothing to say about zero.
+                    }
+                });
+            } catch (const common::AppError& fault) {
+                report.add(file, at + (zero ? u"a correct answer is 0 and "_s : QString()) +
+                                     u"the check faults with \""_s +
+                                     QString::fromUtf8(fault.what()) + u"\""_s);
+                continue;
+            }
+            if (zero) {
+                report.add(file, at + u"a correct answer is 0, which the lesson takes for no "
+                                      u"answer"_s);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CheckLessonFolder(const QString& folder, Report& report) {
+    ++report.lessonFolders;
+    const QString file = folder + u"dano.dat"_s;
+    const QFileInfo info(file);
+    QFile probe(file);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        report.add(file, u"cannot be read"_s);
+        return;
+    }
+    probe.close();
+    const Lesson* lesson = LessonOfFolder(folder, info.size());
+    if (lesson == nullptr) {
+        QStringList sizes;
+        for (const Lesson& l : Lessons()) {
+            sizes << QString::number(l.bytes) + u" ("_s + l.name + u")"_s;
+        }
+        report.add(file, u"has "_s + QString::number(info.size()) +
+                             u" bytes: a variant file has "_s + sizes.join(u" or "_s));
+        return;
+    }
+    if (static_cast<std::size_t>(info.size()) != lesson->bytes) {
+        report.add(file, u"has "_s + QString::number(info.size()) + u" bytes: "_s + lesson->name +
+                             u"'s variant file has "_s + QString::number(lesson->bytes));
+    }
+    if (static_cast<std::size_t>(info.size()) >= lesson->bytes) {
+        CheckVariants(*lesson, file, report);
+    }
+    for (const QString& picture : lesson->pictures()) {
+        const QString path = folder + picture;
+        if (!QFileInfo(path).isFile()) {
+            report.add(path, u"the picture does not exist"_s);
+        } else if (QImage(path).isNull()) {
+            report.add(path, u"the picture cannot be loaded"_s);
+        }
+    }
+}
+
+void CheckPackage(const QString& root, Report& report) {
+    QStringList folders{QDir(root).absolutePath()};
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo dir(it.next());
+        if (!dir.isSymLink()) {
+            folders << dir.absoluteFilePath();
+        }
+    }
+    folders.sort();
+    for (const QString& path : folders) {
+        const QString folder = path.endsWith(u'/') ? path : path + u'/';
+        if (QFileInfo::exists(folder + u"mc.ini"_s)) {
+            CheckConfigFolder(folder, report);
+        }
+        if (QFileInfo::exists(folder + u"dano.dat"_s)) {
+            CheckLessonFolder(folder, report);
+        }
+    }
+}
+
+} // namespace courseadmin::check

@@ -1,0 +1,43 @@
+#pragma once
+
+// courseadmin check: what a teacher runs on a package folder before a class. Each check reads the
+// files with the programs' own code (the INI reader, the test's question and table code, the
+// lessons' checks and picture lists) and adds one problem per thing that is wrong.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace courseadmin::check {
+
+struct Problem {
+    QString file; // the file that is wrong (or the folder, when a file is missing from it)
+    QString what;
+};
+
+class Report {
+public:
+    void add(const QString& file, const QString& what) { problems_.push_back({file, what}); }
+    const std::vector<Problem>& problems() const { return problems_; }
+
+    int configFiles = 0;
+    int questionFiles = 0;
+    int lessonFolders = 0;
+
+private:
+    std::vector<Problem> problems_;
+};
+
+// A folder (with its trailing "/") that holds an mc.ini: the file's sections and keys against the
+// keys of the programs beside it, its folder values, the files and programs it names, and, when
+// the test reads it, the question file, the registration file and the two table files.
+void CheckConfigFolder(const QString& folder, Report& report);
+
+// A folder (with its trailing "/") that holds a dano.dat: its size, every variant's answers by the
+// lesson's own check, and every picture the lesson loads.
+void CheckLessonFolder(const QString& folder, Report& report);
+
+// Every folder under root (root included) that holds an mc.ini or a dano.dat.
+void CheckPackage(const QString& root, Report& report);
+
+} // namespace courseadmin::check

@@ -1,0 +1,392 @@
+#include "courseadmin/Command.h"
+#include "lessons/lesson1/core/Lesson1Check.h"
+#include "lessons/lesson2/core/Lesson2Check.h"
+#include "test/core/StatTables.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunCheck(const QString& dir) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = {"check", dir.toStdString()};
+    const int status = courseadmin::RunCourseAdmin(args, {out, err});
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A small package folder that passes every check: a shell, a page reader, a test with three
+// questions and its files, lesson 1 with its pictures and lesson 2.
+class Package {
+public:
+    Package() {
+        write(u"mc.ini"_s, "[Texts]\nHeader=Пакет\nBtn1_Text=Теория\n[Programs]\n"
+                           "Btn1_Prog=theory/pagereader\nBtn2_Prog=test/test\n"
+                           "[Files]\nPathHTML=\nFileHTML=start.html\n");
+        program(u"shell"_s);
+        write(u"start.html"_s, "<p>start</p>");
+
+        write(u"theory/mc.ini"_s, "[Files]\nPathHTML=\nFileHTML=theory.html\n"
+                                  "PathLockHTML=pages/\nFileLockHTML=lock.html\nFileTest=test\n");
+        program(u"theory/pagereader"_s);
+        write(u"theory/theory.html"_s, "<p>theory</p>");
+        write(u"theory/pages/lock.html"_s, "<p>lock</p>");
+
+        write(u"test/mc.ini"_s, "[Files]\nFileAnsQuest=questions.ini\nPathInfReg=\n"
+                                "FileInfReg=registration.ini\nz=data/\nw=results.db\n"
+                                "FileTestTable=data/answers.db\nFileEnableAccess=data/access.ini\n"
+                                "[TestSettings]\nNQuestions=4\nNQuestionsTest=3\nNErrors=1\n"
+                                "[MiscSettings]\nDelayItem=10\n");
+        program(u"test/test"_s);
+        write(u"test/questions.ini"_s, "[q1]\nq=Один?\na1=1\na2=2\na3=3\na4=4\na5=5\nta=1\n"
+                                       "FileHTML=q1.html\nPathHTML=pages/\n"
+                                       "[q2]\nq=Два?\na1=1\na2=2\na3=3\na4=4\na5=5\nta=2\n"
+                                       "[q3]\nq=Три?\na1=1\na2=2\na3=3\na4=4\na5=5\nta=5\n");
+        write(u"test/pages/q1.html"_s, "<p>q1</p>");
+        write(u"test/registration.ini"_s,
+              "[RegData]\nFamily=Иванов\nName=Иван\nFN=Иванович\nGroup=1\nNZ=07\n");
+        QDir(dir_.path()).mkpath(u"test/data"_s);
+        knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable,
+                                       path(u"test/data/results.db"_s));
+        knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
+                                       path(u"test/data/answers.db"_s));
+
+        program(u"lessons/lesson1/lesson1"_s);
+        writeLesson1([](int, lesson1::VariantRecord&) {});
+        for (const QString& picture : Lesson1PictureFiles()) {
+            QDir(dir_.path()).mkpath(QFileInfo(path(u"lessons/lesson1/"_s + picture)).path());
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            EXPECT_TRUE(image.save(path(u"lessons/lesson1/"_s + picture), "BMP"));
+        }
+
+        program(u"lessons/lesson2/lesson2"_s);
+        writeLesson2([](int, lesson2::VariantRecord&) {});
+    }
+
+    QString root() const { return dir_.path(); }
+    QString path(const QString& relative) const { return dir_.filePath(relative); }
+
+    void write(const QString& relative, const QByteArray& bytes) const {
+        QDir(dir_.path()).mkpath(QFileInfo(path(relative)).path());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void append(const QString& relative, const QByteArray& bytes) const {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(bytes);
+    }
+    // Replaces the first occurrence of a text in a file.
+    void replace(const QString& relative, const QByteArray& from, const QByteArray& to) const {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const auto at = bytes.indexOf(from);
+        ASSERT_GE(at, 0) << from.toStdString();
+        write(relative, bytes.replace(at, from.size(), to));
+    }
+    void program(const QString& relative) const {
+        write(relative, "#!/bin/sh\n");
+        ::chmod(QFile::encodeName(path(relative)).constData(), 0755);
+    }
+
+    // Lesson 1's worked example in every variant, changed by edit.
+    void writeLesson1(const std::function<void(int, lesson1::VariantRecord&)>& edit) const {
+        lesson1::VariantTable table;
+        for (int v = 1; v <= 10; ++v) {
+            auto& r = table.records[static_cast<std::size_t>(v - 1)];
+            r = {1.46, 0.01, 2.0, 0.85, 1.3,  1.55, 0.003, 2.0,  0.001,
+                 5.0,  7.0,  1.0, 0.01, 1.48, 1.0,  10.0,  1.46, 0.01};
+            edit(v, r);
+        }
+        writeTable(u"lessons/lesson1/dano.dat"_s, table);
+    }
+    void writeLesson2(const std::function<void(int, lesson2::VariantRecord&)>& edit) const {
+        lesson2::VariantTable table;
+        for (int v = 1; v <= 10; ++v) {
+            auto& r = table.records[static_cast<std::size_t>(v - 1)];
+            r = {10, 1.47, 0.01, 50.0, 0.01, 2, 3, 1, 2, 10, 1, 3, 12};
+            edit(v, r);
+        }
+        writeTable(u"lessons/lesson2/dano.dat"_s, table);
+    }
+
+    static QStringList Lesson1PictureFiles() {
+        QStringList files = {u"images/1.bmp"_s,   u"images/11.bmp"_s,  u"images/12.bmp"_s,
+                             u"images/211.bmp"_s, u"images/231.bmp"_s, u"images/221.bmp"_s,
+                             u"images/21.bmp"_s,  u"images/22.bmp"_s,  u"images/23.bmp"_s,
+                             u"images/31.bmp"_s,  u"images/32.bmp"_s,  u"images/42.bmp"_s,
+                             u"images/41.bmp"_s,  u"images/52.bmp"_s,  u"images/51.bmp"_s,
+                             u"images/62.bmp"_s,  u"images/61.bmp"_s};
+        for (int problem = 1; problem <= 6; ++problem) {
+            files << u"images/решение№"_s + QString::number(problem) + u".bmp"_s;
+        }
+        return files;
+    }
+
+private:
+    template <typename Table>
+    void writeTable(const QString& relative, const Table& table) const {
+        write(relative, QByteArray(Table::kBytes, '\0'));
+        ASSERT_EQ(lessons::WriteVariantTable(table, path(relative).toStdString()), std::nullopt);
+    }
+
+    QTemporaryDir dir_;
+};
+
+class CheckCommandTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "courseadmin";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr) {
+            new QCoreApplication(argc, argv);
+        }
+    }
+};
+
+TEST_F(CheckCommandTest, SoundPackagePasses) {
+    const Package package;
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, courseadmin::kExitOk);
+    EXPECT_NE(r.err.find("3 mc.ini, 1 question file(s), 2 lesson folder(s): no problems"),
+              std::string::npos)
+        << r.err << r.out;
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const Package&)> breakIt;
+    const char* file; // the file every reported line names, relative to the package
+    const char* what; // a text one of the lines holds
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenPackage : public CheckCommandTest, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenPackage, EachProblemIsOneLineNamingItsFile) {
+    const BrokenCase& c = GetParam();
+    const Package package;
+    c.breakIt(package);
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    const auto lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    const std::string prefix =
+        QDir::cleanPath(package.path(QString::fromUtf8(c.file))).toStdString() + ": ";
+    bool found = false;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with(prefix)) << line;
+        found = found || line.find(c.what) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << r.out;
+}
+
+using P = const Package&;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenPackage,
+    testing::Values(
+        // mc.ini
+        BrokenCase{"UnknownSection", [](P p) { p.append(u"mc.ini"_s, "[Textz]\nA=1\n"); }, "mc.ini",
+                   "unknown section [Textz]: shell in this folder does not read it"},
+        BrokenCase{"MisspeltKey", [](P p) { p.replace(u"mc.ini"_s, "Header", "Heder"); }, "mc.ini",
+                   "unknown key \"Heder\" in [Texts]"},
+        BrokenCase{
+            "KeyOfAProgramNotBesideIt",
+            [](P p) { p.replace(u"test/mc.ini"_s, "[Files]\n", "[Files]\nFileHTML=x.html\n"); },
+            "test/mc.ini", "unknown key \"FileHTML\" in [Files]: test in this folder"},
+        BrokenCase{"FolderWithoutFinalSlash",
+                   [](P p) { p.replace(u"theory/mc.ini"_s, "pages/", "pages"); }, "theory/mc.ini",
+                   "PathLockHTML = \"pages\" has no final \"/\""},
+        BrokenCase{"MissingStartPage", [](P p) { QFile::remove(p.path(u"start.html"_s)); },
+                   "mc.ini", "the start page"},
+        BrokenCase{"MissingLockPage",
+                   [](P p) { QFile::remove(p.path(u"theory/pages/lock.html"_s)); }, "theory/mc.ini",
+                   "the lock page"},
+        BrokenCase{"MissingProgram", [](P p) { p.replace(u"mc.ini"_s, "test/test", "test/tset"); },
+                   "mc.ini", "test/tset does not exist"},
+        BrokenCase{"ProgramNotExecutable",
+                   [](P p) { ::chmod(QFile::encodeName(p.path(u"theory/pagereader"_s)), 0644); },
+                   "mc.ini", "cannot be started"},
+        BrokenCase{"ProgramIsAFolder",
+                   [](P p) { p.replace(u"mc.ini"_s, "test/test", "theory/pages"); }, "mc.ini",
+                   "pages is not a file"},
+        BrokenCase{"MissingRegistrationFile",
+                   [](P p) { QFile::remove(p.path(u"test/registration.ini"_s)); }, "test/mc.ini",
+                   "the registration file"},
+        BrokenCase{"EmptyQuestionFileName",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "questions.ini", ""); }, "test/mc.ini",
+                   "FileAnsQuest is empty"},
+        BrokenCase{"AccessFolderMissing",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "data/access", "none/access"); },
+                   "test/mc.ini", "the access file cannot be written"},
+        BrokenCase{"NQuestionsTestAboveDrawable",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=4"); },
+                   "test/mc.ini", "more than the 3 questions the test can draw"},
+        BrokenCase{
+            "NQuestionsTestAbove50",
+            [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=51"); },
+            "test/mc.ini", "more than the 50 questions"},
+        BrokenCase{"NQuestionsTestZero",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=0"); },
+                   "test/mc.ini", "less than one question"},
+        BrokenCase{"NQuestionsBelowTwo",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "NQuestions=4", "NQuestions=1"); },
+                   "test/mc.ini", "NQuestions = 1: the test can draw no question"},
+        // question file
+        BrokenCase{"MissingQuestionSections",
+                   [](P p) {
+                       p.replace(u"test/mc.ini"_s, "NQuestions=4", "NQuestions=7");
+                       p.replace(u"test/questions.ini"_s, "[q2]", "[q02]");
+                   },
+                   "test/questions.ini", "no sections [q4] to [q6]"},
+        BrokenCase{"SectionNumberWithLeadingZero",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "[q2]", "[q02]"); },
+                   "test/questions.ini", "no section [q2]"},
+        BrokenCase{"EmptyQuestionText",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "q=Два?", "q="); },
+                   "test/questions.ini", "[q2]: the question text"},
+        BrokenCase{"MissingOption", [](P p) { p.replace(u"test/questions.ini"_s, "a3=3\n", ""); },
+                   "test/questions.ini", "[q1]: option a3 is empty or missing"},
+        BrokenCase{"OptionsAlike", [](P p) { p.replace(u"test/questions.ini"_s, "a4=4", "a4=1"); },
+                   "test/questions.ini", "[q1]: options a1 and a4 are alike"},
+        BrokenCase{"RightOptionWithLeadingZero",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "ta=2", "ta=02"); },
+                   "test/questions.ini", "[q2]: \"ta\" = \"02\" is not one digit 1 to 5"},
+        BrokenCase{"RightOptionSix",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "ta=5", "ta=6"); },
+                   "test/questions.ini", "[q3]: \"ta\" = \"6\""},
+        BrokenCase{"RightOptionMissing",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "ta=1\n", ""); },
+                   "test/questions.ini", "[q1]: \"ta\" = \"\""},
+        BrokenCase{"MissingQuestionPage",
+                   [](P p) { QFile::remove(p.path(u"test/pages/q1.html"_s)); },
+                   "test/questions.ini", "[q1]: the page"},
+        // registration and tables
+        BrokenCase{"RegistrationWithoutSection",
+                   [](P p) { p.replace(u"test/registration.ini"_s, "[RegData]", "[Reg]"); },
+                   "test/registration.ini", "no section [RegData]"},
+        BrokenCase{"RegistrationMissingKey",
+                   [](P p) { p.replace(u"test/registration.ini"_s, "NZ=", "NZZ="); },
+                   "test/registration.ini", "[RegData] has no key \"NZ\""},
+        BrokenCase{"AnswerTableHoldsResults",
+                   [](P p) {
+                       QFile::remove(p.path(u"test/data/answers.db"_s));
+                       knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable,
+                                                      p.path(u"test/data/answers.db"_s));
+                   },
+                   "test/data/answers.db", "AnswerLog"},
+        BrokenCase{"ResultTableGarbage",
+                   [](P p) { p.write(u"test/data/results.db"_s, QByteArray(4096, '\x5a')); },
+                   "test/data/results.db", "results.db"},
+        BrokenCase{"MissingResultTable",
+                   [](P p) { QFile::remove(p.path(u"test/data/results.db"_s)); }, "test/mc.ini",
+                   "the summary table file"},
+        // lessons
+        BrokenCase{"Lesson1FileShort",
+                   [](P p) { p.write(u"lessons/lesson1/dano.dat"_s, QByteArray(1439, '\0')); },
+                   "lessons/lesson1/dano.dat", "has 1439 bytes: lesson 1's variant file has 1440"},
+        BrokenCase{"Lesson2ProgramBesideALesson1File",
+                   [](P p) { p.write(u"lessons/lesson2/dano.dat"_s, QByteArray(1440, '\0')); },
+                   "lessons/lesson2/dano.dat", "lesson 2's variant file has 1040"},
+        BrokenCase{"VariantFileOfNoLesson",
+                   [](P p) { p.write(u"dano.dat"_s, QByteArray(100, '\0')); }, "dano.dat",
+                   "has 100 bytes: a variant file has 1440 (lesson 1) or 1040 (lesson 2)"},
+        BrokenCase{"VariantFaults",
+                   [](P p) {
+                       p.writeLesson1([](int v, lesson1::VariantRecord& r) {
+                           if (v == 2) {
+                               r[lesson1::P4_Offset] = 10.0;
+                           }
+                       });
+                   },
+                   "lessons/lesson1/dano.dat",
+                   "variant 2, problem 4: the check faults with \"Floating point division by "
+                   "zero\""},
+        BrokenCase{
+            "ZeroLengthFaults",
+            [](P p) {
+                p.writeLesson2([](int v, lesson2::VariantRecord& r) {
+                    if (v == 7) {
+                        r[lesson2::p1Length] = 0.0;
+                    }
+                });
+            },
+            "lessons/lesson2/dano.dat",
+            "variant 7, problem 1: the check faults with \"Invalid floating point operation\""},
+        BrokenCase{"MissingPicture",
+                   [](P p) { QFile::remove(p.path(u"lessons/lesson1/images/31.bmp"_s)); },
+                   "lessons/lesson1/images/31.bmp", "the picture does not exist"},
+        BrokenCase{"PictureThatDoesNotLoad",
+                   [](P p) { p.write(u"lessons/lesson1/images/решение№2.bmp"_s, "not a bitmap"); },
+                   "lessons/lesson1/images/решение№2.bmp", "the picture cannot be loaded"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckCommandTest, FolderWithoutConfigOrVariantFileIsAProblem) {
+    QTemporaryDir dir;
+    const RunResult r = RunCheck(dir.path());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    EXPECT_NE(r.out.find("no mc.ini and no dano.dat"), std::string::npos) << r.out;
+}
+
+TEST_F(CheckCommandTest, FolderWithNoProgramIsCheckedAgainstEveryProgramsKeys) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"mc.ini"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Texts]\nHeader=x\n[Files]\nFileTest=test\nFileTestTable=\nBogus=1\n");
+    file.close();
+    const RunResult r = RunCheck(dir.path());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_NE(lines[0].find("unknown key \"Bogus\" in [Files]: no program of the package reads it"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(CheckCommandTest, BadArgumentsExitTwo) {
+    std::ostringstream out;
+    std::ostringstream err;
+    for (const auto& args : {std::vector<std::string>{"check"},
+                             std::vector<std::string>{"check", "/nonexistent/folder"},
+                             std::vector<std::string>{"check", "a", "b"}}) {
+        EXPECT_EQ(courseadmin::RunCourseAdmin(args, {out, err}), courseadmin::kExitUsage);
+    }
+    EXPECT_EQ(out.str(), "");
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "lessons/lesson2/app/TForm1.h"
+
+#include "lessons/engine/core/VariantFile.h"
+#include "lessons/engine/windows/Pictures.h"
+#include "lessons/lesson2/core/Lesson2Screens.h"
+
+#include <QGridLayout>
+
+namespace lesson2 {
+namespace {
+
+lessons::LessonParameters Lesson2Parameters() {
+    lessons::LessonParameters p;
+    p.problemCount = kProblemCount;
+    p.answerPlaces = kAnswerPlaces;
+    for (int problem = 1; problem <= kProblemCount; ++problem) {
+        std::vector<std::string> fields;
+        for (const auto field : FindProblemScreen(problem)->answerFields) {
+            fields.emplace_back(field);
+        }
+        p.answerFields.push_back(fields);
+    }
+    p.testedFields = {"Edit5"};
+    p.clearedField = "Edit5";
+    p.clearedAnswers = {{1, 1}, {2, 1}, {3, 1}};
+    // The given-value boxes; the answer boxes stay enabled after the check.
+    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
+    p.headingLabel = "Label1";
+    return p;
+}
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+lessons::LessonWindowTexts Lesson2Texts() {
+    lessons::LessonWindowTexts texts;
+    texts.caption = QStringLiteral("Практическое занятие №2");
+    texts.title = QStringLiteral("Расчет дисперсии в оптических кабелях");
+    for (const auto line : MemoBeforeStart()) {
+        texts.memoBeforeStart << Q(line);
+    }
+    texts.nextCaption = QStringLiteral("Cледующая задача"); // its first letter is a Latin C
+    texts.shownAtStart = {QStringLiteral("Label5"), QStringLiteral("Label18"),
+                          QStringLiteral("Label19")};
+    return texts;
+}
+
+constexpr int kAnswerBoxLength = 5;
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : lessons::LessonMainWindow(Lesson2Parameters(), Lesson2Texts(), parent) {
+    buildProblemArea();
+
+    results_ = new TForm2(this);
+    registerForm(2, results_);
+    solutions_ = {new TForm4(this), new TForm5(this), new TForm6(this)};
+    for (int n = 0; n < 3; ++n) {
+        registerForm(n + 4, solutions_[static_cast<std::size_t>(n)]);
+        results_->setSolutionWindow(n + 1, solutions_[static_cast<std::size_t>(n)]);
+    }
+}
+
+lessons::SolutionWindow* TForm1::solution(int form) const {
+    return solutions_.at(static_cast<std::size_t>(form - 4));
+}
+
+void TForm1::buildProblemArea() {
+    const auto hiddenKeepingPlace = [](QWidget* widget) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+        widget->hide();
+        return widget;
+    };
+    const auto picture = [&](const QString& name, const QString& accessible) {
+        auto* box = lessons::makePictureBox(this, name, accessible);
+        box->setMinimumSize(100, 30);
+        return hiddenKeepingPlace(box);
+    };
+    const auto edit = [&](const QString& name, const QString& accessible) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setAccessibleName(accessible);
+        e->setFixedWidth(100);
+        hiddenKeepingPlace(e);
+        return e;
+    };
+    const auto label = [&](const QString& name, const QString& text) {
+        return hiddenKeepingPlace(makeLabel(name, text));
+    };
+    const auto N = [](const char* prefix, int n) {
+        return QString::fromUtf8(prefix) + QString::number(n);
+    };
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    grid->addWidget(hiddenKeepingPlace(makeGivensHeading()), row++, 0, 1, 8);
+
+    // Up to three given values, each after its picture.
+    const QString givenNames[] = {QStringLiteral("Первое данное"), QStringLiteral("Второе данное"),
+                                  QStringLiteral("Третье данное")};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(
+            picture(N("Image", i + 1), QStringLiteral("Обозначение данного %1").arg(i + 1)), row,
+            0);
+        auto* given = edit(N("Edit", i + 2), givenNames[i]);
+        given->setReadOnly(true);
+        grid->addWidget(given, row++, 1);
+    }
+
+    // Problem 3's line lengths: three boxes per fibre, each followed by "км". Nothing reads them.
+    const auto lengths = [&](const QString& title, int titleLabel, int firstEdit,
+                             std::array<int, 3> kmLabels, const QString& fibre) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto* heading = label(N("Label", titleLabel), title);
+        heading->setMinimumWidth(250);
+        line->addWidget(heading);
+        for (int i = 0; i < 3; ++i) {
+            auto* box = edit(N("Edit", firstEdit + i),
+                             QStringLiteral("Длина линии %1, %2").arg(i + 1).arg(fibre));
+            box->setFixedWidth(70);
+            line->addWidget(box);
+            line->addWidget(
+                label(N("Label", kmLabels[static_cast<std::size_t>(i)]), QStringLiteral("км")));
+            line->addSpacing(12);
+        }
+        line->addStretch();
+        grid->addLayout(line, row++, 0, 1, 8);
+    };
+    lengths(QStringLiteral("Длина линии для ступенчатого ОВ"), 12, 11, {13, 14, 15},
+            QStringLiteral("ступенчатое ОВ"));
+    lengths(QStringLiteral("Длина линии для градиентного ОВ"), 16, 14, {17, 20, 21},
+            QStringLiteral("градиентное ОВ"));
+
+    grid->addWidget(hiddenKeepingPlace(makeAnswerPrompt()), row++, 0, 1, 8);
+
+    // Six answer boxes, each with its picture before it and its unit after it.
+    const int unitLabels[] = {5, 6, 7, 9, 10, 11};
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(
+            picture(N("Image", i + 4), QStringLiteral("Обозначение ответа %1").arg(i + 1)), row, 0);
+        auto* answer = edit(N("Edit", i + 5), QStringLiteral("Ответ %1").arg(i + 1));
+        answer->setMaxLength(kAnswerBoxLength);
+        if (i == 0 || i == 3) {
+            answer->setFocusPolicy(Qt::ClickFocus); // Edit5 and Edit8 are skipped by Tab
+        }
+        grid->addWidget(answer, row, 1);
+        grid->addWidget(label(N("Label", unitLabels[i]), QStringLiteral("нс")), row++, 2);
+    }
+    grid->setColumnStretch(7, 1);
+    problemArea()->addLayout(grid);
+}
+
+void TForm1::showitems(int problem) {
+    const ProblemScreen* screen = FindProblemScreen(problem);
+    if (screen == nullptr) {
+        return;
+    }
+    for (const PictureLoad& load : screen->pictures) {
+        auto* box = qobject_cast<QLabel*>(control(Q(load.box)));
+        lessons::loadPicture(box, Q(load.file));
+        box->show();
+    }
+    for (const auto name : screen->shown) {
+        control(Q(name))->show();
+    }
+    for (const auto name : screen->hidden) {
+        control(Q(name))->hide();
+    }
+}
+
+void TForm1::showdata(int variant, int problem) {
+    lessons::ReadVariantTable(table_);
+    const ProblemScreen* screen = FindProblemScreen(problem);
+    if (screen == nullptr) {
+        return;
+    }
+    qobject_cast<QLabel*>(control(QStringLiteral("Label5")))->setText(Q(screen->answerUnit));
+    QStringList lines;
+    for (const auto line : screen->statement) {
+        lines << Q(line);
+    }
+    setMemoLines(lines);
+    const char separator = lessons::localeDecimalSeparator();
+    for (const auto& given : FillGivens(problem, table_.record(variant), separator)) {
+        qobject_cast<QLineEdit*>(control(Q(given.field)))
+            ->setText(QString::fromStdString(given.text));
+    }
+}
+
+void TForm1::check(const lessons::LessonRun& run, const lessons::LabelSink& sink) {
+    const char separator = lessons::localeDecimalSeparator();
+    const VariantRecord& record = table_.record(run.variantNumber());
+    for (int problem = 1; problem <= kProblemCount; ++problem) {
+        CheckProblem(problem, record, run.answers(problem), separator, sink);
+    }
+}
+
+} // namespace lesson2

@@ -1,0 +1,36 @@
+#pragma once
+
+// Lesson 2's main window: the lesson engine's main window with lesson 2's problem controls (three
+// given-value boxes, six line-length boxes and six answer boxes with their pictures), its three
+// problem screens, its check, and its results and solution windows.
+
+#include "lessons/engine/windows/LessonMainWindow.h"
+#include "lessons/lesson2/app/ResultsAndSolutions.h"
+#include "lessons/lesson2/core/Lesson2Check.h"
+
+#include <array>
+
+namespace lesson2 {
+
+class TForm1 final : public lessons::LessonMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    TForm2* results() const { return results_; }
+    lessons::SolutionWindow* solution(int form) const; // 4..6
+
+protected:
+    void showitems(int problem) override;
+    void showdata(int variant, int problem) override;
+    void check(const lessons::LessonRun& run, const lessons::LabelSink& sink) override;
+
+private:
+    void buildProblemArea();
+
+    VariantTable table_;
+    TForm2* results_;
+    std::array<lessons::SolutionWindow*, 3> solutions_{};
+};
+
+} // namespace lesson2

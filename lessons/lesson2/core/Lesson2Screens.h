@@ -1,0 +1,51 @@
+#pragma once
+
+// Lesson 2's three problem screens as one constant table: Label5's caption, the statement lines,
+// the given values with their slots, the pictures per box, the controls each problem shows and
+// hides (the rest it leaves as they are) and the answer fields. The main window's showitems and
+// showdata apply it.
+
+#include "lessons/lesson2/core/Lesson2Check.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lesson2 {
+
+struct PictureLoad {
+    std::string_view box;  // "Image1"
+    std::string_view file; // "images/11.bmp"
+};
+
+struct GivenField {
+    std::string_view field; // "Edit2"
+    std::size_t slot;
+};
+
+struct ProblemScreen {
+    std::string_view answerUnit;                 // Label5's caption
+    std::span<const std::string_view> statement; // Memo1's lines
+    std::span<const GivenField> givens;          // written with FormatGeneral, 3 digits
+    std::span<const PictureLoad> pictures;       // loaded and shown in this order
+    std::span<const std::string_view> shown;
+    std::span<const std::string_view> hidden;
+    std::span<const std::string_view> answerFields; // answer places 1, 2, ...
+};
+
+// The screen of problem 1..3, or nullptr for any other number.
+const ProblemScreen* FindProblemScreen(int problem);
+
+// Memo1's text before the start.
+std::span<const std::string_view> MemoBeforeStart();
+
+struct GivenText {
+    std::string_view field;
+    std::string text;
+};
+
+// The texts of the problem's given fields for a variant record; nothing for another number.
+std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, char separator);
+
+} // namespace lesson2
