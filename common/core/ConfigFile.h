@@ -39,7 +39,9 @@ public:
     QStringList keyNames(const QString& section) const;
 
     // Sets the entry: replaces the value in place, or adds the key, the section or the file.
-    // Every other line stays byte for byte. Throws AppError "Unable to write to <full name>".
+    // Every other line stays byte for byte. The file keeps its encoding (in a Windows-1251 file a
+    // character that code page lacks is written as '?'). Throws AppError
+    // "Unable to write to <full name>".
     void writeText(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint32 value);
 
