@@ -445,16 +445,16 @@ private slots:
     void textsFromFilesAreShownAsPlainText() {
         makeCourse(2, 1);
         write(u"questions.ini"_s,
-              u"[q1]\nq=<b>Жирный</b> &amp; <i>курсив</i>\na1=<u>один</u>\nta=1\n"_s);
+              u"[q1]\nq=<b>Жирный</b> &amp; <i>курсив</i>\na1=<u>один</u> & два\nta=1\n"_s);
         start();
         answer(1);
         QCOMPARE(child<QLabel>("Label2")->text(), u"<b>Жирный</b> &amp; <i>курсив</i>"_s);
-        QCOMPARE(option(1)->text(), u"<u>один</u>"_s);
+        QCOMPARE(option(1)->text(), u"<u>один</u> && два"_s); // "&" shown, not a shortcut
         for (const char* name : {"Label2", "Label5", "Label22", "Label24"}) {
             QCOMPARE(child<QLabel>(name)->textFormat(), Qt::PlainText);
         }
         child<QPushButton>("BitBtn2")->click();
-        QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u>"_s);
+        QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u> & два"_s);
     }
 
     void questionTextSlidesInAndOut() {

@@ -154,6 +154,7 @@ void TForm1::buildQuestionScreen() {
         option->setFont(optionFont);
         option->setGeometry(kMargin, kOptionsTop + k * (kOptionHeight + kOptionGap), kOptionsWidth,
                             kOptionHeight);
+        option->setAccessibleDescription(u"Ответ "_s + QString::number(k + 1));
         option->hide();
         connect(option, &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k + 1); });
         RadioButtons[k] = option;
@@ -462,8 +463,8 @@ void TForm1::LoadQuestion(qint32 number) {
     const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
     for (int k = 0; k < 5; ++k) {
         RadioButtons[k]->resize(optionsWidth, kOptionHeight);
-        RadioButtons[k]->setText(item.options[k]);
-        RadioButtons[k]->setAccessibleName(u"Ответ "_s + QString::number(k + 1));
+        // A button takes "&" for a shortcut mark; the option's text is shown as it stands.
+        RadioButtons[k]->setText(QString(item.options[k]).replace(u'&', u"&&"_s));
     }
     Timers[0]->start();
     run_->correctOption = item.correctOption;
