@@ -97,6 +97,7 @@ public:
 
 private:
     void move(int step);
+    std::size_t index(int problem, int place) const;
     double& slot(int problem, int place);
 
     LessonParameters parameters_;

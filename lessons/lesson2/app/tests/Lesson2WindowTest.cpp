@@ -125,6 +125,23 @@ private slots:
         QCOMPARE(form_->solution(6)->size(), QSize(696, 480));
     }
 
+    void everyTextOfTheCheckHasItsLabel() {
+        // The check names labels by form and object name; each must exist where the window
+        // expects it, over a blank of the solution picture for the solution windows.
+        for (int problem = 1; problem <= lesson2::kProblemCount; ++problem) {
+            lesson2::KeyProblem(problem, WorkedRecord(), ',', [&](const lessons::LabelText& t) {
+                QWidget* form =
+                    t.form == 2 ? static_cast<QWidget*>(form_->results()) : form_->solution(t.form);
+                auto* target = form->findChild<QLabel*>(QString::fromStdString(t.label));
+                QVERIFY2(target != nullptr, t.label.c_str());
+                if (t.form != 2) {
+                    QVERIFY(QRect(0, 0, 680, 560).contains(target->geometry()));
+                    QCOMPARE(target->font().pixelSize(), t.form == 4 ? 13 : 16);
+                }
+            });
+        }
+    }
+
     void answerBoxesTakeFiveCharactersAndTwoAreSkippedByTab() {
         startOn();
         button(4)->click();
