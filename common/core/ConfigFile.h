@@ -46,7 +46,13 @@ public:
     void writeInteger(const QString& section, const QString& key, qint32 value);
 
 private:
+    struct Contents;
+    // The file as read at the first read through this reader, kept until it writes; each use of
+    // a file opens a reader of its own, so a reader never outlives the moment it reads for.
+    const Contents& contents() const;
+
     QString fileName_;
+    mutable std::shared_ptr<const Contents> contents_;
 };
 
 // The folder of the running program's file, with its trailing "/".
