@@ -378,6 +378,23 @@ private slots:
         QVERIFY(child<QFrame>("Panel6")->isVisible());
     }
 
+    void statisticsOpenOnTheNewestRowOfALongTable() {
+        makeCourse(30, 1);
+        for (int i = 0; i < 300; ++i) {
+            AppendResult(
+                own + u"results.db"_s,
+                {QDate(2026, 12, 20), QTime(9, 5, 7), {u"Прежний"_s, {}, {}, {}, {}}, 1, 9, 1});
+        }
+        start();
+        answerRight();
+        child<QPushButton>("BitBtn4")->click();
+        auto* grid = child<QTableView>("DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 301);
+        const QModelIndex newest = grid->model()->index(300, 2);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(newest)));
+        QCOMPARE(newest.data().toString(), u"Константинопольская-"_s);
+    }
+
     void missingTableIsRefusedBeforeTheFirstQuestion() {
         makeCourse(30, 10);
         QFile::remove(own + u"answers.db"_s);
