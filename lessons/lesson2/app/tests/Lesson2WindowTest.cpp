@@ -165,6 +165,25 @@ private slots:
         }
     }
 
+    void tabWalksTheScreenTopToBottomSkippingEditFiveAndEight() {
+        startOn();
+        button(4)->click();
+        button(4)->click(); // problem 3 shows every box
+        QApplication::setActiveWindow(form_.get());
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QStringList order;
+        QWidget* widget = edit(1);
+        edit(1)->setFocus();
+        do {
+            order << widget->objectName();
+            QTest::keyClick(widget, Qt::Key_Tab);
+            widget = QApplication::focusWidget();
+        } while (widget != nullptr && widget != edit(1) && order.size() < 40);
+        QCOMPARE(order.join(u' '),
+                 u"Edit1 ComboBox1 Memo1 Edit2 Edit3 Edit4 Edit11 Edit12 Edit13 "
+                 u"Edit14 Edit15 Edit16 Edit6 Edit7 Edit9 Edit10 Button2 Button3"_s);
+    }
+
     void problemScreensShowTheirGivensAndFields() {
         startOn();
         QCOMPARE(edit(2)->text(), u"10"_s);
