@@ -146,6 +146,16 @@ class TForm1Test : public QObject {
         child<QPushButton>("BitBtn1")->click();
     }
 
+    // The option marked on screen, 0 for none.
+    int checkedOption() {
+        for (int k = 1; k <= 5; ++k) {
+            if (option(k)->isChecked()) {
+                return k;
+            }
+        }
+        return 0;
+    }
+
     QColor base(const char* name) {
         return child<QLineEdit>(name)->palette().color(QPalette::Base);
     }
@@ -184,6 +194,7 @@ private slots:
             chosen.push_back(pick);
             answer(pick);
             QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled()); // at once
+            QVERIFY(checkedOption() == 0);
             if (i < 10) {
                 if (i <= 7) {
                     QCOMPARE(child<QLineEdit>("Edit1")->text(), u"          Верно"_s);
@@ -419,6 +430,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains(own + u"answers.db"_s));
         QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   0"_s);
+        QCOMPARE(checkedOption(), RightOptionOf(shownQuestion())); // the choice still shows
         QTest::qWait(50);
         QCOMPARE(child<QLabel>("Label4")->text(), u"1"_s); // no next question
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());

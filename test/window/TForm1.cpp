@@ -487,18 +487,18 @@ void TForm1::BitBtn1Click() {
     // Disabled at once: a second press while the options disappear would judge and record the
     // same question twice.
     BitBtn1->setEnabled(false);
-    for (QRadioButton* option : RadioButtons) {
-        option->setAutoExclusive(false);
-        option->setChecked(false);
-        option->setAutoExclusive(true);
-    }
     const bool right = run_->chosenOption == run_->correctOption;
     try {
         RecordAnswer(right);
     } catch (const common::AppError&) {
-        // Not recorded, so not counted: the answer can be given again.
+        // Not recorded, so not counted: the answer, its option still marked, can be given again.
         BitBtn1->setEnabled(true);
         throw;
+    }
+    for (QRadioButton* option : RadioButtons) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
     }
     run_->JudgeAnswer();
     if (right) {
