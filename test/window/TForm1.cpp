@@ -7,7 +7,7 @@
 #include "test/core/StatTables.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -487,9 +486,8 @@ void TForm1::BitBtn1Click() {
     // Disabled at once: a second press while the options disappear would judge and record the
     // same question twice.
     BitBtn1->setEnabled(false);
-    const bool right = run_->chosenOption == run_->correctOption;
     try {
-        RecordAnswer(right);
+        RecordAnswer();
     } catch (const common::AppError&) {
         // Not recorded, so not counted: the answer, its option still marked, can be given again.
         BitBtn1->setEnabled(true);
@@ -500,8 +498,7 @@ void TForm1::BitBtn1Click() {
         option->setChecked(false);
         option->setAutoExclusive(true);
     }
-    run_->JudgeAnswer();
-    if (right) {
+    if (run_->JudgeAnswer()) {
         setVerdict(u"          Верно"_s, kLime);
         Edit3->setText(PaddedCount(run_->rightCount));
     } else {
@@ -562,16 +559,9 @@ void TForm1::WebBrowser2NavigateComplete2() {
     }
 }
 
-void TForm1::RecordAnswer(bool right) {
-    AnswerRow row;
-    row.date = QDate::currentDate();
-    row.time = QTime::currentTime();
-    row.student = run_->registration;
-    row.nquest = run_->askedCount;
-    row.nqu = run_->currentQuestion;
-    row.nans = run_->chosenOption;
-    row.right = right;
-    AppendAnswer(files_->fullName(TestFile::Answers), row);
+void TForm1::RecordAnswer() {
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendAnswer(files_->fullName(TestFile::Answers), run_->AnswerRowAt(now.date(), now.time()));
 }
 
 void TForm1::FinishTest() {
@@ -580,21 +570,13 @@ void TForm1::FinishTest() {
     BitBtn1->setEnabled(false);
     setVerdict({}, kOlive);
 
-    TestRun& run = *run_;
-    run.wrongCount = run.askedCount - run.rightCount;
+    const TestRun& run = *run_;
     Label17->setText(QString::number(run.rightCount));
     Label19->setText(QString::number(run.wrongCount));
-    const int grade = run.Grade();
-    Label21->setText(QString::number(grade));
+    Label21->setText(QString::number(run.Grade()));
 
-    ResultRow row;
-    row.date = QDate::currentDate();
-    row.time = QTime::currentTime();
-    row.student = run.registration;
-    row.right = run.rightCount;
-    row.wrong = run.wrongCount;
-    row.grade = grade;
-    AppendResult(files_->fullName(TestFile::Results), row);
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendResult(files_->fullName(TestFile::Results), run.ResultRowAt(now.date(), now.time()));
 
     const QString accessFile = files_->fullName(TestFile::Access);
     Panel6->show();
