@@ -18,8 +18,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +107,31 @@ QFrame* VerdictPanel(QWidget* parent, const QString& name, const QColor& colour,
     }
     panel->hide();
     return panel;
+}
+
+// The caption of an option's button: the text broken at word boundaries into lines that fit the
+// button's width beside its mark, each "&" doubled, since a button takes "&" for a shortcut mark
+// and the option's text is shown as it stands.
+QString OptionCaption(const QRadioButton& button, const QString& text, int buttonWidth) {
+    const QStyle* style = button.style();
+    const int textWidth = buttonWidth - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) - 8;
+    QTextLayout layout(text, button.font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) {
+            part.chop(1);
+        }
+        lines << part.replace(u'&', u"&&"_s);
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -458,12 +485,16 @@ void TForm1::LoadQuestion(qint32 number) {
     } else {
         Panel12->hide();
     }
-    // Beside a page the options keep to the left; without one they may use the whole width.
+    // Beside a page the options keep to the left; without one they may use the whole width. A
+    // long option is broken into lines and its button made taller, so that all of it can be read.
     const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
+    int optionTop = kOptionsTop;
     for (int k = 0; k < 5; ++k) {
-        RadioButtons[k]->resize(optionsWidth, kOptionHeight);
-        // A button takes "&" for a shortcut mark; the option's text is shown as it stands.
-        RadioButtons[k]->setText(QString(item.options[k]).replace(u'&', u"&&"_s));
+        QRadioButton* option = RadioButtons[k];
+        option->setText(OptionCaption(*option, item.options[k], optionsWidth));
+        const int height = std::max(kOptionHeight, option->sizeHint().height());
+        option->setGeometry(kMargin, optionTop, optionsWidth, height);
+        optionTop += height + kOptionGap;
     }
     Timers[0]->start();
     run_->correctOption = item.correctOption;
