@@ -181,6 +181,8 @@ void TForm1::buildProblemArea() {
     };
     modulus("Label12", "Eo=", "Edit9", QStringLiteral("Модуль Eo"), "Label13", "Label16", 0);
     modulus("Label14", "Ec=", "Edit11", QStringLiteral("Модуль Ec"), "Label15", "Label17", 3);
+    // As high as the rows with a picture, so that the prompt below keeps its distance.
+    grid->setRowMinimumHeight(4, 36);
 
     grid->addWidget(hiddenKeepingPlace(makeAnswerPrompt()), 5, 0, 1, 8);
 
