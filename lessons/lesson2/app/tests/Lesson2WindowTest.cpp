@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -293,6 +294,23 @@ private slots:
         QVERIFY(!solution->picture()->pixmap().isNull());
         QCOMPARE(solution->findChild<QLabel*>(u"Label3"_s)->text(), u"149"_s);
         QCOMPARE(solution->findChild<QLabel*>(u"Label4"_s)->text(), u"1,67"_s);
+    }
+
+    void eachSolutionButtonOpensItsWindow() {
+        answerAllRight();
+        button(5)->click();
+        lesson2::TForm2* results = form_->results();
+        const std::pair<void (lesson2::TForm2::*)(), int> handlers[] = {
+            {&lesson2::TForm2::Button1Click, 4},
+            {&lesson2::TForm2::Button2Click, 5},
+            {&lesson2::TForm2::Button3Click, 6}};
+        for (const auto& [click, form] : handlers) {
+            (results->*click)();
+            QVERIFY(form_->solution(form)->isVisible());
+            QVERIFY(!form_->solution(form)->picture()->pixmap().isNull());
+        }
+        QCOMPARE(form_->solution(5)->findChild<QLabel*>(u"Label9"_s)->text(), u"4360"_s);
+        QVERIFY(messages_.empty());
     }
 
     void allZeroVariantStopsTheCheck() {
