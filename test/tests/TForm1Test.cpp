@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,16 @@ class TForm1Test : public QObject {
         child<QPushButton>("BitBtn1")->click();
     }
 
+    // The option marked on screen, 0 for none.
+    int checkedOption() {
+        for (int k = 1; k <= 5; ++k) {
+            if (option(k)->isChecked()) {
+                return k;
+            }
+        }
+        return 0;
+    }
+
     QColor base(const char* name) {
         return child<QLineEdit>(name)->palette().color(QPalette::Base);
     }
@@ -184,6 +195,7 @@ private slots:
             chosen.push_back(pick);
             answer(pick);
             QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled()); // at once
+            QVERIFY(checkedOption() == 0);
             if (i < 10) {
                 if (i <= 7) {
                     QCOMPARE(child<QLineEdit>("Edit1")->text(), u"          Верно"_s);
@@ -419,6 +431,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains(own + u"answers.db"_s));
         QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   0"_s);
+        QCOMPARE(checkedOption(), RightOptionOf(shownQuestion())); // the choice still shows
         QTest::qWait(50);
         QCOMPARE(child<QLabel>("Label4")->text(), u"1"_s); // no next question
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
@@ -472,6 +485,28 @@ private slots:
         }
         child<QPushButton>("BitBtn2")->click();
         QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u> & два"_s);
+    }
+
+    void longOptionsAreBrokenIntoLinesThatFit() {
+        makeCourse(2, 1);
+        const QString longer = u"Затухание растёт с длиной волны из-за рэлеевского рассеяния на "
+                               u"неоднородностях стекла и поглощения примесями"_s;
+        write(u"questions.ini"_s, u"[q1]\nq=Вопрос 1\nFileHTML=p1.html\na1="_s + longer +
+                                      u"\na2=Коротко & ясно\nta=1\n"_s);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        const QStringList lines = option(1)->text().split(u'\n');
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.join(u' '), longer);
+        const QFontMetrics metrics(option(1)->font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) < option(1)->width() - 20, qPrintable(line));
+        }
+        QVERIFY(option(1)->height() >= option(1)->sizeHint().height());
+        for (int k = 1; k < 5; ++k) {
+            QVERIFY(option(k)->geometry().bottom() < option(k + 1)->geometry().top());
+        }
+        QCOMPARE(option(2)->text(), u"Коротко && ясно"_s);
     }
 
     void questionTextSlidesInAndOut() {

@@ -7,7 +7,7 @@
 #include "test/core/StatTables.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,9 +18,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
-#include <QTime>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +107,31 @@ QFrame* VerdictPanel(QWidget* parent, const QString& name, const QColor& colour,
     }
     panel->hide();
     return panel;
+}
+
+// The caption of an option's button: the text broken at word boundaries into lines that fit the
+// button's width beside its mark, each "&" doubled, since a button takes "&" for a shortcut mark
+// and the option's text is shown as it stands.
+QString OptionCaption(const QRadioButton& button, const QString& text, int buttonWidth) {
+    const QStyle* style = button.style();
+    const int textWidth = buttonWidth - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) - 8;
+    QTextLayout layout(text, button.font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) {
+            part.chop(1);
+        }
+        lines << part.replace(u'&', u"&&"_s);
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -459,12 +485,16 @@ void TForm1::LoadQuestion(qint32 number) {
     } else {
         Panel12->hide();
     }
-    // Beside a page the options keep to the left; without one they may use the whole width.
+    // Beside a page the options keep to the left; without one they may use the whole width. A
+    // long option is broken into lines and its button made taller, so that all of it can be read.
     const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
+    int optionTop = kOptionsTop;
     for (int k = 0; k < 5; ++k) {
-        RadioButtons[k]->resize(optionsWidth, kOptionHeight);
-        // A button takes "&" for a shortcut mark; the option's text is shown as it stands.
-        RadioButtons[k]->setText(QString(item.options[k]).replace(u'&', u"&&"_s));
+        QRadioButton* option = RadioButtons[k];
+        option->setText(OptionCaption(*option, item.options[k], optionsWidth));
+        const int height = std::max(kOptionHeight, option->sizeHint().height());
+        option->setGeometry(kMargin, optionTop, optionsWidth, height);
+        optionTop += height + kOptionGap;
     }
     Timers[0]->start();
     run_->correctOption = item.correctOption;
@@ -487,21 +517,19 @@ void TForm1::BitBtn1Click() {
     // Disabled at once: a second press while the options disappear would judge and record the
     // same question twice.
     BitBtn1->setEnabled(false);
+    try {
+        RecordAnswer();
+    } catch (const common::AppError&) {
+        // Not recorded, so not counted: the answer, its option still marked, can be given again.
+        BitBtn1->setEnabled(true);
+        throw;
+    }
     for (QRadioButton* option : RadioButtons) {
         option->setAutoExclusive(false);
         option->setChecked(false);
         option->setAutoExclusive(true);
     }
-    const bool right = run_->chosenOption == run_->correctOption;
-    try {
-        RecordAnswer(right);
-    } catch (const common::AppError&) {
-        // Not recorded, so not counted: the answer can be given again.
-        BitBtn1->setEnabled(true);
-        throw;
-    }
-    run_->JudgeAnswer();
-    if (right) {
+    if (run_->JudgeAnswer()) {
         setVerdict(u"          Верно"_s, kLime);
         Edit3->setText(PaddedCount(run_->rightCount));
     } else {
@@ -562,16 +590,9 @@ void TForm1::WebBrowser2NavigateComplete2() {
     }
 }
 
-void TForm1::RecordAnswer(bool right) {
-    AnswerRow row;
-    row.date = QDate::currentDate();
-    row.time = QTime::currentTime();
-    row.student = run_->registration;
-    row.nquest = run_->askedCount;
-    row.nqu = run_->currentQuestion;
-    row.nans = run_->chosenOption;
-    row.right = right;
-    AppendAnswer(files_->fullName(TestFile::Answers), row);
+void TForm1::RecordAnswer() {
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendAnswer(files_->fullName(TestFile::Answers), run_->AnswerRowAt(now.date(), now.time()));
 }
 
 void TForm1::FinishTest() {
@@ -580,21 +601,13 @@ void TForm1::FinishTest() {
     BitBtn1->setEnabled(false);
     setVerdict({}, kOlive);
 
-    TestRun& run = *run_;
-    run.wrongCount = run.askedCount - run.rightCount;
+    const TestRun& run = *run_;
     Label17->setText(QString::number(run.rightCount));
     Label19->setText(QString::number(run.wrongCount));
-    const int grade = run.Grade();
-    Label21->setText(QString::number(grade));
+    Label21->setText(QString::number(run.Grade()));
 
-    ResultRow row;
-    row.date = QDate::currentDate();
-    row.time = QTime::currentTime();
-    row.student = run.registration;
-    row.right = run.rightCount;
-    row.wrong = run.wrongCount;
-    row.grade = grade;
-    AppendResult(files_->fullName(TestFile::Results), row);
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendResult(files_->fullName(TestFile::Results), run.ResultRowAt(now.date(), now.time()));
 
     const QString accessFile = files_->fullName(TestFile::Access);
     Panel6->show();
