@@ -248,6 +248,23 @@ private slots:
         QVERIFY(messages_.empty());
     }
 
+    void boxesAndPicturesAreNamedForWhatTheyHoldOnEachProblem() {
+        startOn();
+        QCOMPARE(edit(2)->accessibleName(), u"Длина линии L, км"_s);
+        QCOMPARE(edit(3)->accessibleName(), u"Показатель преломления оболочки n2"_s);
+        QCOMPARE(find<QLabel>(u"Image3"_s)->accessibleName(),
+                 u"Разность показателей преломления n1 − n2"_s);
+        QVERIFY(edit(5)->accessibleName().contains(u"уширение импульсов"_s));
+        button(4)->click();
+        button(4)->click();
+        QCOMPARE(edit(2)->accessibleName(), u"Параметр волокна Δ"_s);
+        QCOMPARE(find<QLabel>(u"Image2"_s)->accessibleName(), u"Длина связи ступенчатого ОВ, км"_s);
+        QCOMPARE(edit(16)->accessibleName(), u"Длина линии 3 градиентного ОВ, км"_s);
+        QCOMPARE(edit(8)->accessibleName(),
+                 u"Уширение импульсов в градиентном ОВ на длине 1, нс"_s);
+        QCOMPARE(find<QLabel>(u"Image7"_s)->accessibleName(), edit(8)->accessibleName());
+    }
+
     void selectorZeroShowsTheTenthVariant() {
         startOn(9);
         QCOMPARE(edit(2)->text(), u"40"_s);
