@@ -316,7 +316,12 @@ qint32 ConfigFile::readInteger(const QString& section, const QString& key,
 }
 
 void ConfigFile::writeText(const QString& section, const QString& key, const QString& value) {
-    const QByteArray bytes = ReadBytes(fileName_).value_or(QByteArray());
+    const std::optional<QByteArray> read = ReadBytes(fileName_);
+    if (!read && QFile::exists(fileName_)) {
+        // A file that is there but cannot be read would lose all its other lines.
+        throw AppError("Unable to write to " + fileName_.toStdString());
+    }
+    const QByteArray bytes = read.value_or(QByteArray());
     const TextEncoding encoding = DetectEncoding(bytes);
     std::vector<RawLine> raw = SplitLines(bytes);
     std::vector<QString> lines;

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -251,6 +255,57 @@ TEST(ConfigFileWriteTest, RefusedWriteFailsWithTheFileName) {
         EXPECT_EQ(QString::fromUtf8(error.what()), u"Unable to write to "_s + name);
     }
     EXPECT_FALSE(QFile::exists(name));
+}
+
+// A file that may be written but not read: the write is refused, the file keeps every line.
+// Root reads anything, so as root the write runs in a child that has become "nobody".
+TEST(ConfigFileWriteTest, UnreadableFileIsRefusedNotOverwritten) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"access.ini"_s);
+    const QByteArray before("[Other]\nKeep=this\n");
+    {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(before);
+    }
+    const QByteArray path = QFile::encodeName(name);
+    const auto refused = [&] {
+        try {
+            common::ConfigFile(name).writeInteger(u"Access"_s, u"Enable"_s, 1);
+            return false;
+        } catch (const common::AppError&) {
+            return true;
+        }
+    };
+    bool wasRefused = false;
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path.constData(), 0200), 0);
+        wasRefused = refused();
+        ::chmod(path.constData(), 0600);
+    } else {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) {
+            GTEST_SKIP() << "no user nobody to drop to";
+        }
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(dir.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0200), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
+            ::_exit(dropped && refused() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        wasRefused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::chmod(path.constData(), 0600);
+    }
+    EXPECT_TRUE(wasRefused);
+    QFile in(name);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
 }
 
 // ---- Paths and decoding --------------------------------------------------------------------

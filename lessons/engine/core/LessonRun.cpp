@@ -9,6 +9,10 @@
 
 namespace lessons {
 
+std::string ResultsHeading(std::string_view studentName) {
+    return std::string(kResultsHeading) + ", " + std::string(studentName);
+}
+
 LessonRun::LessonRun(LessonParameters parameters) : parameters_(std::move(parameters)) {
     if (parameters_.problemCount < 1 || parameters_.answerPlaces < 1 ||
         static_cast<int>(parameters_.answerFields.size()) != parameters_.problemCount) {

@@ -235,7 +235,7 @@ void LessonMainWindow::Button5Click() {
         auto* results = form(2);
         auto* heading =
             results->findChild<QLabel*>(QString::fromStdString(run_.parameters().headingLabel));
-        heading->setText(QStringLiteral("Вот Ваш результат, ") + name_->text());
+        heading->setText(QString::fromStdString(ResultsHeading(name_->text().toStdString())));
         results->show();
         results->raise();
         results->activateWindow();
