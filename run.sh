@@ -31,6 +31,8 @@ fi
 
 if [[ -n "$shots" ]]; then
     export QT_QPA_PLATFORM=offscreen
+    # Render as a Russian classroom machine shows it: comma separator, day.month.year dates.
+    export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
     while IFS= read -r program; do
         [[ -n "$program" ]] || continue
         echo "Rendering: $(basename "$program")"

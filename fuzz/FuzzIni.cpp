@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QStringLiteral("1")) {
             // A file whose earlier lines already hold an [Access] section with its own Enable
             // reads that one first; only a file without such lines must read the new value.
-            const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+            const QByteArray bytes(reinterpret_cast<const char*>(data),
+                                   static_cast<qsizetype>(size));
             if (!bytes.toLower().contains("access")) {
                 std::abort();
             }

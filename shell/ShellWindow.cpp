@@ -147,8 +147,12 @@ QFrame* TForm1::makeAboutPanel(QWidget* parent) {
     TextLabel(u"Label13"_s, u"Разработчики учебного пакета"_s, about, SansSerif(12))->move(x, 90);
     TextLabel(u"Label14"_s, u"Руководитель проекта:"_s, about, SansSerif(12, true))->move(x, 114);
     TextLabel(u"Label15"_s, u"Преподаватель, ведущий курс"_s, about, SansSerif(12))->move(x, 132);
-    TextLabel(u"Label16"_s, u"Курс «Оптические кабели связи», 2026"_s, about, SansSerif(12))
-        ->move(x, 160);
+    // The last line may be longer than the column: it wraps inside the panel.
+    QLabel* label16 =
+        TextLabel(u"Label16"_s, u"Курс «Оптические кабели связи», 2026"_s, about, SansSerif(12));
+    label16->setWordWrap(true);
+    label16->setGeometry(x, 160, kAboutWidth - x - 14,
+                         label16->heightForWidth(kAboutWidth - x - 14));
 
     auto* bitBtn5 = new QPushButton(u"Закрыть"_s, about);
     bitBtn5->setObjectName(u"BitBtn5"_s);

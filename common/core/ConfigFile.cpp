@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringView>
 #include <climits>
@@ -238,53 +239,75 @@ std::optional<std::vector<QString>> ReadTextLines(const QString& fileName) {
     return lines;
 }
 
-void AddOnce(QStringList& names, const QString& name) {
-    if (!names.contains(name, Qt::CaseInsensitive)) {
-        names.push_back(name);
-    }
-}
-
 } // namespace
+
+// The sections of a file by their first occurrence, and in each its keys by their first
+// occurrence: a later section or key of the same name is never looked at. Names are matched
+// case-folded.
+struct ConfigFile::Contents {
+    struct Section {
+        QString name;
+        QStringList keys; // as first written, in file order
+        QHash<QString, QString> values;
+    };
+    std::vector<Section> sections;
+    QHash<QString, std::size_t> byName;
+
+    const Section* find(const QString& section) const {
+        const auto at = byName.constFind(section.toCaseFolded());
+        return at == byName.constEnd() ? nullptr : &sections[*at];
+    }
+};
+
+const ConfigFile::Contents& ConfigFile::contents() const {
+    if (!contents_) {
+        auto contents = std::make_shared<Contents>();
+        std::optional<std::size_t> current; // the section that entries go to, if it counts
+        for (const QString& line : ReadTextLines(fileName_).value_or(std::vector<QString>())) {
+            ParsedLine parsed = ParseLine(line);
+            if (parsed.kind == LineKind::Section) {
+                const QString folded = parsed.name.toCaseFolded();
+                current.reset();
+                if (!contents->byName.contains(folded)) {
+                    current = contents->sections.size();
+                    contents->byName.insert(folded, *current);
+                    contents->sections.push_back({std::move(parsed.name), {}, {}});
+                }
+            } else if (parsed.kind == LineKind::Entry && current) {
+                Contents::Section& section = contents->sections[*current];
+                const QString folded = parsed.name.toCaseFolded();
+                if (!section.values.contains(folded)) {
+                    section.values.insert(folded, std::move(parsed.value));
+                    section.keys.push_back(std::move(parsed.name));
+                }
+            }
+        }
+        contents_ = std::move(contents);
+    }
+    return *contents_;
+}
 
 QStringList ConfigFile::sectionNames() const {
     QStringList names;
-    for (const QString& line : ReadTextLines(fileName_).value_or(std::vector<QString>())) {
-        const ParsedLine parsed = ParseLine(line);
-        if (parsed.kind == LineKind::Section) {
-            AddOnce(names, parsed.name);
-        }
+    for (const Contents::Section& section : contents().sections) {
+        names.push_back(section.name);
     }
     return names;
 }
 
 QStringList ConfigFile::keyNames(const QString& section) const {
-    QStringList names;
-    bool inSection = false;
-    for (const QString& line : ReadTextLines(fileName_).value_or(std::vector<QString>())) {
-        const ParsedLine parsed = ParseLine(line);
-        if (parsed.kind == LineKind::Section) {
-            if (inSection) {
-                break; // as for reading: a later section of the same name is never looked at
-            }
-            inSection = SameName(parsed.name, section);
-        } else if (inSection && parsed.kind == LineKind::Entry) {
-            AddOnce(names, parsed.name);
-        }
-    }
-    return names;
+    const Contents::Section* found = contents().find(section);
+    return found ? found->keys : QStringList();
 }
 
 QString ConfigFile::readText(const QString& section, const QString& key,
                              const QString& defaultValue) const {
-    const auto lines = ReadTextLines(fileName_);
-    if (!lines) {
+    const Contents::Section* found = contents().find(section);
+    if (found == nullptr) {
         return defaultValue;
     }
-    const Location where = Find(*lines, section, key);
-    if (!where.entry) {
-        return defaultValue;
-    }
-    return CutToMaxLength(where.value);
+    const auto value = found->values.constFind(key.toCaseFolded());
+    return value == found->values.constEnd() ? defaultValue : CutToMaxLength(*value);
 }
 
 qint32 ConfigFile::readInteger(const QString& section, const QString& key,
@@ -293,7 +316,12 @@ qint32 ConfigFile::readInteger(const QString& section, const QString& key,
 }
 
 void ConfigFile::writeText(const QString& section, const QString& key, const QString& value) {
-    const QByteArray bytes = ReadBytes(fileName_).value_or(QByteArray());
+    const std::optional<QByteArray> read = ReadBytes(fileName_);
+    if (!read && QFile::exists(fileName_)) {
+        // A file that is there but cannot be read would lose all its other lines.
+        throw AppError("Unable to write to " + fileName_.toStdString());
+    }
+    const QByteArray bytes = read.value_or(QByteArray());
     const TextEncoding encoding = DetectEncoding(bytes);
     std::vector<RawLine> raw = SplitLines(bytes);
     std::vector<QString> lines;
@@ -334,6 +362,7 @@ void ConfigFile::writeText(const QString& section, const QString& key, const QSt
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
         throw AppError("Unable to write to " + fileName_.toStdString());
     }
+    contents_.reset(); // the next read sees the file as written
 }
 
 void ConfigFile::writeInteger(const QString& section, const QString& key, qint32 value) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <memory>
 
 namespace common {
 
@@ -39,12 +40,20 @@ public:
     QStringList keyNames(const QString& section) const;
 
     // Sets the entry: replaces the value in place, or adds the key, the section or the file.
-    // Every other line stays byte for byte. Throws AppError "Unable to write to <full name>".
+    // Every other line stays byte for byte. The file keeps its encoding (in a Windows-1251 file a
+    // character that code page lacks is written as '?'). Throws AppError
+    // "Unable to write to <full name>".
     void writeText(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint32 value);
 
 private:
+    struct Contents;
+    // The file as read at the first read through this reader, kept until it writes; each use of
+    // a file opens a reader of its own, so a reader never outlives the moment it reads for.
+    const Contents& contents() const;
+
     QString fileName_;
+    mutable std::shared_ptr<const Contents> contents_;
 };
 
 // The folder of the running program's file, with its trailing "/".

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -130,8 +134,11 @@ TEST(ConfigFileTest, ListsSectionsAndKeysAsTheReadsSeeThem) {
 struct IntegerCase {
     const char* name;
     QByteArray value; // the entry's text; nullptr-like "<none>" means no entry at all
-    qint32 expected;  // read with the default 30
+    qint32 expected;  // read with the default kDefault
 };
+
+// A default that no row's text reads as, so that a row giving the default shows it.
+constexpr qint32 kDefault = -77;
 
 void PrintTo(const IntegerCase& c, std::ostream* os) {
     *os << c.name;
@@ -144,8 +151,9 @@ TEST_P(ReadIntegerTest, ConvertsOrGivesTheDefault) {
     IniFixture ini;
     ini.write(c.value == "<none>" ? QByteArray("[TestSettings]\n")
                                   : "[TestSettings]\nNQuestions=" + c.value + "\n");
-    EXPECT_EQ(common::ConfigFile(ini.name).readInteger(u"TestSettings"_s, u"NQuestions"_s, 30),
-              c.expected);
+    EXPECT_EQ(
+        common::ConfigFile(ini.name).readInteger(u"TestSettings"_s, u"NQuestions"_s, kDefault),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,17 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"BlanksAround", "  42 ", 42}, IntegerCase{"HexLowerPrefix", "0x1E", 30},
         IntegerCase{"HexUpperPrefixMixedDigits", "0X1e", 30}, IntegerCase{"HexOneDigit", "0x1", 1},
         IntegerCase{"HexAllBitsIsMinusOne", "0xFFFFFFFF", -1},
-        IntegerCase{"HexBeyond32Bits", "0x100000000", 30}, IntegerCase{"PrefixAlone", "0x", 30},
-        IntegerCase{"BadHexDigit", "0x1G", 30}, IntegerCase{"DollarHex", "$1E", 30},
-        IntegerCase{"NegativeDollarHex", "-$A", -10}, IntegerCase{"DollarAlone", "$", 30},
-        IntegerCase{"LetterOInsteadOfZero", "3O", 30}, IntegerCase{"InnerBlank", "1 2", 30},
-        IntegerCase{"SignAlone", "-", 30}, IntegerCase{"Fraction", "2.5", 30},
-        IntegerCase{"Empty", "", 30}, IntegerCase{"QuotedNumber", "\"12\"", 12},
-        IntegerCase{"Max", "2147483647", 2147483647},
+        IntegerCase{"HexBeyond32Bits", "0x100000000", kDefault},
+        IntegerCase{"PrefixAlone", "0x", kDefault}, IntegerCase{"BadHexDigit", "0x1G", kDefault},
+        IntegerCase{"DollarHex", "$1E", 30}, IntegerCase{"NegativeDollarHex", "-$A", -10},
+        IntegerCase{"DollarAlone", "$", kDefault},
+        IntegerCase{"SignBeforeHexPrefix", "-0x10", kDefault},
+        IntegerCase{"LetterOInsteadOfZero", "3O", kDefault},
+        IntegerCase{"InnerBlank", "1 2", kDefault}, IntegerCase{"SignAlone", "-", kDefault},
+        IntegerCase{"Fraction", "2.5", kDefault}, IntegerCase{"Empty", "", kDefault},
+        IntegerCase{"QuotedNumber", "\"12\"", 12}, IntegerCase{"Max", "2147483647", 2147483647},
         IntegerCase{"Min", "-2147483648", -2147483647 - 1},
-        IntegerCase{"AboveMax", "2147483648", 30}, IntegerCase{"BelowMin", "-2147483649", 30},
-        IntegerCase{"FarAboveMax", "99999999999999999999999", 30},
-        IntegerCase{"MissingKey", "<none>", 30}),
+        IntegerCase{"AboveMax", "2147483648", kDefault},
+        IntegerCase{"BelowMin", "-2147483649", kDefault},
+        IntegerCase{"FarAboveMax", "99999999999999999999999", kDefault},
+        IntegerCase{"MissingKey", "<none>", kDefault}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -184,6 +195,7 @@ TEST(ConfigFileWriteTest, ReplacesTheValueInPlaceAndKeepsEveryOtherByte) {
                               "[Tail]\r\nX=1";
     ini.write(before);
     common::ConfigFile file(ini.name);
+    ASSERT_EQ(file.readInteger(u"Access"_s, u"Enable"_s, -1), 1);
     file.writeInteger(u"Access"_s, u"Enable"_s, 0);
     QByteArray expected = before;
     expected.replace("  Enable = 1   \r\n", "  Enable =0\r\n");
@@ -218,9 +230,18 @@ TEST(ConfigFileWriteTest, KeepsAWindows1251FileInItsCodePage) {
     const QByteArray before = Cp1251(u"[Студент]\nФИО=Иванов\n"_s);
     ini.write(before);
     common::ConfigFile file(ini.name);
+    ASSERT_EQ(file.readText(u"Студент"_s, u"Группа"_s, u"нет"_s), u"нет"_s);
     file.writeText(u"Студент"_s, u"Группа"_s, u"ОК-21"_s);
     EXPECT_EQ(ini.bytes(), before + Cp1251(u"Группа=ОК-21\n"_s));
     EXPECT_EQ(file.readText(u"Студент"_s, u"ФИО"_s), u"Иванов"_s);
+    EXPECT_EQ(file.readText(u"студент"_s, u"группа"_s), u"ОК-21"_s);
+}
+
+TEST(ConfigFileWriteTest, FindsTheFirstSectionBehindABom) {
+    IniFixture ini;
+    ini.write("\xEF\xBB\xBF[Access]\nEnable=1\n");
+    common::ConfigFile(ini.name).writeInteger(u"Access"_s, u"Enable"_s, 0);
+    EXPECT_EQ(ini.bytes(), QByteArray("\xEF\xBB\xBF[Access]\nEnable=0\n"));
 }
 
 TEST(ConfigFileWriteTest, RefusedWriteFailsWithTheFileName) {
@@ -234,6 +255,57 @@ TEST(ConfigFileWriteTest, RefusedWriteFailsWithTheFileName) {
         EXPECT_EQ(QString::fromUtf8(error.what()), u"Unable to write to "_s + name);
     }
     EXPECT_FALSE(QFile::exists(name));
+}
+
+// A file that may be written but not read: the write is refused, the file keeps every line.
+// Root reads anything, so as root the write runs in a child that has become "nobody".
+TEST(ConfigFileWriteTest, UnreadableFileIsRefusedNotOverwritten) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"access.ini"_s);
+    const QByteArray before("[Other]\nKeep=this\n");
+    {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(before);
+    }
+    const QByteArray path = QFile::encodeName(name);
+    const auto refused = [&] {
+        try {
+            common::ConfigFile(name).writeInteger(u"Access"_s, u"Enable"_s, 1);
+            return false;
+        } catch (const common::AppError&) {
+            return true;
+        }
+    };
+    bool wasRefused = false;
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path.constData(), 0200), 0);
+        wasRefused = refused();
+        ::chmod(path.constData(), 0600);
+    } else {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) {
+            GTEST_SKIP() << "no user nobody to drop to";
+        }
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(dir.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0200), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
+            ::_exit(dropped && refused() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        wasRefused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::chmod(path.constData(), 0600);
+    }
+    EXPECT_TRUE(wasRefused);
+    QFile in(name);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
 }
 
 // ---- Paths and decoding --------------------------------------------------------------------

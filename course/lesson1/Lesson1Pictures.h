@@ -9,29 +9,23 @@
 
 namespace lesson1pictures {
 
-using picturegen::Blank;
 using picturegen::Item;
+using picturegen::kSmall;
+using picturegen::kText;
+using picturegen::kTitle;
 using picturegen::Picture;
+using picturegen::Symbol;
 using picturegen::Text;
 
-// Solution window fonts: the labels are Times New Roman 13 px in the first window, 16 px in the
-// others; the pictures' texts are a little larger.
-inline constexpr int kSmall = 15;
-inline constexpr int kText = 17;
-inline constexpr int kTitle = 20;
-
-// A blank for a label whose text sits on the line with that baseline.
+// A blank for a 13 px or a 16 px label whose text sits on the line with that baseline.
 constexpr Item Slot13(std::string_view label, int x, int baseline, int width) {
-    return Blank(label, x, baseline - 13, width, 20);
+    return picturegen::BlankOnBaseline(label, x, baseline, width, 13, 20);
 }
 constexpr Item Slot16(std::string_view label, int x, int baseline, int width) {
-    return Blank(label, x, baseline - 16, width, 24);
+    return picturegen::BlankOnBaseline(label, x, baseline, width, 16, 24);
 }
 
 // Symbols of the main screen, each in a box of its own.
-constexpr Item Symbol(std::string_view text) {
-    return Text(4, 22, text, 19);
-}
 inline constexpr Item kDelta[] = {Symbol("Δ =")};
 inline constexpr Item kTgDelta[] = {Symbol("tg δ =")};
 inline constexpr Item kDeltaAlpha[] = {Symbol("Δα =")};

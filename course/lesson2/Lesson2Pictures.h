@@ -8,23 +8,21 @@
 
 namespace lesson2pictures {
 
-using picturegen::Blank;
 using picturegen::Item;
+using picturegen::kSmall;
+using picturegen::kText;
+using picturegen::kTitle;
 using picturegen::Picture;
+using picturegen::Symbol;
 using picturegen::Text;
 
-// Solution window fonts: the labels are Times New Roman 13 px in the first window, 16 px in the
-// others; the pictures' texts are a little larger.
-inline constexpr int kSmall = 15;
-inline constexpr int kText = 17;
-inline constexpr int kTitle = 20;
-
-// A blank for a label whose text sits on the line with that baseline, right after the formula.
+// A blank for a 13 px or a 16 px label whose text sits on the line with that baseline, right
+// after the formula.
 constexpr Item Slot13(std::string_view label, int x, int baseline, int width) {
-    return Blank(label, x, baseline - 15, width, 20);
+    return picturegen::BlankOnBaseline(label, x, baseline, width, 15, 20);
 }
 constexpr Item Slot16(std::string_view label, int x, int baseline, int width) {
-    return Blank(label, x, baseline - 18, width, 24);
+    return picturegen::BlankOnBaseline(label, x, baseline, width, 18, 24);
 }
 // The unit written after a blank.
 constexpr Item UnitAfter(int x, int width, int baseline, std::string_view unit, int pixelSize) {
@@ -33,9 +31,6 @@ constexpr Item UnitAfter(int x, int width, int baseline, std::string_view unit, 
 
 // Symbols of the main screen, each in a box of its own.
 inline constexpr int kSymbolWidth = 100;
-constexpr Item Symbol(std::string_view text) {
-    return Text(4, 22, text, 19);
-}
 inline constexpr Item kLength[] = {Symbol("L =")};
 inline constexpr Item kCladdingIndex[] = {Symbol("n_{2} =")};
 inline constexpr Item kIndexDifference[] = {Symbol("n_{1} − n_{2} =")};

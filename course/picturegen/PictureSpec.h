@@ -43,6 +43,27 @@ struct Picture {
     std::span<const Item> items;
 };
 
+// What the lessons' tables have in common.
+
+// Font sizes of the worked solutions' texts. The solution windows' labels are Times New Roman,
+// 13 px in a lesson's first window and 16 px in the others; the pictures' texts are a little
+// larger.
+inline constexpr int kSmall = 15; // beside 13 px labels
+inline constexpr int kText = 17;  // beside 16 px labels
+inline constexpr int kTitle = 20; // a solution's heading, bold
+
+// A blank for a label whose text continues the picture's line with that baseline: the blank's
+// top lies rise pixels above the baseline.
+constexpr Item BlankOnBaseline(std::string_view label, int x, int baseline, int width, int rise,
+                               int height) {
+    return Blank(label, x, baseline - rise, width, height);
+}
+
+// The symbol of a given value or an answer on a lesson's main screen, alone in a small picture.
+constexpr Item Symbol(std::string_view text) {
+    return Text(4, 22, text, 19);
+}
+
 // The picture with that file name in a table, or nullptr.
 constexpr const Picture* FindPicture(std::span<const Picture> table, std::string_view file) {
     for (const auto& picture : table) {

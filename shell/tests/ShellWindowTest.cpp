@@ -143,6 +143,13 @@ private slots:
         // It lies over the middle of the page.
         QCOMPARE(about->geometry().center(), about->parentWidget()->rect().center());
         QVERIFY(form.findChild<QLabel*>(u"Label13"_s)->isVisible());
+        // Every text of the panel lies wholly inside it, whole.
+        for (const char* name :
+             {"Label11", "Label9", "Label12", "Label13", "Label14", "Label15", "Label16"}) {
+            auto* label = about->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(label && about->rect().contains(label->geometry()), name);
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+        }
         QVERIFY(!form.findChild<QLabel*>(u"Image1"_s)->pixmap().isNull());
         QTest::mouseClick(form.findChild<QPushButton*>(u"BitBtn5"_s), Qt::LeftButton);
         QVERIFY(!about->isVisible());

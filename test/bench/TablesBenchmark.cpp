@@ -65,11 +65,19 @@ QString TableWithRows(TableKind kind, int rows) {
 void BM_AppendAnswer(benchmark::State& state) {
     const QString file = TableWithRows(TableKind::AnswerLog, static_cast<int>(state.range(0)));
     const AnswerRow row{QDate(2026, 12, 21), QTime(14, 5, 9), Student(), 3, 17, 2, true};
+    for (int i = 0; i < 50; ++i) { // warm-up: the file's pages and its journal's folder in cache
+        AppendAnswer(file, row);
+    }
     for (auto _ : state) {
         AppendAnswer(file, row);
     }
 }
-BENCHMARK(BM_AppendAnswer)->Arg(1000)->Arg(1000000)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendAnswer)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Iterations(200)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMicrosecond);
 
 // Opening the statistics view: the table opened, the grid scrolled to the newest row and painted.
 void BM_OpenStatistics(benchmark::State& state) {
@@ -87,15 +95,17 @@ void BM_OpenStatistics(benchmark::State& state) {
         model.close();
     }
 }
-BENCHMARK(BM_OpenStatistics)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStatistics)->Arg(10)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                nanoseconds[run.benchmark_name()] =
+            // The median of the repetitions: the machine is shared and single runs vary.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred && run.iterations > 0) {
+                nanoseconds[run.run_name.str()] =
                     run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
             }
         }
@@ -116,10 +126,11 @@ int main(int argc, char** argv) {
             std::printf("%s: %.2f\n", what, t.at(big) / t.at(small));
         }
     };
-    ratio("BM_AppendAnswer/1000000/iterations:400", "BM_AppendAnswer/1000/iterations:400",
-          "append one answer, 1 000 000 rows / 1 000 rows (target at most 1.50)");
-    ratio("BM_OpenStatistics/100000", "BM_OpenStatistics/10",
-          "open the statistics view, 100 000 rows / 10 rows");
+    ratio("BM_AppendAnswer/1000000/iterations:200/repeats:7",
+          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+          "append one answer, 1 000 000 rows / 1 000 rows, medians (target at most 1.50)");
+    ratio("BM_OpenStatistics/100000/repeats:5", "BM_OpenStatistics/10/repeats:5",
+          "open the statistics view, 100 000 rows / 10 rows, medians");
     benchmark::Shutdown();
     return 0;
 }

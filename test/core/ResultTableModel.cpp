@@ -91,7 +91,7 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
     }
     std::vector<QVariantList> rows;
     QStringList columns;
-    for (const FieldSpec& f : TableFields(TableKind::ResultTable)) {
+    for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
         columns << u'"' + f.name + u'"';
     }
     // Pages near the end (where the grid opens) are counted from the end, so that reading them

@@ -24,7 +24,7 @@ QString Quoted(const QString& name) {
 
 QString ColumnList(TableKind kind) {
     QStringList names;
-    for (const FieldSpec& f : TableFields(kind)) {
+    for (const FieldDef& f : TableFields(kind)) {
         names << Quoted(f.name);
     }
     return names.join(u", "_s);
@@ -109,17 +109,17 @@ QVariantList StudentValues(const QDate& date, const QTime& time, const Registrat
 
 } // namespace
 
-const std::vector<FieldSpec>& TableFields(TableKind kind) {
-    static const std::vector<FieldSpec> answers{
+const std::vector<FieldDef>& TableFields(TableKind kind) {
+    static const std::vector<FieldDef> answers{
         {u"Date_"_s, false, 0}, {u"Time_"_s, false, 0}, {u"Family"_s, false, 20},
         {u"Name"_s, false, 15}, {u"FN"_s, false, 20},   {u"Group"_s, false, 8},
         {u"NZ"_s, false, 3},    {u"Nquest"_s, true, 0}, {u"N_qu"_s, true, 0},
         {u"N_ans"_s, true, 0},  {u"res"_s, false, 7}};
-    static const std::vector<FieldSpec> results{{u"Date_"_s, false, 0},   {u"Time_"_s, false, 0},
-                                                {u"Family"_s, false, 20}, {u"Name"_s, false, 15},
-                                                {u"FN"_s, false, 20},     {u"Group"_s, false, 8},
-                                                {u"NZ"_s, false, 3},      {u"t_ansv"_s, true, 0},
-                                                {u"f_ansv"_s, true, 0},   {u"res"_s, true, 0}};
+    static const std::vector<FieldDef> results{{u"Date_"_s, false, 0},   {u"Time_"_s, false, 0},
+                                               {u"Family"_s, false, 20}, {u"Name"_s, false, 15},
+                                               {u"FN"_s, false, 20},     {u"Group"_s, false, 8},
+                                               {u"NZ"_s, false, 3},      {u"t_ansv"_s, true, 0},
+                                               {u"f_ansv"_s, true, 0},   {u"res"_s, true, 0}};
     return kind == TableKind::AnswerLog ? answers : results;
 }
 
@@ -141,7 +141,7 @@ QString CutToSize(const QString& text, int size) {
 void CreateTableFile(TableKind kind, const QString& fileName) {
     const TableConnection connection(fileName, TableConnection::Mode::CreateNew, kCreateFailed);
     QStringList columns;
-    for (const FieldSpec& f : TableFields(kind)) {
+    for (const FieldDef& f : TableFields(kind)) {
         columns << Quoted(f.name) + (f.integer ? u" INTEGER"_s : u" TEXT"_s);
     }
     QSqlQuery query(connection.database());
@@ -201,7 +201,7 @@ void ExportCsv(const QString& fileName, std::ostream& out) {
     const TableConnection connection(fileName, TableConnection::Mode::ReadOnly, kOpenFailed);
     const auto& fields = TableFields(kind);
     QStringList header;
-    for (const FieldSpec& f : fields) {
+    for (const FieldDef& f : fields) {
         header << CsvField(f.name);
     }
     out << header.join(u',').toStdString() << "\r\n";

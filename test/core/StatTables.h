@@ -22,14 +22,14 @@ namespace knowledgetest {
 
 enum class TableKind { AnswerLog, ResultTable };
 
-struct FieldSpec {
+struct FieldDef {
     QString name;
     bool integer; // INTEGER, else TEXT
     int size;     // characters kept of a TEXT field; 0 for the date, time and integers
 };
 
 // The fields of a table, in their order.
-const std::vector<FieldSpec>& TableFields(TableKind kind);
+const std::vector<FieldDef>& TableFields(TableKind kind);
 QString TableName(TableKind kind);
 
 struct AnswerRow {

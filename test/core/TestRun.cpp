@@ -35,13 +35,21 @@ bool TestRun::IsDrawn(qint32 number) const {
 }
 
 bool TestRun::JudgeAnswer() {
-    const bool right = chosenOption == correctOption;
+    const bool right = ChosenIsRight();
     if (right) {
         ++rightCount;
     } else {
         wrongCount = askedCount - rightCount;
     }
     return right;
+}
+
+AnswerRow TestRun::AnswerRowAt(const QDate& date, const QTime& time) const {
+    return {date, time, registration, askedCount, currentQuestion, chosenOption, ChosenIsRight()};
+}
+
+ResultRow TestRun::ResultRowAt(const QDate& date, const QTime& time) const {
+    return {date, time, registration, rightCount, wrongCount, Grade()};
 }
 
 double TestRun::GradeValue() const {

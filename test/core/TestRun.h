@@ -4,6 +4,7 @@
 // repeats, the counters, and the grade and pass rules of the finished test.
 
 #include "test/core/QuestionBank.h"
+#include "test/core/StatTables.h"
 #include "test/core/TestSettings.h"
 
 #include <QString>
@@ -28,8 +29,15 @@ public:
     qint32 DrawQuestion(qint32 limit);
     bool IsDrawn(qint32 number) const;
 
+    // Whether the option chosen for the question on screen is its right option.
+    bool ChosenIsRight() const { return chosenOption == correctOption; }
+
     // Judges chosenOption against correctOption and counts it; returns whether it was right.
     bool JudgeAnswer();
+
+    // The per-answer row of the question on screen, and the summary row of the finished test.
+    AnswerRow AnswerRowAt(const QDate& date, const QTime& time) const;
+    ResultRow ResultRowAt(const QDate& date, const QTime& time) const;
 
     // Whether the question on screen is the last one of the test.
     bool IsLastQuestion() const { return askedCount >= settings_.nQuestionsTest; }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,16 @@ class TForm1Test : public QObject {
         child<QPushButton>("BitBtn1")->click();
     }
 
+    // The option marked on screen, 0 for none.
+    int checkedOption() {
+        for (int k = 1; k <= 5; ++k) {
+            if (option(k)->isChecked()) {
+                return k;
+            }
+        }
+        return 0;
+    }
+
     QColor base(const char* name) {
         return child<QLineEdit>(name)->palette().color(QPalette::Base);
     }
@@ -184,6 +195,7 @@ private slots:
             chosen.push_back(pick);
             answer(pick);
             QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled()); // at once
+            QVERIFY(checkedOption() == 0);
             if (i < 10) {
                 if (i <= 7) {
                     QCOMPARE(child<QLineEdit>("Edit1")->text(), u"          Верно"_s);
@@ -378,6 +390,23 @@ private slots:
         QVERIFY(child<QFrame>("Panel6")->isVisible());
     }
 
+    void statisticsOpenOnTheNewestRowOfALongTable() {
+        makeCourse(30, 1);
+        for (int i = 0; i < 300; ++i) {
+            AppendResult(
+                own + u"results.db"_s,
+                {QDate(2026, 12, 20), QTime(9, 5, 7), {u"Прежний"_s, {}, {}, {}, {}}, 1, 9, 1});
+        }
+        start();
+        answerRight();
+        child<QPushButton>("BitBtn4")->click();
+        auto* grid = child<QTableView>("DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 301);
+        const QModelIndex newest = grid->model()->index(300, 2);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(newest)));
+        QCOMPARE(newest.data().toString(), u"Константинопольская-"_s);
+    }
+
     void missingTableIsRefusedBeforeTheFirstQuestion() {
         makeCourse(30, 10);
         QFile::remove(own + u"answers.db"_s);
@@ -402,6 +431,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains(own + u"answers.db"_s));
         QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   0"_s);
+        QCOMPARE(checkedOption(), RightOptionOf(shownQuestion())); // the choice still shows
         QTest::qWait(50);
         QCOMPARE(child<QLabel>("Label4")->text(), u"1"_s); // no next question
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
@@ -445,16 +475,58 @@ private slots:
     void textsFromFilesAreShownAsPlainText() {
         makeCourse(2, 1);
         write(u"questions.ini"_s,
-              u"[q1]\nq=<b>Жирный</b> &amp; <i>курсив</i>\na1=<u>один</u>\nta=1\n"_s);
+              u"[q1]\nq=<b>Жирный</b> &amp; <i>курсив</i>\na1=<u>один</u> & два\nta=1\n"_s);
         start();
         answer(1);
         QCOMPARE(child<QLabel>("Label2")->text(), u"<b>Жирный</b> &amp; <i>курсив</i>"_s);
-        QCOMPARE(option(1)->text(), u"<u>один</u>"_s);
+        QCOMPARE(option(1)->text(), u"<u>один</u> && два"_s); // "&" shown, not a shortcut
         for (const char* name : {"Label2", "Label5", "Label22", "Label24"}) {
             QCOMPARE(child<QLabel>(name)->textFormat(), Qt::PlainText);
         }
         child<QPushButton>("BitBtn2")->click();
-        QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u>"_s);
+        QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u> & два"_s);
+    }
+
+    void longOptionsAreBrokenIntoLinesThatFit() {
+        makeCourse(2, 1);
+        const QString longer = u"Затухание растёт с длиной волны из-за рэлеевского рассеяния на "
+                               u"неоднородностях стекла и поглощения примесями"_s;
+        write(u"questions.ini"_s, u"[q1]\nq=Вопрос 1\nFileHTML=p1.html\na1="_s + longer +
+                                      u"\na2=Коротко & ясно\nta=1\n"_s);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        const QStringList lines = option(1)->text().split(u'\n');
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.join(u' '), longer);
+        const QFontMetrics metrics(option(1)->font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) < option(1)->width() - 20, qPrintable(line));
+        }
+        QVERIFY(option(1)->height() >= option(1)->sizeHint().height());
+        for (int k = 1; k < 5; ++k) {
+            QVERIFY(option(k)->geometry().bottom() < option(k + 1)->geometry().top());
+        }
+        QCOMPARE(option(2)->text(), u"Коротко && ясно"_s);
+    }
+
+    void longNameAndGroupFitTheResultPanel() {
+        makeCourse(2, 1);
+        write(u"reg.ini"_s, u"[RegData]\nFamily=Константинопольская-Жуковская\nName=Анна-Мария\n"
+                            u"FN=Владиславовна\nGroup=РТ-31-вечернее\nNZ=4712\n"_s);
+        start();
+        answerRight();
+        auto* panel = child<QFrame>("Panel6");
+        QVERIFY(panel->isVisible());
+        for (QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, label->width(), 10000),
+                Qt::TextWordWrap | static_cast<int>(label->alignment()), label->text());
+            QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                     qPrintable(label->objectName() + u' ' + label->text()));
+            QVERIFY2(panel->rect().contains(label->geometry()), qPrintable(label->objectName()));
+        }
+        QCOMPARE(child<QLabel>("Label5")->text(),
+                 u"Константинопольская-Жуковская Анна-Мария Владиславовна"_s);
     }
 
     void questionTextSlidesInAndOut() {

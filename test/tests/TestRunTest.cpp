@@ -119,6 +119,39 @@ TEST(JudgeAnswer, CountsRightAndWrong) {
     EXPECT_EQ(run.Grade(), 2);
 }
 
+TEST(JudgeAnswer, RowsOfTheAnswerAndOfTheFinishedTest) {
+    TestRun run(Settings(30, 2), 9);
+    run.registration = {u"Иванов"_s, u"Пётр"_s, u"Сергеевич"_s, u"ОК-21"_s, u"07"_s};
+    run.currentQuestion = run.DrawQuestion(30);
+    run.correctOption = 4;
+    run.chosenOption = 0; // none chosen: wrong, logged as 0
+    const knowledgetest::AnswerRow first = run.AnswerRowAt(QDate(2026, 12, 21), QTime(9, 1, 2));
+    EXPECT_EQ(first.date, QDate(2026, 12, 21));
+    EXPECT_EQ(first.time, QTime(9, 1, 2));
+    EXPECT_EQ(first.student.Family, u"Иванов"_s);
+    EXPECT_EQ(first.nquest, 1);
+    EXPECT_EQ(first.nqu, run.currentQuestion);
+    EXPECT_EQ(first.nans, 0);
+    EXPECT_FALSE(first.right);
+    run.JudgeAnswer();
+
+    run.currentQuestion = run.DrawQuestion(30);
+    run.correctOption = 2;
+    run.chosenOption = 2;
+    const knowledgetest::AnswerRow second = run.AnswerRowAt(QDate(2026, 12, 21), QTime(9, 1, 9));
+    EXPECT_EQ(second.nquest, 2);
+    EXPECT_EQ(second.nans, 2);
+    EXPECT_TRUE(second.right);
+    run.JudgeAnswer();
+
+    // A right last answer leaves the wrong count as asked minus right.
+    const knowledgetest::ResultRow result = run.ResultRowAt(QDate(2026, 12, 21), QTime(9, 2, 0));
+    EXPECT_EQ(result.student.NZ, u"07"_s);
+    EXPECT_EQ(result.right, 1);
+    EXPECT_EQ(result.wrong, 1);
+    EXPECT_EQ(result.grade, 3);
+}
+
 struct LimitCase {
     const char* name;
     qint32 nQuestions, nQuestionsTest, speedShift, delayItem;

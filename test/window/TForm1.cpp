@@ -7,7 +7,7 @@
 #include "test/core/StatTables.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,9 +18,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
-#include <QTime>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +109,31 @@ QFrame* VerdictPanel(QWidget* parent, const QString& name, const QColor& colour,
     return panel;
 }
 
+// The caption of an option's button: the text broken at word boundaries into lines that fit the
+// button's width beside its mark, each "&" doubled, since a button takes "&" for a shortcut mark
+// and the option's text is shown as it stands.
+QString OptionCaption(const QRadioButton& button, const QString& text, int buttonWidth) {
+    const QStyle* style = button.style();
+    const int textWidth = buttonWidth - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) - 8;
+    QTextLayout layout(text, button.font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) {
+            part.chop(1);
+        }
+        lines << part.replace(u'&', u"&&"_s);
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 TForm1::TForm1(QString ownFolder, PageControlFactory pageFactory, QWidget* parent)
@@ -154,6 +180,7 @@ void TForm1::buildQuestionScreen() {
         option->setFont(optionFont);
         option->setGeometry(kMargin, kOptionsTop + k * (kOptionHeight + kOptionGap), kOptionsWidth,
                             kOptionHeight);
+        option->setAccessibleDescription(u"Ответ "_s + QString::number(k + 1));
         option->hide();
         connect(option, &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k + 1); });
         RadioButtons[k] = option;
@@ -237,6 +264,7 @@ void TForm1::buildResultPanel() {
     nameFont.setPointSize(13);
     Label5->setFont(nameFont);
     Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true); // a long name takes two lines rather than being cut
     grid->addWidget(Label5, 0, 0, 1, 2);
 
     int row = 1;
@@ -246,6 +274,7 @@ void TForm1::buildResultPanel() {
         captionLabel->setFont(labelFont);
         auto* value = TextLabel(Panel6, valueName);
         value->setFont(valueFont);
+        value->setWordWrap(true);
         grid->addWidget(captionLabel, row, 0, Qt::AlignRight);
         grid->addWidget(value, row, 1, Qt::AlignLeft);
         ++row;
@@ -458,12 +487,16 @@ void TForm1::LoadQuestion(qint32 number) {
     } else {
         Panel12->hide();
     }
-    // Beside a page the options keep to the left; without one they may use the whole width.
+    // Beside a page the options keep to the left; without one they may use the whole width. A
+    // long option is broken into lines and its button made taller, so that all of it can be read.
     const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
+    int optionTop = kOptionsTop;
     for (int k = 0; k < 5; ++k) {
-        RadioButtons[k]->resize(optionsWidth, kOptionHeight);
-        RadioButtons[k]->setText(item.options[k]);
-        RadioButtons[k]->setAccessibleName(u"Ответ "_s + QString::number(k + 1));
+        QRadioButton* option = RadioButtons[k];
+        option->setText(OptionCaption(*option, item.options[k], optionsWidth));
+        const int height = std::max(kOptionHeight, option->sizeHint().height());
+        option->setGeometry(kMargin, optionTop, optionsWidth, height);
+        optionTop += height + kOptionGap;
     }
     Timers[0]->start();
     run_->correctOption = item.correctOption;
@@ -486,21 +519,19 @@ void TForm1::BitBtn1Click() {
     // Disabled at once: a second press while the options disappear would judge and record the
     // same question twice.
     BitBtn1->setEnabled(false);
+    try {
+        RecordAnswer();
+    } catch (const common::AppError&) {
+        // Not recorded, so not counted: the answer, its option still marked, can be given again.
+        BitBtn1->setEnabled(true);
+        throw;
+    }
     for (QRadioButton* option : RadioButtons) {
         option->setAutoExclusive(false);
         option->setChecked(false);
         option->setAutoExclusive(true);
     }
-    const bool right = run_->chosenOption == run_->correctOption;
-    try {
-        RecordAnswer(right);
-    } catch (const common::AppError&) {
-        // Not recorded, so not counted: the answer can be given again.
-        BitBtn1->setEnabled(true);
-        throw;
-    }
-    run_->JudgeAnswer();
-    if (right) {
+    if (run_->JudgeAnswer()) {
         setVerdict(u"          Верно"_s, kLime);
         Edit3->setText(PaddedCount(run_->rightCount));
     } else {
@@ -561,16 +592,9 @@ void TForm1::WebBrowser2NavigateComplete2() {
     }
 }
 
-void TForm1::RecordAnswer(bool right) {
-    AnswerRow row;
-    row.date = QDate::currentDate();
-    row.time = QTime::currentTime();
-    row.student = run_->registration;
-    row.nquest = run_->askedCount;
-    row.nqu = run_->currentQuestion;
-    row.nans = run_->chosenOption;
-    row.right = right;
-    AppendAnswer(files_->fullName(TestFile::Answers), row);
+void TForm1::RecordAnswer() {
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendAnswer(files_->fullName(TestFile::Answers), run_->AnswerRowAt(now.date(), now.time()));
 }
 
 void TForm1::FinishTest() {
@@ -579,21 +603,13 @@ void TForm1::FinishTest() {
     BitBtn1->setEnabled(false);
     setVerdict({}, kOlive);
 
-    TestRun& run = *run_;
-    run.wrongCount = run.askedCount - run.rightCount;
+    const TestRun& run = *run_;
     Label17->setText(QString::number(run.rightCount));
     Label19->setText(QString::number(run.wrongCount));
-    const int grade = run.Grade();
-    Label21->setText(QString::number(grade));
+    Label21->setText(QString::number(run.Grade()));
 
-    ResultRow row;
-    row.date = QDate::currentDate();
-    row.time = QTime::currentTime();
-    row.student = run.registration;
-    row.right = run.rightCount;
-    row.wrong = run.wrongCount;
-    row.grade = grade;
-    AppendResult(files_->fullName(TestFile::Results), row);
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendResult(files_->fullName(TestFile::Results), run.ResultRowAt(now.date(), now.time()));
 
     const QString accessFile = files_->fullName(TestFile::Access);
     Panel6->show();

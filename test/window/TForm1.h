@@ -56,7 +56,7 @@ private:
     void Timer6Timer();
     void Timer7Timer();
     void WebBrowser2NavigateComplete2();
-    void RecordAnswer(bool right);
+    void RecordAnswer();
     void FinishTest();
 
     void BitBtn2Click();

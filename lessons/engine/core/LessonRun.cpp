@@ -9,6 +9,10 @@
 
 namespace lessons {
 
+std::string ResultsHeading(std::string_view studentName) {
+    return std::string(kResultsHeading) + ", " + std::string(studentName);
+}
+
 LessonRun::LessonRun(LessonParameters parameters) : parameters_(std::move(parameters)) {
     if (parameters_.problemCount < 1 || parameters_.answerPlaces < 1 ||
         static_cast<int>(parameters_.answerFields.size()) != parameters_.problemCount) {
@@ -24,16 +28,20 @@ LessonRun::LessonRun(LessonParameters parameters) : parameters_(std::move(parame
     answeredMarks_.assign(static_cast<std::size_t>(parameters_.problemCount), 0);
 }
 
-double& LessonRun::slot(int problem, int place) {
+std::size_t LessonRun::index(int problem, int place) const {
     if (problem < 1 || problem > parameters_.problemCount || place < 1 ||
         place > parameters_.answerPlaces) {
         throw std::out_of_range("LessonRun: no such answer place");
     }
-    return answers_[static_cast<std::size_t>((problem - 1) * parameters_.answerPlaces + place - 1)];
+    return static_cast<std::size_t>((problem - 1) * parameters_.answerPlaces + place - 1);
+}
+
+double& LessonRun::slot(int problem, int place) {
+    return answers_[index(problem, place)];
 }
 
 double LessonRun::answer(int problem, int place) const {
-    return const_cast<LessonRun*>(this)->slot(problem, place);
+    return answers_[index(problem, place)];
 }
 
 std::vector<double> LessonRun::answers(int problem) const {

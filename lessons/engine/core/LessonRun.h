@@ -54,6 +54,13 @@ struct ButtonStates {
 // The text of a field by its object name.
 using FieldTexts = std::function<std::string(std::string_view field)>;
 
+// The results window's heading as it stands before the first check.
+inline constexpr const char* kResultsHeading = "Вот Ваш результат";
+
+// The heading a check sets: the design caption, ", " and the student's name as typed (an empty
+// name leaves the caption followed by ", ").
+std::string ResultsHeading(std::string_view studentName);
+
 enum class AnswerOutcome {
     Empty, // every tested field empty: nothing stored, the lesson asks for an answer
     Stored
@@ -97,6 +104,7 @@ public:
 
 private:
     void move(int step);
+    std::size_t index(int problem, int place) const;
     double& slot(int problem, int place);
 
     LessonParameters parameters_;

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
+#include <stdexcept>
 
 namespace lessons {
 namespace {
@@ -36,6 +38,22 @@ QWidget* makeLines(QWidget* parent, const LabelLines& lines) {
         column->addLayout(row);
     }
     return box;
+}
+
+} // namespace
+
+namespace {
+
+using RowClick = void (ResultsWindow::*)();
+
+RowClick RowHandler(int row) {
+    static constexpr RowClick kHandlers[] = {
+        &ResultsWindow::Button1Click, &ResultsWindow::Button2Click, &ResultsWindow::Button3Click,
+        &ResultsWindow::Button4Click, &ResultsWindow::Button5Click, &ResultsWindow::Button6Click};
+    if (row < 1 || row > static_cast<int>(std::size(kHandlers))) {
+        throw std::logic_error("results window: at most six rows");
+    }
+    return kHandlers[row - 1];
 }
 
 } // namespace
@@ -74,7 +92,7 @@ ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
         auto* button = new QPushButton(QStringLiteral("Посмотреть решение"), this);
         button->setObjectName(row.button);
         grid->addWidget(button, gridRow, 4);
-        connect(button, &QPushButton::clicked, this, [this, number] { ButtonClick(number); });
+        connect(button, &QPushButton::clicked, this, RowHandler(number));
         ++gridRow;
         ++number;
     }

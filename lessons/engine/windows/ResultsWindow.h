@@ -52,6 +52,14 @@ public:
     // that cannot be opened shows the error box.
     void ButtonClick(int row);
 
+    // The handlers of the rows' buttons Button1 ... Button6.
+    void Button1Click() { ButtonClick(1); }
+    void Button2Click() { ButtonClick(2); }
+    void Button3Click() { ButtonClick(3); }
+    void Button4Click() { ButtonClick(4); }
+    void Button5Click() { ButtonClick(5); }
+    void Button6Click() { ButtonClick(6); }
+
 private:
     std::map<int, SolutionWindow*> solutions_;
 };

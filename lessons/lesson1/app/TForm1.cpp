@@ -182,7 +182,10 @@ void TForm1::buildProblemArea() {
     modulus("Label12", "Eo=", "Edit9", QStringLiteral("Модуль Eo"), "Label13", "Label16", 0);
     modulus("Label14", "Ec=", "Edit11", QStringLiteral("Модуль Ec"), "Label15", "Label17", 3);
 
-    grid->addWidget(hiddenKeepingPlace(makeAnswerPrompt()), 5, 0, 1, 8);
+    // The prompt keeps its distance from the moduli row of problem 3.
+    auto* prompt = makeAnswerPrompt();
+    prompt->setContentsMargins(0, 10, 0, 0);
+    grid->addWidget(hiddenKeepingPlace(prompt), 5, 0, 1, 8);
 
     const char* units[] = {"Label5", "Label6", "Label7"};
     const char* answers[] = {"Edit2", "Edit3", "Edit4"};

@@ -10,7 +10,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Практическое занятие №1"));
+    // The name error boxes carry in their title bar. It is the application's name, not its display
+    // name: the X11 and Wayland platforms append a display name to every window's caption
+    // ("Результат — Практическое занятие №1"), and each window keeps its own caption.
+    QApplication::setApplicationName(QStringLiteral("Практическое занятие №1"));
     lesson1::TForm1 form(lesson1::LessonEdition::LESSON1_EDITION);
     form.showMaximized();
     return QApplication::exec();

@@ -6,7 +6,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Практическое занятие №2"));
+    // The message boxes take their title from the application's name. It is set as the name and
+    // not as the display name: X11 and Wayland append a display name to every window title
+    // ("Результат — Практическое занятие №2"), and the windows carry their own captions.
+    QApplication::setApplicationName(QStringLiteral("Практическое занятие №2"));
     lesson2::TForm1 form;
     form.showMaximized();
     return QApplication::exec();

@@ -24,23 +24,25 @@ constexpr int kSolution3 = 6;
 void Problem1(const VariantRecord& r, const CheckOutput& out) {
     const CheckedReal length = r[p1Length];
     const CheckedReal n2 = r[p1CladdingIndex];
-    const CheckedReal difference = r[p1IndexDifference];
 
-    const CheckedReal n1 = Named(n2 + difference);
-    out.Write(kSolution1, "Label1", LabelRole::Solution, out.G(n1, 3));
-    const CheckedReal relative = Named((n1 * n1 - n2 * n2) / (2.0L * (n1 * n1)));
-    out.Write(kSolution1, "Label2", LabelRole::Solution, out.G(relative, 3));
-    const CheckedReal step = Named(lessons::Sqrt(length * 5.0L) * (relative * n1) * 10.0L / 3.0L);
-    out.Write(kSolution1, "Label3", LabelRole::Solution, out.G(step, 3));
-    const CheckedReal graded = Named(relative * relative * n1 * length * 0.5L * 10000.0L / 3.0L);
-    out.Write(kSolution1, "Label4", LabelRole::Solution, out.G(graded, 3));
-    const CheckedReal ratio = Named(1000.0L * step / graded);
-    out.Write(kSolution1, "Label5", LabelRole::Solution, out.G(ratio, 3));
-    out.Write(kResults, "Label9", LabelRole::CorrectAnswer, out.G(ratio, 3));
+    const CheckedReal p1CoreIndex = Named(n2 + r[p1IndexDifference]);
+    out.Write(kSolution1, "Label1", LabelRole::Solution, out.G(p1CoreIndex, 3));
+    const CheckedReal p1RelativeDifference =
+        Named((p1CoreIndex * p1CoreIndex - n2 * n2) / (2.0L * (p1CoreIndex * p1CoreIndex)));
+    out.Write(kSolution1, "Label2", LabelRole::Solution, out.G(p1RelativeDifference, 3));
+    const CheckedReal p1StepBroadening =
+        Named(lessons::Sqrt(length * 5.0L) * (p1RelativeDifference * p1CoreIndex) * 10.0L / 3.0L);
+    out.Write(kSolution1, "Label3", LabelRole::Solution, out.G(p1StepBroadening, 3));
+    const CheckedReal p1GradedBroadening = Named(p1RelativeDifference * p1RelativeDifference *
+                                                 p1CoreIndex * length * 0.5L * 10000.0L / 3.0L);
+    out.Write(kSolution1, "Label4", LabelRole::Solution, out.G(p1GradedBroadening, 3));
+    const CheckedReal p1Ratio = Named(1000.0L * p1StepBroadening / p1GradedBroadening);
+    out.Write(kSolution1, "Label5", LabelRole::Solution, out.G(p1Ratio, 3));
+    out.Write(kResults, "Label9", LabelRole::CorrectAnswer, out.G(p1Ratio, 3));
 
-    const CheckedReal answer = out.Answer(0, ratio);
+    const CheckedReal answer = out.Answer(0, p1Ratio);
     out.Write(kResults, "Label17", LabelRole::GivenAnswer, out.G(answer, 3));
-    out.Verdict("Label25", lessons::IsRightAnswer(answer, ratio));
+    out.Verdict("Label25", lessons::IsRightAnswer(answer, p1Ratio));
 }
 
 // Problem 2: how many times the dispersion grows when the laser source is replaced by an LED.
@@ -50,30 +52,30 @@ void Problem2(const VariantRecord& r, const CheckOutput& out) {
         out.Write(kSolution2, label, LabelRole::Solution, out.G(value, precision) + " мкс");
     };
 
-    const CheckedReal laser1 = Named((-length) * 18.0L / 1000.0L);
-    microseconds("Label1", laser1, 3);
-    const CheckedReal led1 = Named(length * 20.0L * 104.0L / 1000.0L);
-    microseconds("Label2", led1, 3);
-    const CheckedReal laser2 = Named(length * 12.0L / 1000.0L);
-    microseconds("Label3", laser2, 3);
-    const CheckedReal led2 = Named(length * 20.0L * 5.0L / 1000.0L);
-    microseconds("Label4", led2, 3);
-    const CheckedReal laser3 = Named(length * 5.5L / 1000.0L);
-    microseconds("Label5", laser3, 3);
-    const CheckedReal led3 = 0.0L;
-    microseconds("Label6", led3, 3);
-    const CheckedReal ledTotal = Named(led1 + led2);
-    microseconds("Label7", ledTotal, 5);
-    const CheckedReal laserSum = laser1 + laser2 + laser3;
-    const CheckedReal laserTotal = Named(lessons::Sqrt(laserSum * laserSum) * 1000.0L);
-    out.Write(kSolution2, "Label8", LabelRole::Solution, out.G(laserTotal, 5) + " нс");
-    const CheckedReal ratio = Named(ledTotal * 1000.0L / laserTotal);
-    out.Write(kSolution2, "Label9", LabelRole::Solution, out.G(ratio, 5));
-    out.Write(kResults, "Label10", LabelRole::CorrectAnswer, out.G(ratio, 5));
+    const CheckedReal p2Laser1 = Named((-length) * 18.0L / 1000.0L);
+    microseconds("Label1", p2Laser1, 3);
+    const CheckedReal p2Led1 = Named(length * 20.0L * 104.0L / 1000.0L);
+    microseconds("Label2", p2Led1, 3);
+    const CheckedReal p2Laser2 = Named(length * 12.0L / 1000.0L);
+    microseconds("Label3", p2Laser2, 3);
+    const CheckedReal p2Led2 = Named(length * 20.0L * 5.0L / 1000.0L);
+    microseconds("Label4", p2Led2, 3);
+    const CheckedReal p2Laser3 = Named(length * 5.5L / 1000.0L);
+    microseconds("Label5", p2Laser3, 3);
+    const CheckedReal p2Led3 = 0.0L;
+    microseconds("Label6", p2Led3, 3);
+    const CheckedReal p2LedTotal = Named(p2Led1 + p2Led2);
+    microseconds("Label7", p2LedTotal, 5);
+    const CheckedReal laserSum = p2Laser1 + p2Laser2 + p2Laser3;
+    const CheckedReal p2LaserTotal = Named(lessons::Sqrt(laserSum * laserSum) * 1000.0L);
+    out.Write(kSolution2, "Label8", LabelRole::Solution, out.G(p2LaserTotal, 5) + " нс");
+    const CheckedReal p2Ratio = Named(p2LedTotal * 1000.0L / p2LaserTotal);
+    out.Write(kSolution2, "Label9", LabelRole::Solution, out.G(p2Ratio, 5));
+    out.Write(kResults, "Label10", LabelRole::CorrectAnswer, out.G(p2Ratio, 5));
 
-    const CheckedReal answer = out.Answer(0, ratio);
+    const CheckedReal answer = out.Answer(0, p2Ratio);
     out.Write(kResults, "Label18", LabelRole::GivenAnswer, out.G(answer, 5));
-    out.Verdict("Label26", lessons::IsRightAnswer(answer, ratio));
+    out.Verdict("Label26", lessons::IsRightAnswer(answer, p2Ratio));
 }
 
 // Problem 3: pulse broadening in a step-index and a graded-index multimode fibre at three line
@@ -83,6 +85,7 @@ void Problem3(const VariantRecord& r, const CheckOutput& out) {
     const CheckedReal stepCoupling = r[p3StepCoupling];
     const CheckedReal gradedCoupling = r[p3GradedCoupling];
 
+    // p3Step1..3 in places 0..2, p3Graded1..3 in places 3..5.
     CheckedReal correct[6];
     const std::size_t stepSlots[3] = {p3StepLength1, p3StepLength2, p3StepLength3};
     const char* const stepLabels[3] = {"Label1", "Label2", "Label3"};
@@ -94,15 +97,15 @@ void Problem3(const VariantRecord& r, const CheckOutput& out) {
         out.Write(kSolution3, stepLabels[i], LabelRole::Solution, out.G(correct[i], 3));
     }
 
-    const CheckedReal deltaPower = Named(lessons::Sqrt(lessons::PowerN(r[p3FibreDelta], 3)));
+    const CheckedReal p3DeltaPower = Named(lessons::Sqrt(lessons::PowerN(r[p3FibreDelta], 3)));
     const std::size_t gradedSlots[3] = {p3GradedLength1, p3GradedLength2, p3GradedLength3};
     const char* const gradedLabels[3] = {"Label4", "Label5", "Label6"};
     for (int i = 0; i < 3; ++i) {
         const CheckedReal length = r[gradedSlots[i]];
         correct[3 + i] =
             Named(length < gradedCoupling
-                      ? deltaPower * length * 10000.0L / 6.0L
-                      : deltaPower * lessons::Sqrt(length * gradedCoupling) * 10000.0L / 6.0L);
+                      ? p3DeltaPower * length * 10000.0L / 6.0L
+                      : p3DeltaPower * lessons::Sqrt(length * gradedCoupling) * 10000.0L / 6.0L);
         out.Write(kSolution3, gradedLabels[i], LabelRole::Solution, out.G(correct[3 + i], 3));
     }
 

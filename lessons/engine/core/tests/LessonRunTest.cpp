@@ -260,4 +260,10 @@ TEST(LessonRun, RefusesInconsistentParameters) {
     EXPECT_THROW(LessonRun{p}, std::invalid_argument);
 }
 
+TEST(LessonRun, TheResultsHeadingIsTheCaptionACommaABlankAndTheNameAsTyped) {
+    EXPECT_EQ(lessons::ResultsHeading("ABC"), "Вот Ваш результат, ABC");
+    EXPECT_EQ(lessons::ResultsHeading(""), "Вот Ваш результат, ");
+    EXPECT_EQ(lessons::ResultsHeading(" Иванов  И.И. "), "Вот Ваш результат,  Иванов  И.И. ");
+}
+
 } // namespace

@@ -539,6 +539,11 @@ private slots:
         QVERIFY(!in<QLabel>(solution, "Image1")->pixmap().isNull()); // the previous picture
         QVERIFY(!label(solution, "Label1").isEmpty());
         QCOMPARE(form_->findChildren<lessons::SolutionWindow*>().size(), qsizetype{6});
+        // Row 6's handler opens the sixth problem's window.
+        QVERIFY(!form_->solution(9)->isVisible());
+        form_->results()->Button6Click();
+        QVERIFY(form_->solution(9)->isVisible());
+        QVERIFY(!in<QLabel>(form_->solution(9), "Image1")->pixmap().isNull());
     }
 
     void aMissingPictureStopsTheDisplay() {

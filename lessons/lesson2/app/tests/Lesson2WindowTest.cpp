@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +126,23 @@ private slots:
         QCOMPARE(form_->solution(6)->size(), QSize(696, 480));
     }
 
+    void everyTextOfTheCheckHasItsLabel() {
+        // The check names labels by form and object name; each must exist where the window
+        // expects it, over a blank of the solution picture for the solution windows.
+        for (int problem = 1; problem <= lesson2::kProblemCount; ++problem) {
+            lesson2::KeyProblem(problem, WorkedRecord(), ',', [&](const lessons::LabelText& t) {
+                QWidget* form =
+                    t.form == 2 ? static_cast<QWidget*>(form_->results()) : form_->solution(t.form);
+                auto* target = form->findChild<QLabel*>(QString::fromStdString(t.label));
+                QVERIFY2(target != nullptr, t.label.c_str());
+                if (t.form != 2) {
+                    QVERIFY(QRect(0, 0, 680, 560).contains(target->geometry()));
+                    QCOMPARE(target->font().pixelSize(), t.form == 4 ? 13 : 16);
+                }
+            });
+        }
+    }
+
     void answerBoxesTakeFiveCharactersAndTwoAreSkippedByTab() {
         startOn();
         button(4)->click();
@@ -147,6 +165,25 @@ private slots:
         }
     }
 
+    void tabWalksTheScreenTopToBottomSkippingEditFiveAndEight() {
+        startOn();
+        button(4)->click();
+        button(4)->click(); // problem 3 shows every box
+        QApplication::setActiveWindow(form_.get());
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QStringList order;
+        QWidget* widget = edit(1);
+        edit(1)->setFocus();
+        do {
+            order << widget->objectName();
+            QTest::keyClick(widget, Qt::Key_Tab);
+            widget = QApplication::focusWidget();
+        } while (widget != nullptr && widget != edit(1) && order.size() < 40);
+        QCOMPARE(order.join(u' '),
+                 u"Edit1 ComboBox1 Memo1 Edit2 Edit3 Edit4 Edit11 Edit12 Edit13 "
+                 u"Edit14 Edit15 Edit16 Edit6 Edit7 Edit9 Edit10 Button2 Button3"_s);
+    }
+
     void problemScreensShowTheirGivensAndFields() {
         startOn();
         QCOMPARE(edit(2)->text(), u"10"_s);
@@ -167,6 +204,65 @@ private slots:
         }
         QVERIFY(find<QLabel>(u"Image9"_s)->isVisible());
         QVERIFY(!find<QLabel>(u"Image9"_s)->pixmap().isNull());
+    }
+
+    // The problem controls on screen after a walk through the problems (1 = start on problem 1,
+    // then next ">" and previous "<").
+    void visibleControlsFollowTheProblems_data() {
+        QTest::addColumn<QString>("walk");
+        QTest::addColumn<QString>("visible");
+        const QString one = u"Edit2 Edit3 Edit4 Edit5 Image1 Image2 Image3 Label5"_s;
+        QTest::newRow("start") << u""_s << one + u" Label18 Label19"_s;
+        QTest::newRow("problem 2") << u">"_s << u"Edit2 Edit5 Image1 Label5"_s;
+        QTest::newRow("back to 1") << u"><"_s << one;
+        QTest::newRow("problem 3")
+            << u">>"_s
+            << u"Edit10 Edit11 Edit12 Edit13 Edit14 Edit15 Edit16 Edit2 Edit3 Edit4 Edit5 Edit6 "
+               u"Edit7 Edit8 Edit9 Image1 Image2 Image3 Image4 Image5 Image6 Image7 Image8 Image9 "
+               u"Label10 Label11 Label12 Label13 Label14 Label15 Label16 Label17 Label18 Label19 "
+               u"Label20 Label21 Label5 Label6 Label7 Label9"_s;
+        QTest::newRow("3, 2, 1") << u">><<"_s << one;
+    }
+
+    void visibleControlsFollowTheProblems() {
+        QFETCH(QString, walk);
+        QFETCH(QString, visible);
+        startOn();
+        for (const QChar step : walk) {
+            button(step == u'>' ? 4 : 3)->click();
+        }
+        QStringList shown;
+        for (QWidget* widget : form_->findChildren<QWidget*>()) {
+            const QString name = widget->objectName();
+            const bool problemControl =
+                name.startsWith(u"Image"_s) || (name.startsWith(u"Edit"_s) && name != u"Edit1"_s) ||
+                (name.startsWith(u"Label"_s) && name.mid(5).toInt() >= 5 && name != u"Label8"_s);
+            if (widget->window() == form_.get() && problemControl && widget->isVisible()) {
+                shown << name;
+            }
+        }
+        shown.sort();
+        QStringList expected = visible.split(u' ');
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QVERIFY(messages_.empty());
+    }
+
+    void boxesAndPicturesAreNamedForWhatTheyHoldOnEachProblem() {
+        startOn();
+        QCOMPARE(edit(2)->accessibleName(), u"Длина линии L, км"_s);
+        QCOMPARE(edit(3)->accessibleName(), u"Показатель преломления оболочки n2"_s);
+        QCOMPARE(find<QLabel>(u"Image3"_s)->accessibleName(),
+                 u"Разность показателей преломления n1 − n2"_s);
+        QVERIFY(edit(5)->accessibleName().contains(u"уширение импульсов"_s));
+        button(4)->click();
+        button(4)->click();
+        QCOMPARE(edit(2)->accessibleName(), u"Параметр волокна Δ"_s);
+        QCOMPARE(find<QLabel>(u"Image2"_s)->accessibleName(), u"Длина связи ступенчатого ОВ, км"_s);
+        QCOMPARE(edit(16)->accessibleName(), u"Длина линии 3 градиентного ОВ, км"_s);
+        QCOMPARE(edit(8)->accessibleName(),
+                 u"Уширение импульсов в градиентном ОВ на длине 1, нс"_s);
+        QCOMPARE(find<QLabel>(u"Image7"_s)->accessibleName(), edit(8)->accessibleName());
     }
 
     void selectorZeroShowsTheTenthVariant() {
@@ -207,6 +303,16 @@ private slots:
         QCOMPARE(messages_.size(), std::size_t{1});
         QVERIFY(form_->run().answered(3));
         QCOMPARE(form_->run().answer(3, 6), 10.0);
+
+        // Back to problem 2 and forward: only Edit5 is cleared, the stored answers stay.
+        edit(7)->setText(u"1"_s); // typed, never stored
+        button(3)->click();
+        button(4)->click();
+        QVERIFY(edit(5)->text().isEmpty());
+        QCOMPARE(edit(6)->text(), u"66,7"_s);
+        QCOMPARE(edit(7)->text(), u"1"_s);
+        QCOMPARE(form_->run().answer(3, 1), 33.3);
+        QCOMPARE(form_->run().answer(3, 3), 149.0);
     }
 
     void emptyEditFiveAsksForAnAnswerEvenWithOtherBoxesFilled() {
@@ -256,6 +362,18 @@ private slots:
         QVERIFY(edit(5)->isEnabled());
         answer({u"200"_s});
         QVERIFY(button(5)->isEnabled());
+
+        // A second check: the heading carries the name once, a skipped problem keeps its row.
+        button(4)->click();
+        answer({u"0"_s}); // problem 3 now counts as not answered
+        button(5)->click();
+        QVERIFY(messages_.empty());
+        QCOMPARE(resultText(1), u"Вот Ваш результат, ABC"_s);
+        QCOMPARE(resultText(18), u"200"_s);
+        QCOMPARE(resultText(26), u"Неправильно!"_s);
+        QCOMPARE(resultText(11), u"33,3"_s);
+        QCOMPARE(resultText(19), u"33,3"_s);
+        QCOMPARE(resultText(27), u"Правильно!"_s);
     }
 
     void oneWrongOfSixIsWrong() {
@@ -276,6 +394,23 @@ private slots:
         QVERIFY(!solution->picture()->pixmap().isNull());
         QCOMPARE(solution->findChild<QLabel*>(u"Label3"_s)->text(), u"149"_s);
         QCOMPARE(solution->findChild<QLabel*>(u"Label4"_s)->text(), u"1,67"_s);
+    }
+
+    void eachSolutionButtonOpensItsWindow() {
+        answerAllRight();
+        button(5)->click();
+        lesson2::TForm2* results = form_->results();
+        const std::pair<void (lesson2::TForm2::*)(), int> handlers[] = {
+            {&lesson2::TForm2::Button1Click, 4},
+            {&lesson2::TForm2::Button2Click, 5},
+            {&lesson2::TForm2::Button3Click, 6}};
+        for (const auto& [click, form] : handlers) {
+            (results->*click)();
+            QVERIFY(form_->solution(form)->isVisible());
+            QVERIFY(!form_->solution(form)->picture()->pixmap().isNull());
+        }
+        QCOMPARE(form_->solution(5)->findChild<QLabel*>(u"Label9"_s)->text(), u"4360"_s);
+        QVERIFY(messages_.empty());
     }
 
     void allZeroVariantStopsTheCheck() {
