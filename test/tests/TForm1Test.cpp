@@ -509,6 +509,26 @@ private slots:
         QCOMPARE(option(2)->text(), u"Коротко && ясно"_s);
     }
 
+    void longNameAndGroupFitTheResultPanel() {
+        makeCourse(2, 1);
+        write(u"reg.ini"_s, u"[RegData]\nFamily=Константинопольская-Жуковская\nName=Анна-Мария\n"
+                            u"FN=Владиславовна\nGroup=РТ-31-вечернее\nNZ=4712\n"_s);
+        start();
+        answerRight();
+        auto* panel = child<QFrame>("Panel6");
+        QVERIFY(panel->isVisible());
+        for (QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, label->width(), 10000),
+                Qt::TextWordWrap | static_cast<int>(label->alignment()), label->text());
+            QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                     qPrintable(label->objectName() + u' ' + label->text()));
+            QVERIFY2(panel->rect().contains(label->geometry()), qPrintable(label->objectName()));
+        }
+        QCOMPARE(child<QLabel>("Label5")->text(),
+                 u"Константинопольская-Жуковская Анна-Мария Владиславовна"_s);
+    }
+
     void questionTextSlidesInAndOut() {
         makeCourse(30, 2, 4, 4);
         start();

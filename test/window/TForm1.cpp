@@ -264,6 +264,7 @@ void TForm1::buildResultPanel() {
     nameFont.setPointSize(13);
     Label5->setFont(nameFont);
     Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true); // a long name takes two lines rather than being cut
     grid->addWidget(Label5, 0, 0, 1, 2);
 
     int row = 1;
@@ -273,6 +274,7 @@ void TForm1::buildResultPanel() {
         captionLabel->setFont(labelFont);
         auto* value = TextLabel(Panel6, valueName);
         value->setFont(valueFont);
+        value->setWordWrap(true);
         grid->addWidget(captionLabel, row, 0, Qt::AlignRight);
         grid->addWidget(value, row, 1, Qt::AlignLeft);
         ++row;

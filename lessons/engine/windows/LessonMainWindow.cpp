@@ -145,6 +145,20 @@ QWidget* LessonMainWindow::control(const QString& name) const {
     throw std::logic_error("lesson window: no control " + name.toStdString());
 }
 
+void LessonMainWindow::setProblemTabOrder(const QList<QWidget*>& controls) {
+    QList<QWidget*> chain{memo_};
+    chain += controls;
+    chain << answer_;
+    for (int i = 0; i < buttonRow_->count(); ++i) {
+        if (QWidget* button = buttonRow_->itemAt(i)->widget()) {
+            chain << button;
+        }
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
 void LessonMainWindow::setMemoLines(const QStringList& lines) {
     memo_->clear();
     for (const auto& line : lines) {

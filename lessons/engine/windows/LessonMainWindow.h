@@ -72,6 +72,12 @@ protected:
     // Memo1 := the lines, one after the other.
     void setMemoLines(const QStringList& lines);
 
+    // Tab walks the window top to bottom: Edit1, ComboBox1, "Начать", Memo1, then the lesson's
+    // problem controls in the order given (as they stand on the screen), "Ответить" and the
+    // buttons of the button row. Called once the problem controls are built; without it they
+    // would come after the buttons created before them.
+    void setProblemTabOrder(const QList<QWidget*>& controls);
+
     // The control of the main window with that object name, or an std::logic_error.
     QWidget* control(const QString& name) const;
 

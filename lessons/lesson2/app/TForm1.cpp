@@ -155,6 +155,13 @@ void TForm1::buildProblemArea() {
     }
     grid->setColumnStretch(7, 1);
     problemArea()->addLayout(grid);
+
+    // As they stand on the screen: the given values, the line lengths, the answers.
+    QList<QWidget*> tabOrder;
+    for (const int n : {2, 3, 4, 11, 12, 13, 14, 15, 16, 5, 6, 7, 8, 9, 10}) {
+        tabOrder << control(N("Edit", n));
+    }
+    setProblemTabOrder(tabOrder);
 }
 
 void TForm1::showitems(int problem) {

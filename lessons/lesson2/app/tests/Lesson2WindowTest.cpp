@@ -165,6 +165,25 @@ private slots:
         }
     }
 
+    void tabWalksTheScreenTopToBottomSkippingEditFiveAndEight() {
+        startOn();
+        button(4)->click();
+        button(4)->click(); // problem 3 shows every box
+        QApplication::setActiveWindow(form_.get());
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QStringList order;
+        QWidget* widget = edit(1);
+        edit(1)->setFocus();
+        do {
+            order << widget->objectName();
+            QTest::keyClick(widget, Qt::Key_Tab);
+            widget = QApplication::focusWidget();
+        } while (widget != nullptr && widget != edit(1) && order.size() < 40);
+        QCOMPARE(order.join(u' '),
+                 u"Edit1 ComboBox1 Memo1 Edit2 Edit3 Edit4 Edit11 Edit12 Edit13 "
+                 u"Edit14 Edit15 Edit16 Edit6 Edit7 Edit9 Edit10 Button2 Button3"_s);
+    }
+
     void problemScreensShowTheirGivensAndFields() {
         startOn();
         QCOMPARE(edit(2)->text(), u"10"_s);
@@ -225,6 +244,16 @@ private slots:
         QCOMPARE(messages_.size(), std::size_t{1});
         QVERIFY(form_->run().answered(3));
         QCOMPARE(form_->run().answer(3, 6), 10.0);
+
+        // Back to problem 2 and forward: only Edit5 is cleared, the stored answers stay.
+        edit(7)->setText(u"1"_s); // typed, never stored
+        button(3)->click();
+        button(4)->click();
+        QVERIFY(edit(5)->text().isEmpty());
+        QCOMPARE(edit(6)->text(), u"66,7"_s);
+        QCOMPARE(edit(7)->text(), u"1"_s);
+        QCOMPARE(form_->run().answer(3, 1), 33.3);
+        QCOMPARE(form_->run().answer(3, 3), 149.0);
     }
 
     void emptyEditFiveAsksForAnAnswerEvenWithOtherBoxesFilled() {
@@ -274,6 +303,18 @@ private slots:
         QVERIFY(edit(5)->isEnabled());
         answer({u"200"_s});
         QVERIFY(button(5)->isEnabled());
+
+        // A second check: the heading carries the name once, a skipped problem keeps its row.
+        button(4)->click();
+        answer({u"0"_s}); // problem 3 now counts as not answered
+        button(5)->click();
+        QVERIFY(messages_.empty());
+        QCOMPARE(resultText(1), u"Вот Ваш результат, ABC"_s);
+        QCOMPARE(resultText(18), u"200"_s);
+        QCOMPARE(resultText(26), u"Неправильно!"_s);
+        QCOMPARE(resultText(11), u"33,3"_s);
+        QCOMPARE(resultText(19), u"33,3"_s);
+        QCOMPARE(resultText(27), u"Правильно!"_s);
     }
 
     void oneWrongOfSixIsWrong() {
