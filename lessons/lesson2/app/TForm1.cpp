@@ -15,8 +15,8 @@ lessons::LessonParameters Lesson2Parameters() {
     p.answerPlaces = kAnswerPlaces;
     for (int problem = 1; problem <= kProblemCount; ++problem) {
         std::vector<std::string> fields;
-        for (const auto field : FindProblemScreen(problem)->answerFields) {
-            fields.emplace_back(field);
+        for (const AnswerField& answer : FindProblemScreen(problem)->answerFields) {
+            fields.emplace_back(answer.field);
         }
         p.answerFields.push_back(fields);
     }
@@ -172,7 +172,11 @@ void TForm1::showitems(int problem) {
     for (const PictureLoad& load : screen->pictures) {
         auto* box = qobject_cast<QLabel*>(control(Q(load.box)));
         lessons::loadPicture(box, Q(load.file));
+        box->setAccessibleName(Q(load.name));
         box->show();
+    }
+    for (const AnswerField& answer : screen->answerFields) {
+        control(Q(answer.field))->setAccessibleName(Q(answer.name));
     }
     for (const auto name : screen->shown) {
         control(Q(name))->show();
@@ -196,8 +200,9 @@ void TForm1::showdata(int variant, int problem) {
     setMemoLines(lines);
     const char separator = lessons::localeDecimalSeparator();
     for (const auto& given : FillGivens(problem, table_.record(variant), separator)) {
-        qobject_cast<QLineEdit*>(control(Q(given.field)))
-            ->setText(QString::fromStdString(given.text));
+        auto* box = qobject_cast<QLineEdit*>(control(Q(given.field)));
+        box->setText(QString::fromStdString(given.text));
+        box->setAccessibleName(Q(given.name));
     }
 }
 

@@ -27,21 +27,45 @@ constexpr std::string_view kMemoBeforeStart[] = {
     "сколько раз "sv,
     "отличается уширение импульсов в этих кабелях."sv};
 
-constexpr GivenField kGivens1[] = {
-    {"Edit2", p1Length}, {"Edit3", p1CladdingIndex}, {"Edit4", p1IndexDifference}};
-constexpr GivenField kGivens2[] = {{"Edit2", p2Length}};
-constexpr GivenField kGivens3[] = {
-    {"Edit2", p3FibreDelta},     {"Edit3", p3StepCoupling},   {"Edit4", p3GradedCoupling},
-    {"Edit11", p3StepLength1},   {"Edit12", p3StepLength2},   {"Edit13", p3StepLength3},
-    {"Edit14", p3GradedLength1}, {"Edit15", p3GradedLength2}, {"Edit16", p3GradedLength3}};
+constexpr std::string_view kLength = "Длина линии L, км";
+constexpr std::string_view kCladdingIndex = "Показатель преломления оболочки n2";
+constexpr std::string_view kIndexDifference = "Разность показателей преломления n1 − n2";
+constexpr std::string_view kFibreDelta = "Параметр волокна Δ";
+constexpr std::string_view kStepCoupling = "Длина связи ступенчатого ОВ, км";
+constexpr std::string_view kGradedCoupling = "Длина связи градиентного ОВ, км";
 
-constexpr PictureLoad kPictures1[] = {
-    {"Image1", "images/11.bmp"}, {"Image2", "images/12.bmp"}, {"Image3", "images/1.bmp"}};
-constexpr PictureLoad kPictures2[] = {{"Image1", "images/11.bmp"}};
+constexpr GivenField kGivens1[] = {{"Edit2", p1Length, kLength},
+                                   {"Edit3", p1CladdingIndex, kCladdingIndex},
+                                   {"Edit4", p1IndexDifference, kIndexDifference}};
+constexpr GivenField kGivens2[] = {{"Edit2", p2Length, kLength}};
+constexpr GivenField kGivens3[] = {
+    {"Edit2", p3FibreDelta, kFibreDelta},
+    {"Edit3", p3StepCoupling, kStepCoupling},
+    {"Edit4", p3GradedCoupling, kGradedCoupling},
+    {"Edit11", p3StepLength1, "Длина линии 1 ступенчатого ОВ, км"},
+    {"Edit12", p3StepLength2, "Длина линии 2 ступенчатого ОВ, км"},
+    {"Edit13", p3StepLength3, "Длина линии 3 ступенчатого ОВ, км"},
+    {"Edit14", p3GradedLength1, "Длина линии 1 градиентного ОВ, км"},
+    {"Edit15", p3GradedLength2, "Длина линии 2 градиентного ОВ, км"},
+    {"Edit16", p3GradedLength3, "Длина линии 3 градиентного ОВ, км"}};
+
+constexpr std::string_view kStep1 = "Уширение импульсов в ступенчатом ОВ на длине 1, нс";
+constexpr std::string_view kStep2 = "Уширение импульсов в ступенчатом ОВ на длине 2, нс";
+constexpr std::string_view kStep3 = "Уширение импульсов в ступенчатом ОВ на длине 3, нс";
+constexpr std::string_view kGraded1 = "Уширение импульсов в градиентном ОВ на длине 1, нс";
+constexpr std::string_view kGraded2 = "Уширение импульсов в градиентном ОВ на длине 2, нс";
+constexpr std::string_view kGraded3 = "Уширение импульсов в градиентном ОВ на длине 3, нс";
+
+constexpr PictureLoad kPictures1[] = {{"Image1", "images/11.bmp", kLength},
+                                      {"Image2", "images/12.bmp", kCladdingIndex},
+                                      {"Image3", "images/1.bmp", kIndexDifference}};
+constexpr PictureLoad kPictures2[] = {{"Image1", "images/11.bmp", kLength}};
 constexpr PictureLoad kPictures3[] = {
-    {"Image1", "images/33.bmp"},  {"Image2", "images/31.bmp"},  {"Image3", "images/32.bmp"},
-    {"Image4", "images/311.bmp"}, {"Image5", "images/312.bmp"}, {"Image6", "images/313.bmp"},
-    {"Image7", "images/321.bmp"}, {"Image8", "images/322.bmp"}, {"Image9", "images/323.bmp"}};
+    {"Image1", "images/33.bmp", kFibreDelta},     {"Image2", "images/31.bmp", kStepCoupling},
+    {"Image3", "images/32.bmp", kGradedCoupling}, {"Image4", "images/311.bmp", kStep1},
+    {"Image5", "images/312.bmp", kStep2},         {"Image6", "images/313.bmp", kStep3},
+    {"Image7", "images/321.bmp", kGraded1},       {"Image8", "images/322.bmp", kGraded2},
+    {"Image9", "images/323.bmp", kGraded3}};
 
 constexpr std::string_view kShown1[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Label5"};
 constexpr std::string_view kHidden1[] = {"Image4", "Image5", "Image6", "Edit6",   "Edit7",
@@ -61,13 +85,17 @@ constexpr std::string_view kShown3[] = {
     "Label6",  "Label7",  "Label9",  "Label10", "Label11", "Label12", "Label13", "Label14",
     "Label15", "Label16", "Label17", "Label18", "Label19", "Label20", "Label21"};
 
-constexpr std::string_view kOneAnswer[] = {"Edit5"};
-constexpr std::string_view kSixAnswers[] = {"Edit5", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10"};
+constexpr AnswerField kAnswer1[] = {
+    {"Edit5", "Ответ: во сколько раз отличается уширение импульсов в кабелях"}};
+constexpr AnswerField kAnswer2[] = {{"Edit5", "Ответ: во сколько раз изменится дисперсия"}};
+constexpr AnswerField kAnswers3[] = {{"Edit5", kStep1},   {"Edit6", kStep2},
+                                     {"Edit7", kStep3},   {"Edit8", kGraded1},
+                                     {"Edit9", kGraded2}, {"Edit10", kGraded3}};
 
 constexpr ProblemScreen kScreens[] = {
-    {"раз", kStatement1, kGivens1, kPictures1, kShown1, kHidden1, kOneAnswer},
-    {"раз", kStatement2, kGivens2, kPictures2, kShown2, kHidden2, kOneAnswer},
-    {"нс", kStatement3, kGivens3, kPictures3, kShown3, {}, kSixAnswers},
+    {"раз", kStatement1, kGivens1, kPictures1, kShown1, kHidden1, kAnswer1},
+    {"раз", kStatement2, kGivens2, kPictures2, kShown2, kHidden2, kAnswer2},
+    {"нс", kStatement3, kGivens3, kPictures3, kShown3, {}, kAnswers3},
 };
 
 } // namespace
@@ -87,8 +115,8 @@ std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, char
     std::vector<GivenText> texts;
     if (const ProblemScreen* screen = FindProblemScreen(problem)) {
         for (const GivenField& given : screen->givens) {
-            texts.push_back(
-                {given.field, lessons::FormatGeneral(record[given.slot], 3, separator)});
+            texts.push_back({given.field, lessons::FormatGeneral(record[given.slot], 3, separator),
+                             given.name});
         }
     }
     return texts;

@@ -3,7 +3,8 @@
 // Lesson 2's three problem screens as one constant table: Label5's caption, the statement lines,
 // the given values with their slots, the pictures per box, the controls each problem shows and
 // hides (the rest it leaves as they are) and the answer fields. The main window's showitems and
-// showdata apply it.
+// showdata apply it. Every given box, picture and answer box carries the name a screen reader
+// speaks for it on that problem: what the value or the symbol stands for.
 
 #include "lessons/lesson2/core/Lesson2Check.h"
 
@@ -17,11 +18,18 @@ namespace lesson2 {
 struct PictureLoad {
     std::string_view box;  // "Image1"
     std::string_view file; // "images/11.bmp"
+    std::string_view name; // what its symbol stands for
 };
 
 struct GivenField {
     std::string_view field; // "Edit2"
     std::size_t slot;
+    std::string_view name; // what the value is
+};
+
+struct AnswerField {
+    std::string_view field; // "Edit5"
+    std::string_view name;  // what is asked
 };
 
 struct ProblemScreen {
@@ -31,7 +39,7 @@ struct ProblemScreen {
     std::span<const PictureLoad> pictures;       // loaded and shown in this order
     std::span<const std::string_view> shown;
     std::span<const std::string_view> hidden;
-    std::span<const std::string_view> answerFields; // answer places 1, 2, ...
+    std::span<const AnswerField> answerFields; // answer places 1, 2, ...
 };
 
 // The screen of problem 1..3, or nullptr for any other number.
@@ -43,6 +51,7 @@ std::span<const std::string_view> MemoBeforeStart();
 struct GivenText {
     std::string_view field;
     std::string text;
+    std::string_view name;
 };
 
 // The texts of the problem's given fields for a variant record; nothing for another number.

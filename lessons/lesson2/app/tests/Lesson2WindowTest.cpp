@@ -206,6 +206,65 @@ private slots:
         QVERIFY(!find<QLabel>(u"Image9"_s)->pixmap().isNull());
     }
 
+    // The problem controls on screen after a walk through the problems (1 = start on problem 1,
+    // then next ">" and previous "<").
+    void visibleControlsFollowTheProblems_data() {
+        QTest::addColumn<QString>("walk");
+        QTest::addColumn<QString>("visible");
+        const QString one = u"Edit2 Edit3 Edit4 Edit5 Image1 Image2 Image3 Label5"_s;
+        QTest::newRow("start") << u""_s << one + u" Label18 Label19"_s;
+        QTest::newRow("problem 2") << u">"_s << u"Edit2 Edit5 Image1 Label5"_s;
+        QTest::newRow("back to 1") << u"><"_s << one;
+        QTest::newRow("problem 3")
+            << u">>"_s
+            << u"Edit10 Edit11 Edit12 Edit13 Edit14 Edit15 Edit16 Edit2 Edit3 Edit4 Edit5 Edit6 "
+               u"Edit7 Edit8 Edit9 Image1 Image2 Image3 Image4 Image5 Image6 Image7 Image8 Image9 "
+               u"Label10 Label11 Label12 Label13 Label14 Label15 Label16 Label17 Label18 Label19 "
+               u"Label20 Label21 Label5 Label6 Label7 Label9"_s;
+        QTest::newRow("3, 2, 1") << u">><<"_s << one;
+    }
+
+    void visibleControlsFollowTheProblems() {
+        QFETCH(QString, walk);
+        QFETCH(QString, visible);
+        startOn();
+        for (const QChar step : walk) {
+            button(step == u'>' ? 4 : 3)->click();
+        }
+        QStringList shown;
+        for (QWidget* widget : form_->findChildren<QWidget*>()) {
+            const QString name = widget->objectName();
+            const bool problemControl =
+                name.startsWith(u"Image"_s) || (name.startsWith(u"Edit"_s) && name != u"Edit1"_s) ||
+                (name.startsWith(u"Label"_s) && name.mid(5).toInt() >= 5 && name != u"Label8"_s);
+            if (widget->window() == form_.get() && problemControl && widget->isVisible()) {
+                shown << name;
+            }
+        }
+        shown.sort();
+        QStringList expected = visible.split(u' ');
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QVERIFY(messages_.empty());
+    }
+
+    void boxesAndPicturesAreNamedForWhatTheyHoldOnEachProblem() {
+        startOn();
+        QCOMPARE(edit(2)->accessibleName(), u"Длина линии L, км"_s);
+        QCOMPARE(edit(3)->accessibleName(), u"Показатель преломления оболочки n2"_s);
+        QCOMPARE(find<QLabel>(u"Image3"_s)->accessibleName(),
+                 u"Разность показателей преломления n1 − n2"_s);
+        QVERIFY(edit(5)->accessibleName().contains(u"уширение импульсов"_s));
+        button(4)->click();
+        button(4)->click();
+        QCOMPARE(edit(2)->accessibleName(), u"Параметр волокна Δ"_s);
+        QCOMPARE(find<QLabel>(u"Image2"_s)->accessibleName(), u"Длина связи ступенчатого ОВ, км"_s);
+        QCOMPARE(edit(16)->accessibleName(), u"Длина линии 3 градиентного ОВ, км"_s);
+        QCOMPARE(edit(8)->accessibleName(),
+                 u"Уширение импульсов в градиентном ОВ на длине 1, нс"_s);
+        QCOMPARE(find<QLabel>(u"Image7"_s)->accessibleName(), edit(8)->accessibleName());
+    }
+
     void selectorZeroShowsTheTenthVariant() {
         startOn(9);
         QCOMPARE(edit(2)->text(), u"40"_s);
