@@ -6,6 +6,7 @@
 #include "lessons/engine/core/VariantFile.h"
 #include "lessons/lesson1/app/TForm1.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -474,6 +475,27 @@ private slots:
         QCOMPARE(label(results, "Label33"), QStringLiteral("Вот Ваш результат, ABC"));
         QCOMPARE(label(results, "Label23"), QStringLiteral("Правильно!"));
         QCOMPARE(label(results, "Label26"), QString());
+    }
+
+    void theResultsWindowShowsTheLongestAnswersWhole() {
+        // G3 texts run to nine characters; row 2 shows three of them side by side in the window's
+        // fixed width.
+        open();
+        click("Button1");
+        for (int problem = 1; problem <= 6; ++problem) {
+            goTo(problem);
+            answer(problem == 1 ? QStringLiteral("-0,000123") : QStringLiteral("-1,23E-15"));
+        }
+        click("Button5");
+        QWidget* results = form_->results();
+        QVERIFY(results->isVisible());
+        QCOMPARE(label(results, "Label32"), QStringLiteral("-1,23E-15"));
+        QApplication::processEvents();
+        for (QLabel* l : results->findChildren<QLabel*>()) {
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
+            QVERIFY2(results->rect().contains(QRect(l->mapTo(results, QPoint()), l->size())),
+                     qPrintable(l->objectName()));
+        }
     }
 
     void aFaultInTheCheckStopsItAndKeepsCheckEnabled() {
