@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -20,23 +21,26 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text = {}
     return label;
 }
 
-// Lines of labels, one under the other, the values of a line side by side.
+// Lines of labels, one under the other, the values of a line side by side and the values of
+// the lines in columns. A column is at least 40 pixels wide and never narrower than its texts.
 QWidget* makeLines(QWidget* parent, const LabelLines& lines) {
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    for (const auto& line : lines) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        for (const auto& name : line) {
-            auto* label = makeLabel(box, name);
-            label->setMinimumWidth(40);
-            row->addWidget(label);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    int columns = 0;
+    for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
+        const auto& names = lines[static_cast<std::size_t>(line)];
+        for (int c = 0; c < static_cast<int>(names.size()); ++c) {
+            grid->addWidget(makeLabel(box, names[static_cast<std::size_t>(c)]), line, c);
         }
-        row->addStretch();
-        column->addLayout(row);
+        columns = std::max(columns, static_cast<int>(names.size()));
     }
+    for (int c = 0; c < columns; ++c) {
+        grid->setColumnMinimumWidth(c, 40);
+    }
+    grid->setColumnStretch(columns, 1);
     return box;
 }
 
@@ -61,8 +65,10 @@ RowClick RowHandler(int row) {
 ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size) {
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(14);
+    // Tight enough that three nine-character values ("-1,23E-15") fit side by side in the
+    // window's fixed width.
+    grid->setContentsMargins(8, 12, 8, 12);
+    grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(16);
 
     auto* heading = makeLabel(this, layout.headingLabel, layout.headingText);
@@ -86,9 +92,7 @@ ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
         grid->addWidget(makeLabel(this, row.numberLabel, row.number), gridRow, 0, Qt::AlignHCenter);
         grid->addWidget(makeLines(this, row.correct), gridRow, 1);
         grid->addWidget(makeLines(this, row.given), gridRow, 2);
-        auto* verdict = makeLabel(this, row.verdict);
-        verdict->setMinimumWidth(90);
-        grid->addWidget(verdict, gridRow, 3);
+        grid->addWidget(makeLabel(this, row.verdict), gridRow, 3);
         auto* button = new QPushButton(QStringLiteral("Посмотреть решение"), this);
         button->setObjectName(row.button);
         grid->addWidget(button, gridRow, 4);

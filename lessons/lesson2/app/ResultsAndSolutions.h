@@ -12,11 +12,6 @@ class TForm2 final : public lessons::ResultsWindow {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* mainWindow);
-
-    // "Посмотреть решение" of rows 1..3: TForm4, TForm5, TForm6 with their pictures.
-    void Button1Click() { ButtonClick(1); }
-    void Button2Click() { ButtonClick(2); }
-    void Button3Click() { ButtonClick(3); }
 };
 
 // The layout of solution window 4..6 (problem 1..3), the label places taken from the picture

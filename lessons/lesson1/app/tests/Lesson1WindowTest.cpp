@@ -6,6 +6,7 @@
 #include "lessons/engine/core/VariantFile.h"
 #include "lessons/lesson1/app/TForm1.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -241,6 +242,39 @@ private slots:
         QCOMPARE(order, expected);
     }
 
+    void tabWalksTheMainWindowTopToBottom_data() {
+        QTest::addColumn<bool>("author");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("problem 2")
+            << false << 2
+            << QStringLiteral("Edit1 ComboBox1 Memo1 Edit5 Edit6 Edit7 Edit2 "
+                              "Edit3 Edit4 Button2 Button3 Button4");
+        QTest::newRow("problem 3, author")
+            << true << 3
+            << QStringLiteral("Edit1 ComboBox1 Memo1 Edit5 Edit6 Edit7 Edit9 Edit11 Edit2 Button2 "
+                              "Button3 Button4 Button6");
+    }
+    void tabWalksTheMainWindowTopToBottom() {
+        QFETCH(bool, author);
+        QFETCH(int, problem);
+        QFETCH(QString, expected);
+        open(author ? LessonEdition::Author : LessonEdition::Student);
+        click("Button1");
+        goTo(problem);
+        // The controls Tab reaches: shown, enabled and taking focus by Tab.
+        QStringList order;
+        QWidget* w = ctl("Edit1");
+        do {
+            if (w->window() == form_.get() && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                order << w->objectName();
+            }
+            w = w->nextInFocusChain();
+        } while (w != ctl("Edit1") && order.size() < 60);
+        QCOMPARE(order.join(u' '), expected);
+    }
+
     void studentEditionHasNoEditor() {
         open(LessonEdition::Student);
         QVERIFY(form_->editor() == nullptr);
@@ -474,6 +508,27 @@ private slots:
         QCOMPARE(label(results, "Label33"), QStringLiteral("Вот Ваш результат, ABC"));
         QCOMPARE(label(results, "Label23"), QStringLiteral("Правильно!"));
         QCOMPARE(label(results, "Label26"), QString());
+    }
+
+    void theResultsWindowShowsTheLongestAnswersWhole() {
+        // G3 texts run to nine characters; row 2 shows three of them side by side in the window's
+        // fixed width.
+        open();
+        click("Button1");
+        for (int problem = 1; problem <= 6; ++problem) {
+            goTo(problem);
+            answer(problem == 1 ? QStringLiteral("-0,000123") : QStringLiteral("-1,23E-15"));
+        }
+        click("Button5");
+        QWidget* results = form_->results();
+        QVERIFY(results->isVisible());
+        QCOMPARE(label(results, "Label32"), QStringLiteral("-1,23E-15"));
+        QApplication::processEvents();
+        for (QLabel* l : results->findChildren<QLabel*>()) {
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
+            QVERIFY2(results->rect().contains(QRect(l->mapTo(results, QPoint()), l->size())),
+                     qPrintable(l->objectName()));
+        }
     }
 
     void aFaultInTheCheckStopsItAndKeepsCheckEnabled() {
