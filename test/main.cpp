@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Тест"_s);
+    QApplication::setApplicationName(
+        u"Тест"_s); // not the display name: X11 would add it to the caption
     knowledgetest::TForm1 window(common::OwnFolder());
     window.show();
     return QApplication::exec();

@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Тест"_s);
+    QApplication::setApplicationName(
+        u"Тест"_s); // not the display name: X11 would add it to the caption
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <package folder> <output folder>\n", argv[0]);
         return 2;
