@@ -198,6 +198,14 @@ void TForm1::buildProblemArea() {
     }
     grid->setColumnStretch(7, 1);
     problemArea()->addLayout(grid);
+
+    // As they stand on the screen: the given values, then the answers.
+    QList<QWidget*> tabOrder;
+    for (const char* name :
+         {"Edit5", "Edit6", "Edit7", "Edit9", "Edit11", "Edit2", "Edit3", "Edit4"}) {
+        tabOrder << control(QString::fromUtf8(name));
+    }
+    setProblemTabOrder(tabOrder);
 }
 
 void TForm1::placeSubscript() {

@@ -242,6 +242,39 @@ private slots:
         QCOMPARE(order, expected);
     }
 
+    void tabWalksTheMainWindowTopToBottom_data() {
+        QTest::addColumn<bool>("author");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("problem 2")
+            << false << 2
+            << QStringLiteral("Edit1 ComboBox1 Memo1 Edit5 Edit6 Edit7 Edit2 "
+                              "Edit3 Edit4 Button2 Button3 Button4");
+        QTest::newRow("problem 3, author")
+            << true << 3
+            << QStringLiteral("Edit1 ComboBox1 Memo1 Edit5 Edit6 Edit7 Edit9 Edit11 Edit2 Button2 "
+                              "Button3 Button4 Button6");
+    }
+    void tabWalksTheMainWindowTopToBottom() {
+        QFETCH(bool, author);
+        QFETCH(int, problem);
+        QFETCH(QString, expected);
+        open(author ? LessonEdition::Author : LessonEdition::Student);
+        click("Button1");
+        goTo(problem);
+        // The controls Tab reaches: shown, enabled and taking focus by Tab.
+        QStringList order;
+        QWidget* w = ctl("Edit1");
+        do {
+            if (w->window() == form_.get() && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                order << w->objectName();
+            }
+            w = w->nextInFocusChain();
+        } while (w != ctl("Edit1") && order.size() < 60);
+        QCOMPARE(order.join(u' '), expected);
+    }
+
     void studentEditionHasNoEditor() {
         open(LessonEdition::Student);
         QVERIFY(form_->editor() == nullptr);
