@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Тест"_s);
+    // The application name, not the display name: X11 would add that to the window caption.
+    QApplication::setApplicationName(u"Тест"_s);
     knowledgetest::TForm1 window(common::OwnFolder());
     window.show();
     return QApplication::exec();
