@@ -578,6 +578,7 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
     switch (c.program) {
     case Program::Shell:
         EXPECT_EQ(titleOfMain(), expectedText(kHeader));
+        EXPECT_EQ(ValueOf(r.probe, u"BitBtn1"_s), expectedText(u"Теория"_s));
         break;
     case Program::Test:
         if (c.target == Target::McIni) {
