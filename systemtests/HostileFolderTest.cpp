@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ namespace {
 
 enum class Program { Shell, PageReader, Test, Lesson1, Lesson1Author, Lesson2 };
 enum class Target { McIni, Questions, Registration, Dano };
-enum class Content { Garbage, Empty, Huge, Utf16, Koi8, Short, NanInf, Folder, SymlinkLoop };
+enum class Content { Garbage, Empty, Huge, Utf16, Koi8, Short, NanInf, Folder, SymlinkLoop, Fifo };
 
 struct ProgramInfo {
     Program program;
@@ -88,6 +89,8 @@ const char* Name(Content c) {
         return "Folder";
     case Content::SymlinkLoop:
         return "SymlinkLoop";
+    case Content::Fifo:
+        return "Fifo";
     }
     return "";
 }
@@ -107,12 +110,12 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
 }
 
 std::vector<HostileCase> AllCases() {
-    const std::vector<Content> textContents = {Content::Garbage,    Content::Empty, Content::Huge,
-                                               Content::Utf16,      Content::Koi8,  Content::Folder,
-                                               Content::SymlinkLoop};
+    const std::vector<Content> textContents = {
+        Content::Garbage, Content::Empty,  Content::Huge,        Content::Utf16,
+        Content::Koi8,    Content::Folder, Content::SymlinkLoop, Content::Fifo};
     const std::vector<Content> danoContents = {
-        Content::Garbage, Content::Empty,  Content::Huge,       Content::Short,
-        Content::NanInf,  Content::Folder, Content::SymlinkLoop};
+        Content::Garbage, Content::Empty,  Content::Huge,        Content::Short,
+        Content::NanInf,  Content::Folder, Content::SymlinkLoop, Content::Fifo};
     std::vector<HostileCase> cases;
     for (const ProgramInfo& p : kPrograms) {
         std::vector<Target> targets;
@@ -253,6 +256,7 @@ std::optional<QByteArray> HostileBytes(const HostileCase& c) {
     }
     case Content::Folder:
     case Content::SymlinkLoop:
+    case Content::Fifo:
         return std::nullopt;
     }
     return std::nullopt;
@@ -529,6 +533,8 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
         WriteFile(target, *bytes);
     } else if (c.content == Content::Folder) {
         ASSERT_TRUE(QDir().mkdir(target));
+    } else if (c.content == Content::Fifo) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0644), 0); // no writer, ever
     } else {
         ASSERT_TRUE(QFile::link(target, target)); // a link to itself: opening it fails (ELOOP)
     }
@@ -607,7 +613,7 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
         const QString given =
             ValueOf(r.probe, c.program == Program::Lesson2 ? u"Edit2"_s : u"Edit5"_s);
         if (c.content == Content::Empty || c.content == Content::Folder ||
-            c.content == Content::SymlinkLoop) {
+            c.content == Content::SymlinkLoop || c.content == Content::Fifo) {
             EXPECT_EQ(given, u"0"_s);
         } else {
             EXPECT_FALSE(given.isEmpty());

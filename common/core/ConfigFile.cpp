@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringView>
@@ -125,6 +126,11 @@ Location Find(const std::vector<QString>& lines, const QString& section, const Q
 }
 
 std::optional<QByteArray> ReadBytes(const QString& fileName) {
+    // Only a regular file is read: a folder, a pipe or a device reads as a missing file (opening a
+    // pipe would wait for a writer, and the program with it).
+    if (!QFileInfo(fileName).isFile()) {
+        return std::nullopt;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;

@@ -116,6 +116,13 @@ TEST(ConfigFileTest, FolderInPlaceOfFileReadsDefaults) {
     EXPECT_EQ(common::ConfigFile(dir.path()).readText(u"T"_s, u"K"_s, u"d"_s), u"d"_s);
 }
 
+TEST(ConfigFileTest, PipeInPlaceOfFileReadsDefaultsWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"mc.ini"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0644), 0); // no writer, ever
+    EXPECT_EQ(common::ConfigFile(name).readText(u"T"_s, u"K"_s, u"d"_s), u"d"_s);
+}
+
 TEST(ConfigFileTest, ListsSectionsAndKeysAsTheReadsSeeThem) {
     IniFixture ini;
     ini.write("; comment\nstray=1\n[Texts]\nHeader=a\nheader=b\n no equals\n Btn1_Text = c\n"

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lessons {
@@ -39,8 +40,11 @@ std::string Quoted(const std::filesystem::path& file) {
 
 void ReadVariantTableBytes(void* table, std::size_t tableBytes, const std::filesystem::path& file) {
     // Plain reads take no lock: any other program may read or write the file meanwhile.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    // Non-blocking, so that a pipe in place of the file cannot make the open wait for a writer;
+    // anything but a regular file reads as a missing one.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
     }
     auto* bytes = static_cast<unsigned char*>(table);
