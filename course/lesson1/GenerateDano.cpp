@@ -4,14 +4,13 @@
 // whose answers equal another variant's at three significant digits stops the build.
 
 #include "common/core/AppError.h"
+#include "course/DemoVariantFile.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -109,19 +108,5 @@ int main(int argc, char** argv) {
     if (!Verify(table)) {
         return 1;
     }
-    // The lesson's writer never creates the file: make it first, 1440 bytes long.
-    {
-        std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-        const std::vector<char> zeros(lesson1::VariantTable::kBytes, '\0');
-        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-        if (!file) {
-            std::fprintf(stderr, "cannot create %s\n", argv[1]);
-            return 1;
-        }
-    }
-    if (const auto error = lessons::WriteVariantTable(table, argv[1])) {
-        std::fprintf(stderr, "%s\n", error->c_str());
-        return 1;
-    }
-    return 0;
+    return course::WriteDemoVariantFile(table, argv[1]);
 }

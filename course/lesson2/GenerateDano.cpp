@@ -6,14 +6,13 @@
 // problem 3 do not reach both branches (below and from the coupling length on) of both fibres.
 
 #include "common/core/AppError.h"
+#include "course/DemoVariantFile.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -115,19 +114,5 @@ int main(int argc, char** argv) {
     if (!Verify(table)) {
         return 1;
     }
-    // The variant file writer never creates the file: make it first, 1040 bytes long.
-    {
-        std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-        const std::vector<char> zeros(lesson2::VariantTable::kBytes, '\0');
-        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-        if (!file) {
-            std::fprintf(stderr, "cannot create %s\n", argv[1]);
-            return 1;
-        }
-    }
-    if (const auto error = lessons::WriteVariantTable(table, argv[1])) {
-        std::fprintf(stderr, "%s\n", error->c_str());
-        return 1;
-    }
-    return 0;
+    return course::WriteDemoVariantFile(table, argv[1]);
 }
