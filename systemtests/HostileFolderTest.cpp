@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,7 +331,9 @@ struct RunOutcome {
 
 // Starts the program in folder, waits for its window and the script, checks that the event loop
 // keeps ticking, then sends SIGTERM.
-RunOutcome RunProgram(const QString& program, const QString& folder, const QString& script) {
+// fileSizeLimit > 0: no file the program writes may grow past that many bytes (a full disk).
+RunOutcome RunProgram(const QString& program, const QString& folder, const QString& script,
+                      rlim_t fileSizeLimit = 0) {
     RunOutcome outcome;
     const QString probeFile = folder + u"/probe.log"_s;
     std::vector<std::string> env;
@@ -361,6 +364,11 @@ RunOutcome RunProgram(const QString& program, const QString& folder, const QStri
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
+        if (fileSizeLimit > 0) {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::signal(SIGXFSZ, SIG_IGN); // stays ignored across exec: the write fails instead
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (::chdir(dir.c_str()) != 0) {
             ::_exit(126);
         }
@@ -640,6 +648,57 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
         EXPECT_TRUE(r.probe.messages.isEmpty());
         break;
     }
+}
+
+// The real test program on a full disk: the first answer's row cannot be written. The student sees
+// the error naming the table file, the answer is not counted, and the table stays sound.
+TEST_F(HostileFolder, FullDiskStopsTheAnswerWithAnErrorNamingTheTable) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    WriteFile(folder + u"/mc.ini"_s, TestIni(4).toUtf8());
+    WriteFile(folder + u"/questions.ini"_s, Questions().toUtf8());
+    WriteFile(folder + u"/registration.ini"_s, Registration().toUtf8());
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable,
+                                   folder + u"/results.db"_s);
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, folder + u"/answers.db"_s);
+    const QString program = folder + u"/test"_s;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PROGRAM), program));
+
+    // The append's rollback journal needs more room than the table file has now.
+    const auto limit = static_cast<rlim_t>(QFileInfo(folder + u"/answers.db"_s).size());
+    const RunOutcome r =
+        RunProgram(program, folder,
+                   u"wait|wait|wait|value Edit3|value Edit2|click RadioButton3|click BitBtn1|wait|"
+                   u"wait|wait|value Edit3|value Edit2|value Edit1"_s,
+                   limit);
+    std::cout << "full disk: " << Describe(r.status).toStdString()
+              << "; messages: " << r.probe.messages.join(u" / "_s).toStdString()
+              << "; notes: " << r.probe.notes.join(u" / "_s).toStdString() << "\n";
+    EXPECT_FALSE(r.exitedEarly) << Describe(r.status).toStdString();
+    EXPECT_FALSE(r.hung);
+    EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGTERM);
+    ASSERT_EQ(r.probe.messages.size(), 1) << r.probe.messages.join(u" / "_s).toStdString();
+    EXPECT_TRUE(r.probe.messages[0].startsWith(u"Не удается записать строку в таблицу в файле "_s +
+                                               folder + u"/answers.db"_s))
+        << r.probe.messages[0].toStdString();
+    // The right answer was not counted: the counters are as before it.
+    std::map<QString, QStringList> values;
+    QFile log(folder + u"/probe.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    for (const QByteArray& raw : log.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(u"value "_s)) {
+            values[line.section(u' ', 1, 1)] << line.section(u' ', 2);
+        }
+    }
+    ASSERT_EQ(values[u"Edit3"_s].size(), 2);
+    std::cout << "counters before and after: right "
+              << values[u"Edit3"_s].join(u" -> "_s).toStdString() << ", wrong "
+              << values[u"Edit2"_s].join(u" -> "_s).toStdString() << ", verdict ["
+              << values[u"Edit1"_s].value(0).toStdString() << "]\n";
+    EXPECT_EQ(values[u"Edit3"_s][1], values[u"Edit3"_s][0]);
+    EXPECT_EQ(values[u"Edit2"_s][1], values[u"Edit2"_s][0]);
+    EXPECT_NE(values[u"Edit1"_s].value(0), u"Правильно!"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFolder, testing::ValuesIn(AllCases()),
