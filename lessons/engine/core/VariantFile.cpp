@@ -64,7 +64,8 @@ void ReadVariantTableBytes(void* table, std::size_t tableBytes, const std::files
 std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t tableBytes,
                                                   const std::filesystem::path& file) {
     // No O_CREAT and no O_TRUNC: the file must exist, and bytes past the table stay as they are.
-    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe in place of the file cannot make the open wait for a reader.
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ENOENT) {
@@ -72,6 +73,10 @@ std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t
         }
         return "Файл " + Quoted(file) + " нельзя открыть для записи (" + std::strerror(error) +
                "): варианты не записаны.";
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return "Файл " + Quoted(file) + " не является обычным файлом: варианты не записаны.";
     }
     const auto* bytes = static_cast<const unsigned char*>(table);
     std::size_t done = 0;

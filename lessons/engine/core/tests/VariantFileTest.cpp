@@ -1,15 +1,20 @@
 #include "lessons/engine/core/VariantFile.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
+#include <pwd.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -203,15 +208,40 @@ TEST_F(VariantFileTest, WriteNeverCreatesAndNamesTheFile) {
     EXPECT_FALSE(fs::exists(file_));
 }
 
-TEST_F(VariantFileTest, WriteToAFileWithoutPermissionReportsIt) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes read-only files";
+// Runs body in a child process and returns whether it exited with status 0, so that a test can
+// change what only a child may change: its user, its file-size limit.
+template <typename Body>
+bool InChild(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body() ? 0 : 1);
     }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST_F(VariantFileTest, WriteToAFileWithoutPermissionReportsIt) {
     WriteBytes(std::vector<unsigned char>(1440, 0));
     fs::permissions(file_, fs::perms::owner_read);
-    const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find(file_.string()), std::string::npos) << *error;
+    const auto reportsIt = [&] {
+        const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+        return error.has_value() && error->find(file_.string()) != std::string::npos;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(reportsIt());
+        return;
+    }
+    // Root writes read-only files: the write runs in a child that has become "nobody".
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+        GTEST_SKIP() << "no user nobody to drop to";
+    }
+    ASSERT_EQ(::chown(file_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    EXPECT_TRUE(InChild([&] {
+        return ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0 && reportsIt();
+    }));
+    EXPECT_EQ(ReadBytes(), std::vector<unsigned char>(1440, 0));
 }
 
 TEST_F(VariantFileTest, WriteToADirectoryReportsIt) {
@@ -222,14 +252,32 @@ TEST_F(VariantFileTest, WriteToADirectoryReportsIt) {
 }
 
 TEST_F(VariantFileTest, ShortWriteIsReported) {
-    // /dev/full accepts the open and fails every write.
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    Table18 table;
-    const auto error = lessons::WriteVariantTable(table, "/dev/full");
+    // A file-size limit below the table's size lets the first bytes in and refuses the rest.
+    WriteBytes({});
+    EXPECT_TRUE(InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return false;
+        }
+        const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+        return error.has_value() && error->find(file_.string()) != std::string::npos &&
+               error->find("1000 из 1440") != std::string::npos;
+    }));
+}
+
+TEST_F(VariantFileTest, PipeInPlaceOfTheFileIsReportedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    ::alarm(10); // a write that waited for a reader would end the test here
+    EXPECT_TRUE(lessons::WriteVariantTable(Filled<Table18>(1.0), file_).has_value());
+    // With a reader at the other end the open succeeds, and the pipe is still refused.
+    const int reader = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+    ::alarm(0);
+    ::close(reader);
     ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find("/dev/full"), std::string::npos) << *error;
+    EXPECT_NE(error->find(file_.string()), std::string::npos) << *error;
 }
 
 } // namespace
