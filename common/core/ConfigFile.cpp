@@ -268,19 +268,21 @@ struct ConfigFile::Contents {
 const ConfigFile::Contents& ConfigFile::contents() const {
     if (!contents_) {
         auto contents = std::make_shared<Contents>();
-        std::optional<std::size_t> current; // the section that entries go to, if it counts
+        // The section that entries go to; none before the first section and in a repeated one.
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t current = kNone;
         for (const QString& line : ReadTextLines(fileName_).value_or(std::vector<QString>())) {
             ParsedLine parsed = ParseLine(line);
             if (parsed.kind == LineKind::Section) {
                 const QString folded = parsed.name.toCaseFolded();
-                current.reset();
+                current = kNone;
                 if (!contents->byName.contains(folded)) {
                     current = contents->sections.size();
-                    contents->byName.insert(folded, *current);
+                    contents->byName.insert(folded, current);
                     contents->sections.push_back({std::move(parsed.name), {}, {}});
                 }
-            } else if (parsed.kind == LineKind::Entry && current) {
-                Contents::Section& section = contents->sections[*current];
+            } else if (parsed.kind == LineKind::Entry && current != kNone) {
+                Contents::Section& section = contents->sections[current];
                 const QString folded = parsed.name.toCaseFolded();
                 if (!section.values.contains(folded)) {
                     section.values.insert(folded, std::move(parsed.value));
