@@ -74,6 +74,38 @@ void Fill(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
+// The top of the question screen and of the review: "Вопрос №" with the ordinal beside it, and
+// below them the panel with the question's word-wrapped text.
+struct QuestionArea {
+    QLabel* caption;
+    QLabel* ordinal;
+    QFrame* panel;
+    QLabel* text;
+};
+
+QuestionArea BuildQuestionArea(QWidget* parent, const QFont& captionFont, const QColor& textBack,
+                               const QString& captionName, const QString& ordinalName,
+                               const QString& panelName, const QString& textName) {
+    QuestionArea area{};
+    area.caption = TextLabel(parent, captionName, u"Вопрос №"_s);
+    area.caption->setFont(captionFont);
+    area.caption->setGeometry(kMargin, 12, 90, 24);
+    area.ordinal = TextLabel(parent, ordinalName);
+    area.ordinal->setFont(captionFont);
+    area.ordinal->setGeometry(kMargin + 90, 12, 60, 24);
+
+    area.panel = PanelFrame(parent, panelName);
+    area.panel->setGeometry(kMargin, kTextTop, kWidth - 2 * kMargin, kTextHeight);
+    Fill(area.panel, QPalette::Window, textBack);
+    area.text = TextLabel(area.panel, textName);
+    area.text->setWordWrap(true);
+    area.text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area.text->setMargin(8);
+    area.text->setFont(QFont(u"Times New Roman"_s, 14));
+    area.text->setGeometry(0, 0, area.panel->width(), area.panel->height());
+    return area;
+}
+
 QLineEdit* CounterField(QWidget* parent, const QString& name, const QColor& colour,
                         const QString& accessibleName) {
     auto* edit = Named(new QLineEdit(PaddedCount(0), parent), name);
@@ -156,23 +188,13 @@ void TForm1::buildQuestionScreen() {
     QFont bigger = font();
     bigger.setPointSize(11);
 
-    Label3 = TextLabel(Panel1, u"Label3"_s, u"Вопрос №"_s);
-    Label3->setFont(bigger);
-    Label3->setGeometry(kMargin, 12, 90, 24);
-    Label4 = TextLabel(Panel1, u"Label4"_s);
-    Label4->setFont(bigger);
-    Label4->setGeometry(kMargin + 90, 12, 60, 24);
-
-    Panel2 = PanelFrame(Panel1, u"Panel2"_s);
-    Panel2->setGeometry(kMargin, kTextTop, kWidth - 2 * kMargin, kTextHeight);
-    Fill(Panel2, QPalette::Window, palette().color(QPalette::Base));
-    Label2 = TextLabel(Panel2, u"Label2"_s);
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setMargin(8);
-    QFont questionFont(u"Times New Roman"_s, 14);
-    Label2->setFont(questionFont);
-    Label2->setGeometry(0, 0, Panel2->width(), Panel2->height());
+    const QuestionArea question =
+        BuildQuestionArea(Panel1, bigger, palette().color(QPalette::Base), u"Label3"_s, u"Label4"_s,
+                          u"Panel2"_s, u"Label2"_s);
+    Label3 = question.caption;
+    Label4 = question.ordinal;
+    Panel2 = question.panel;
+    Label2 = question.text;
 
     QFont optionFont(u"Times New Roman"_s, 13);
     for (int k = 0; k < 5; ++k) {
@@ -324,22 +346,12 @@ void TForm1::buildReviewPanel() {
 
     QFont bigger = font();
     bigger.setPointSize(11);
-    auto* caption = TextLabel(Panel4, u"Label25"_s, u"Вопрос №"_s);
-    caption->setFont(bigger);
-    caption->setGeometry(kMargin, 12, 90, 24);
-    Label26 = TextLabel(Panel4, u"Label26"_s);
-    Label26->setFont(bigger);
-    Label26->setGeometry(kMargin + 90, 12, 60, 24);
-
-    Panel5 = PanelFrame(Panel4, u"Panel5"_s);
-    Panel5->setGeometry(kMargin, kTextTop, kWidth - 2 * kMargin, kTextHeight);
-    Fill(Panel5, QPalette::Window, palette().color(QPalette::Base));
-    Label22 = TextLabel(Panel5, u"Label22"_s);
-    Label22->setWordWrap(true);
-    Label22->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label22->setMargin(8);
-    Label22->setFont(QFont(u"Times New Roman"_s, 14));
-    Label22->setGeometry(0, 0, Panel5->width(), Panel5->height());
+    const QuestionArea review =
+        BuildQuestionArea(Panel4, bigger, palette().color(QPalette::Base), u"Label25"_s,
+                          u"Label26"_s, u"Panel5"_s, u"Label22"_s);
+    Label26 = review.ordinal;
+    Panel5 = review.panel;
+    Label22 = review.text;
 
     auto* rightCaption = TextLabel(Panel4, u"Label23"_s, u"Правильный ответ:"_s);
     rightCaption->setFont(bigger);
