@@ -4,9 +4,9 @@
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "courseadmin/PackageCheck.h"
-#include "test/core/QuestionBank.h"
-#include "test/core/StatTables.h"
-#include "test/core/TestSettings.h"
+#include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/TestSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

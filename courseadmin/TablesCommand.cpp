@@ -2,7 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "courseadmin/Command.h"
-#include "test/core/StatTables.h"
+#include "knowledgetest/core/StatTables.h"
 
 #include <QString>
 

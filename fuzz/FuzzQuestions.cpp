@@ -1,8 +1,8 @@
 // The question-file reader on arbitrary bytes: every question number the test can draw and the
 // review reads without a fault, and an option that the file does not hold is an empty text.
 
-#include "test/core/QuestionBank.h"
-#include "test/core/TestSettings.h"
+#include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/TestSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // event loop running and end on SIGTERM by that signal, not by a crash.
 
 #include "common/core/TextDecoding.h"
-#include "test/core/StatTables.h"
+#include "knowledgetest/core/StatTables.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 // Exit status 0 when every append succeeded; 1, with the error text on stderr, when one failed.
 
 #include "common/core/AppError.h"
-#include "test/core/StatTables.h"
+#include "knowledgetest/core/StatTables.h"
 
 #include <QCoreApplication>
 #include <csignal>

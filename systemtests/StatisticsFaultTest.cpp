@@ -3,7 +3,7 @@
 // Every copy is the statwriter program, which appends through the test's own table code.
 
 #include "common/core/AppError.h"
-#include "test/core/StatTables.h"
+#include "knowledgetest/core/StatTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "courseadmin/Command.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
-#include "test/core/StatTables.h"
+#include "knowledgetest/core/StatTables.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,175 @@
+#include "knowledgetest/core/ResultTableModel.h"
+
+#include "common/core/AppError.h"
+#include "knowledgetest/core/StatTables.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace knowledgetest {
+namespace {
+
+constexpr int kPageRows = 200;
+constexpr std::size_t kPagesKept = 16;
+constexpr int kDateColumn = 0;
+constexpr int kTimeColumn = 1;
+const QString kOpenFailed = u"Не удается открыть таблицу в файле %1: %2"_s;
+
+// The locale's long time format without its time-zone part: 14:05:09.
+QString TimeFormatOf(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(u"\\s*\\bt+\\b"_s));
+    return format.trimmed();
+}
+
+} // namespace
+
+ResultTableModel::ResultTableModel(QLocale locale, QObject* parent)
+    : QAbstractTableModel(parent), locale_(std::move(locale)), timeFormat_(TimeFormatOf(locale_)) {}
+
+ResultTableModel::~ResultTableModel() = default;
+
+const QStringList& ResultTableModel::ColumnTitles() {
+    static const QStringList titles{u"Дата"_s,     u"Время"_s,  u"Фамилия"_s, u"Имя"_s,
+                                    u"Отчество"_s, u"Группа"_s, u"№ зач."_s,  u"Верно"_s,
+                                    u"Неверно"_s,  u"Оценка"_s};
+    return titles;
+}
+
+void ResultTableModel::open(const QString& fileName) {
+    beginResetModel();
+    pages_.clear();
+    rows_ = 0;
+    connection_.reset();
+    try {
+        auto connection = std::make_unique<TableConnection>(
+            fileName, TableConnection::Mode::ReadOnly, kOpenFailed);
+        {
+            QSqlQuery query(connection->database());
+            if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
+                throw common::AppError(
+                    kOpenFailed.arg(fileName, query.lastError().text()).toStdString());
+            }
+            rows_ = query.value(0).toInt();
+        }
+        connection_ = std::move(connection);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void ResultTableModel::close() {
+    beginResetModel();
+    pages_.clear();
+    rows_ = 0;
+    connection_.reset();
+    endResetModel();
+}
+
+int ResultTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int ResultTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(ColumnTitles().size());
+}
+
+const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
+    if (const auto found = pages_.find(pageIndex); found != pages_.end()) {
+        return found->second;
+    }
+    if (pages_.size() >= kPagesKept) {
+        pages_.clear();
+    }
+    std::vector<QVariantList> rows;
+    QStringList columns;
+    for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
+        columns << u'"' + f.name + u'"';
+    }
+    // Pages near the end (where the grid opens) are counted from the end, so that reading them
+    // does not step over the whole table.
+    const int first = pageIndex * kPageRows;
+    const int count = std::min(kPageRows, rows_ - first);
+    const bool fromEnd = first > rows_ / 2;
+    QSqlQuery query(connection_->database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY rowid"_s +
+                  (fromEnd ? u" DESC"_s : QString()) + u" LIMIT ? OFFSET ?"_s);
+    query.addBindValue(count);
+    query.addBindValue(fromEnd ? rows_ - first - count : first);
+    if (query.exec()) {
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i) {
+                row << query.value(i);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    if (fromEnd) {
+        std::reverse(rows.begin(), rows.end());
+    }
+    return pages_.emplace(pageIndex, std::move(rows)).first->second;
+}
+
+QString ResultTableModel::displayText(int column, const QVariant& value) const {
+    const QString text = value.toString();
+    if (column == kDateColumn) {
+        const QDate date = QDate::fromString(text, u"yyyy-MM-dd"_s);
+        return date.isValid() ? locale_.toString(date, QLocale::ShortFormat) : text;
+    }
+    if (column == kTimeColumn) {
+        const QTime time = QTime::fromString(text, u"HH:mm:ss"_s);
+        return time.isValid() ? locale_.toString(time, timeFormat_) : text;
+    }
+    return text;
+}
+
+QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !connection_ || index.row() >= rows_) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const bool left = index.column() >= 2 && index.column() <= 5; // names and group
+        return QVariant::fromValue(Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignHCenter));
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    const auto& rows = page(index.row() / kPageRows);
+    const auto inPage = static_cast<std::size_t>(index.row() % kPageRows);
+    if (inPage >= rows.size()) {
+        return {};
+    }
+    return displayText(index.column(), rows[inPage].value(index.column()));
+}
+
+QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < ColumnTitles().size()) {
+            return ColumnTitles()[section];
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::AlignCenter);
+        }
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return section + 1;
+    }
+    return {};
+}
+
+Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace knowledgetest

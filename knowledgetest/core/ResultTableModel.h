@@ -1,0 +1,51 @@
+#pragma once
+
+// ResultTableModel: the ResultTable of a table file as the statistics grid shows it, read-only.
+// The row count is taken when the table is opened; rows are read in pages when the grid needs
+// them, so opening costs the same for ten rows as for a hundred thousand. Dates and times are shown
+// in the user's locale format; the cells are aligned as the grid's columns require.
+
+#include "knowledgetest/core/TableConnection.h"
+
+#include <QAbstractTableModel>
+#include <QLocale>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace knowledgetest {
+
+class ResultTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultTableModel(QLocale locale = QLocale(), QObject* parent = nullptr);
+    ~ResultTableModel() override;
+
+    // Opens the file's ResultTable. Throws common::AppError naming the file.
+    void open(const QString& fileName);
+    void close();
+    bool isOpen() const { return connection_ != nullptr; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The column titles, in the order of the fields.
+    static const QStringList& ColumnTitles();
+
+private:
+    const std::vector<QVariantList>& page(int pageIndex) const;
+    QString displayText(int column, const QVariant& value) const;
+
+    QLocale locale_;
+    QString timeFormat_;
+    std::unique_ptr<TableConnection> connection_;
+    int rows_ = 0;
+    mutable std::map<int, std::vector<QVariantList>> pages_;
+};
+
+} // namespace knowledgetest

@@ -1,0 +1,39 @@
+#include "knowledgetest/core/TestSettings.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace knowledgetest {
+
+RunSettings ApplyLimits(const TestSettings& s) {
+    RunSettings r;
+    r.hasQuestions = s.nQuestions >= 2;
+    r.nQuestions = s.nQuestions;
+    r.nQuestionsTest = s.nQuestionsTest;
+    if (r.hasQuestions) {
+        r.nQuestionsTest = std::min({s.nQuestionsTest, kMaxQuestionsPerTest, s.nQuestions - 1});
+    }
+    r.nErrors = s.nErrors;
+    r.speedShift = std::max(s.speedShift, 0);
+    r.delayItem = std::max(s.delayItem, 1);
+    return r;
+}
+
+TestFiles::TestFiles(const TestSettings& settings, QString ownFolder)
+    : values_(settings.files), ownFolder_(std::move(ownFolder)) {}
+
+QString TestFiles::fullName(TestFile file) {
+    const auto i = static_cast<int>(file);
+    if (!folders_[i]) {
+        folders_[i] = values_[i].folder.isEmpty() ? ownFolder_ : values_[i].folder;
+    }
+    return *folders_[i] + values_[i].name;
+}
+
+QString TestFiles::pageFolder(const QString& pathHtml) const {
+    return pathHtml.isEmpty() ? ownFolder_ : pathHtml;
+}
+
+} // namespace knowledgetest

@@ -1,0 +1,550 @@
+// The test's window driven by its controls' names, the way a student takes a test: a short
+// DelayItem, questions whose text names their number, the right option known from that number.
+
+#include "knowledgetest/windows/TForm1.h"
+
+#include "common/core/ConfigFile.h"
+#include "common/widgets/ErrorBox.h"
+#include "knowledgetest/core/StatTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+using namespace Qt::StringLiterals;
+using namespace knowledgetest;
+
+namespace {
+
+// Completes every navigation on the next turn of the event loop.
+class FakePage final : public PageControl {
+public:
+    using PageControl::PageControl;
+    void navigate(const QString& fullName) override {
+        navigations << fullName;
+        QTimer::singleShot(0, this, [this] { emit navigateComplete(); });
+    }
+    QStringList navigations;
+};
+
+int RightOptionOf(int question) {
+    return question % 5 + 1;
+}
+
+QStringList Rows(const QString& file, const QString& table) {
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(u"SELECT * FROM "_s + table + u" ORDER BY rowid"_s);
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 2; i < q.record().count(); ++i) { // without date and time
+                fields << q.value(i).toString();
+            }
+            rows << fields.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+    return rows;
+}
+
+} // namespace
+
+class TForm1Test : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString own;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+
+    template <class T>
+    T* child(const char* name) {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        if (!w) {
+            qFatal("no control %s", name);
+        }
+        return w;
+    }
+    QRadioButton* option(int k) {
+        return form->findChild<QRadioButton*>(u"RadioButton"_s + QString::number(k));
+    }
+
+    void write(const QString& name, const QString& text) {
+        QFile f(own + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    // A course of nQuestions - 1 questions ("Вопрос N"; every third with a page).
+    void makeCourse(int nQuestions, int nTest, int nErrors = 4, int speedShift = 0,
+                    const QString& extraFiles = {}) {
+        QString mc = u"[Files]\nFileAnsQuest=questions.ini\nFileInfReg=reg.ini\nw=results.db\n"
+                     u"FileTestTable=answers.db\nFileEnableAccess=access.ini\n"_s +
+                     extraFiles +
+                     u"[TestSettings]\nNQuestions=%1\nNQuestionsTest=%2\n"
+                     u"NErrors=%3\n[MiscSettings]\nSpeedShift=%4\nDelayItem=1\n"_s;
+        write(u"mc.ini"_s, mc.arg(nQuestions).arg(nTest).arg(nErrors).arg(speedShift));
+        QString questions;
+        for (int n = 1; n < std::max(nQuestions, 2); ++n) {
+            questions += u"[q%1]\nq=Вопрос %1\n"_s.arg(n);
+            for (int k = 1; k <= 5; ++k) {
+                questions += u"a%1=Ответ %2.%1\n"_s.arg(k).arg(n);
+            }
+            questions += u"ta=%1\n"_s.arg(RightOptionOf(n));
+            if (n % 3 == 0) {
+                questions += u"FileHTML=p%1.html\n"_s.arg(n);
+            }
+        }
+        write(u"questions.ini"_s, questions);
+        write(u"reg.ini"_s, u"[RegData]\nFamily=Константинопольская-Жуковская\nName=Анна\n"
+                            u"FN=Игоревна\nGroup=РТ-31\nNZ=47\n"_s);
+        write(u"access.ini"_s, u"[Lab]\nName=Лабораторная\n[Access]\nEnable=7\n"_s);
+        CreateTableFile(TableKind::AnswerLog, own + u"answers.db"_s);
+        CreateTableFile(TableKind::ResultTable, own + u"results.db"_s);
+    }
+
+    void start() {
+        form = std::make_unique<TForm1>(own, [](QWidget* parent) { return new FakePage(parent); });
+        form->show();
+    }
+
+    int shownQuestion() { return child<QLabel>("Label2")->text().mid(7).toInt(); }
+
+    // Waits until "Ответ" is usable, chooses the option (0: none) and presses "Ответ".
+    void answer(int chosen) {
+        answerWith([chosen](int) { return chosen; });
+    }
+    void answerRight() {
+        answerWith([](int n) { return RightOptionOf(n); });
+    }
+    void answerWrong() {
+        answerWith([](int n) { return RightOptionOf(n) % 5 + 1; });
+    }
+    void answerWith(const std::function<int(int)>& choose) {
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        const int chosen = choose(shownQuestion());
+        if (chosen > 0) {
+            QVERIFY(option(chosen)->isVisible());
+            option(chosen)->click();
+        }
+        child<QPushButton>("BitBtn1")->click();
+    }
+
+    // The option marked on screen, 0 for none.
+    int checkedOption() {
+        for (int k = 1; k <= 5; ++k) {
+            if (option(k)->isChecked()) {
+                return k;
+            }
+        }
+        return 0;
+    }
+
+    QColor base(const char* name) {
+        return child<QLineEdit>(name)->palette().color(QPalette::Base);
+    }
+    QString accessEnable() {
+        return common::ConfigFile(own + u"access.ini"_s).readText(u"Access"_s, u"Enable"_s);
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        own = dir->path() + u'/';
+        messages.clear();
+        common::setMessageSink([this](const common::Message& m) { messages << m.text; });
+    }
+    void cleanup() {
+        form.reset();
+        common::setMessageSink({});
+    }
+
+    void wholeTestRecordsEveryAnswerAndTheResult() {
+        makeCourse(11, 10);
+        start();
+        QTRY_COMPARE(form->windowTitle(), u"Тест  (10 вопр.)"_s);
+        QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   0"_s);
+        QCOMPARE(child<QLineEdit>("Edit2")->text(), u"   0"_s);
+        QCOMPARE(base("Edit1"), QColor(128, 128, 0));
+
+        std::vector<int> asked, chosen;
+        for (int i = 1; i <= 10; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), QString::number(i), 5000);
+            QTRY_VERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+            asked.push_back(shownQuestion());
+            QCOMPARE(option(1)->text(), u"Ответ %1.1"_s.arg(asked.back()));
+            const int right = RightOptionOf(asked.back());
+            const int pick = i <= 7 ? right : (i == 8 ? 0 : right % 5 + 1);
+            chosen.push_back(pick);
+            answer(pick);
+            QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled()); // at once
+            QVERIFY(checkedOption() == 0);
+            if (i < 10) {
+                if (i <= 7) {
+                    QCOMPARE(child<QLineEdit>("Edit1")->text(), u"          Верно"_s);
+                    QCOMPARE(base("Edit1"), QColor(0, 255, 0));
+                    QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   "_s + QString::number(i));
+                } else {
+                    QCOMPARE(child<QLineEdit>("Edit1")->text(), u"        Неверно"_s);
+                    QCOMPARE(base("Edit1"), QColor(255, 0, 0));
+                    QCOMPARE(child<QLineEdit>("Edit2")->text(), u"   "_s + QString::number(i - 7));
+                }
+            }
+        }
+        // The last answer ends the test at once: the options stay, the result panel shows.
+        QVERIFY(option(5)->isVisible());
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+        QVERIFY(child<QFrame>("Panel7")->isVisible());
+        QVERIFY(!child<QFrame>("Panel8")->isVisible());
+        QVERIFY(!child<QFrame>("Panel12")->isVisible());
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());
+        QCOMPARE(base("Edit1"), QColor(128, 128, 0));
+        QCOMPARE(child<QLabel>("Label5")->text(), u"Константинопольская-Жуковская Анна Игоревна"_s);
+        QCOMPARE(child<QLabel>("Label7")->text(), u"РТ-31"_s);
+        QCOMPARE(child<QLabel>("Label9")->text(), u"47"_s);
+        QCOMPARE(child<QLabel>("Label17")->text(), u"7"_s);
+        QCOMPARE(child<QLabel>("Label19")->text(), u"3"_s);
+        QCOMPARE(child<QLabel>("Label21")->text(), u"4"_s);
+        QCOMPARE(std::set<int>(asked.begin(), asked.end()),
+                 (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+        QStringList expected;
+        for (int i = 0; i < 10; ++i) {
+            expected << u"Константинопольская-|Анна|Игоревна|РТ-31|47|%1|%2|%3|%4"_s.arg(i + 1)
+                            .arg(asked[i])
+                            .arg(chosen[i])
+                            .arg(i < 7 ? u"Пр."_s : u"Непр."_s);
+        }
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s), expected);
+        QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s),
+                 QStringList{u"Константинопольская-|Анна|Игоревна|РТ-31|47|7|3|4"_s});
+        QCOMPARE(accessEnable(), u"1"_s);
+        QCOMPARE(common::ConfigFile(own + u"access.ini"_s).readText(u"Lab"_s, u"Name"_s),
+                 u"Лабораторная"_s);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void failedTestShowsTheMaroonPanel() {
+        makeCourse(30, 10);
+        start();
+        for (int i = 1; i <= 10; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), QString::number(i), 5000);
+            if (i <= 5) {
+                answerRight();
+            } else {
+                answerWrong();
+            }
+        }
+        QVERIFY(child<QFrame>("Panel8")->isVisible());
+        QVERIFY(!child<QFrame>("Panel7")->isVisible());
+        QCOMPARE(child<QLabel>("Label21")->text(), u"3"_s);
+        QCOMPARE(accessEnable(), u"0"_s);
+    }
+
+    void verdictStaysUntilAnOptionIsClicked() {
+        makeCourse(30, 3);
+        start();
+        answerWrong();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QTRY_VERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), u"        Неверно"_s);
+        option(2)->click();
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());
+        QCOMPARE(base("Edit1"), QColor(128, 128, 0));
+    }
+
+    void secondPressWhileOptionsDisappearIsIgnored() {
+        makeCourse(30, 3);
+        start();
+        answerRight();
+        child<QPushButton>("BitBtn1")->click(); // disabled: nothing happens
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+        QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   1"_s);
+    }
+
+    void questionPageShowsOnceLoaded() {
+        makeCourse(4, 3); // questions 1..3, question 3 has a page
+        start();
+        bool seenPage = false, seenNone = false;
+        for (int i = 1; i <= 3; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), QString::number(i), 5000);
+            QTRY_VERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+            if (shownQuestion() == 3) {
+                QTRY_VERIFY(child<QFrame>("Panel12")->isVisible());
+                QCOMPARE(child<FakePage>("WebBrowser2")->navigations.last(), own + u"p3.html"_s);
+                seenPage = true;
+            } else {
+                QVERIFY(!child<QFrame>("Panel12")->isVisible());
+                seenNone = true;
+            }
+            answerRight();
+        }
+        QVERIFY(seenPage && seenNone);
+    }
+
+    void reviewWalksTheAskedQuestions() {
+        makeCourse(11, 10);
+        start();
+        std::vector<int> asked;
+        for (int i = 1; i <= 10; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), QString::number(i), 5000);
+            QTRY_VERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+            asked.push_back(shownQuestion());
+            answerWrong();
+        }
+        auto* back = child<QPushButton>("BitBtn5");
+        auto* next = child<QPushButton>("BitBtn6");
+        child<QPushButton>("BitBtn2")->click();
+        QVERIFY(child<QFrame>("Panel4")->isVisible());
+        QVERIFY(!back->isEnabled());
+        QVERIFY(next->isEnabled());
+        for (int i = 1; i <= 10; ++i) {
+            const int n = asked[i - 1];
+            QCOMPARE(child<QLabel>("Label26")->text(), QString::number(i));
+            QCOMPARE(child<QLabel>("Label22")->text(), u"Вопрос %1"_s.arg(n));
+            QCOMPARE(child<QLabel>("Label24")->text(),
+                     u"Ответ %1.%2"_s.arg(n).arg(RightOptionOf(n)));
+            if (n % 3 == 0) {
+                QTRY_VERIFY(child<QFrame>("Panel11")->isVisible());
+            } else {
+                QVERIFY(!child<QFrame>("Panel11")->isVisible());
+            }
+            QCOMPARE(next->isEnabled(), i < 10);
+            QCOMPARE(back->isEnabled(), i > 1);
+            if (i < 10) {
+                next->click();
+            }
+        }
+        for (int i = 9; i >= 1; --i) {
+            back->click();
+            QCOMPARE(child<QLabel>("Label26")->text(), QString::number(i));
+        }
+        QVERIFY(!back->isEnabled());
+        QVERIFY(next->isEnabled());
+        child<QPushButton>("BitBtn7")->click();
+        QVERIFY(!child<QFrame>("Panel4")->isVisible());
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+    }
+
+    void reviewOfOneQuestionHasBothButtonsDisabled() {
+        makeCourse(30, 0); // 0 or fewer: one question is asked
+        start();
+        QTRY_COMPARE(form->windowTitle(), u"Тест  (0 вопр.)"_s);
+        answerRight();
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+        child<QPushButton>("BitBtn2")->click();
+        QVERIFY(!child<QPushButton>("BitBtn5")->isEnabled());
+        QVERIFY(!child<QPushButton>("BitBtn6")->isEnabled());
+    }
+
+    void statisticsShowTheNewestRowLast() {
+        makeCourse(30, 1);
+        AppendResult(
+            own + u"results.db"_s,
+            {QDate(2026, 12, 20), QTime(9, 5, 7), {u"Прежний"_s, {}, {}, {}, {}}, 1, 9, 1});
+        start();
+        answerRight();
+        child<QPushButton>("BitBtn4")->click();
+        QVERIFY(child<QFrame>("Panel10")->isVisible());
+        auto* grid = child<QTableView>("DBGrid1");
+        const QAbstractItemModel* model = grid->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Дата"_s);
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), u"№ зач."_s);
+        QCOMPARE(model->index(0, 0).data().toString(), u"20.12.2026"_s);
+        QCOMPARE(model->index(0, 1).data().toString(), u"09:05:07"_s);
+        QCOMPARE(model->index(0, 2).data().toString(), u"Прежний"_s);
+        QCOMPARE(model->index(1, 0).data().toString(),
+                 QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+        QCOMPARE(model->index(1, 2).data().toString(), u"Константинопольская-"_s);
+        QCOMPARE(model->index(1, 7).data().toString(), u"1"_s);
+        QCOMPARE(model->index(1, 9).data().toString(), u"5"_s);
+        QCOMPARE(model->index(1, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                     Qt::AlignHorizontal_Mask,
+                 Qt::AlignLeft);
+        QCOMPARE(model->index(1, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                     Qt::AlignHorizontal_Mask,
+                 Qt::AlignHCenter);
+        QVERIFY(!(model->flags(model->index(1, 2)) & Qt::ItemIsEditable));
+        child<QPushButton>("BitBtn8")->click();
+        QVERIFY(!child<QFrame>("Panel10")->isVisible());
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+    }
+
+    void statisticsOpenOnTheNewestRowOfALongTable() {
+        makeCourse(30, 1);
+        for (int i = 0; i < 300; ++i) {
+            AppendResult(
+                own + u"results.db"_s,
+                {QDate(2026, 12, 20), QTime(9, 5, 7), {u"Прежний"_s, {}, {}, {}, {}}, 1, 9, 1});
+        }
+        start();
+        answerRight();
+        child<QPushButton>("BitBtn4")->click();
+        auto* grid = child<QTableView>("DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 301);
+        const QModelIndex newest = grid->model()->index(300, 2);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(newest)));
+        QCOMPARE(newest.data().toString(), u"Константинопольская-"_s);
+    }
+
+    void missingTableIsRefusedBeforeTheFirstQuestion() {
+        makeCourse(30, 10);
+        QFile::remove(own + u"answers.db"_s);
+        start();
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(own + u"answers.db"_s));
+        QVERIFY(messages[0].contains(u"файл не найден"_s));
+        QTest::qWait(50);
+        QCOMPARE(child<QLabel>("Label4")->text(), QString());
+        QVERIFY(!option(1)->isVisible());
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QVERIFY(!QFile::exists(own + u"answers.db"_s));
+        QVERIFY(Rows(own + u"results.db"_s, u"ResultTable"_s).isEmpty());
+    }
+
+    void answerThatCannotBeRecordedIsNotCounted() {
+        makeCourse(30, 3);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        QFile::remove(own + u"answers.db"_s);
+        answerRight();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(own + u"answers.db"_s));
+        QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   0"_s);
+        QCOMPARE(checkedOption(), RightOptionOf(shownQuestion())); // the choice still shows
+        QTest::qWait(50);
+        QCOMPARE(child<QLabel>("Label4")->text(), u"1"_s); // no next question
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        // Once the file is back the same answer is given and counted once.
+        CreateTableFile(TableKind::AnswerLog, own + u"answers.db"_s);
+        answerRight();
+        QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+    }
+
+    void refusedAccessWriteIsReportedAfterThePanels() {
+        // The access file's folder is a file, so the file cannot be made (even by root).
+        makeCourse(30, 1);
+        write(u"blocker"_s, u"not a folder"_s);
+        write(u"mc.ini"_s,
+              u"[Files]\nFileAnsQuest=questions.ini\nFileInfReg=reg.ini\n"
+              u"w=results.db\nFileTestTable=answers.db\nPathEnableAccess="_s +
+                  own +
+                  u"blocker/\nFileEnableAccess=access.ini\n"
+                  u"[TestSettings]\nNQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n"_s);
+        start();
+        answerRight();
+        QCOMPARE(messages, QStringList{u"Unable to write to "_s + own + u"blocker/access.ini"_s});
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+        QVERIFY(child<QFrame>("Panel7")->isVisible());
+        QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s).size(), 1);
+    }
+
+    void noQuestionsAsksNothing() {
+        makeCourse(1, 10);
+        start();
+        QTRY_COMPARE(child<QLabel>("Label2")->text(), u"В тесте нет вопросов."_s);
+        QTest::qWait(50);
+        QVERIFY(!option(1)->isVisible());
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QVERIFY(Rows(own + u"answers.db"_s, u"AnswerLog"_s).isEmpty());
+        QVERIFY(messages.isEmpty());
+    }
+
+    void textsFromFilesAreShownAsPlainText() {
+        makeCourse(2, 1);
+        write(u"questions.ini"_s,
+              u"[q1]\nq=<b>Жирный</b> &amp; <i>курсив</i>\na1=<u>один</u> & два\nta=1\n"_s);
+        start();
+        answer(1);
+        QCOMPARE(child<QLabel>("Label2")->text(), u"<b>Жирный</b> &amp; <i>курсив</i>"_s);
+        QCOMPARE(option(1)->text(), u"<u>один</u> && два"_s); // "&" shown, not a shortcut
+        for (const char* name : {"Label2", "Label5", "Label22", "Label24"}) {
+            QCOMPARE(child<QLabel>(name)->textFormat(), Qt::PlainText);
+        }
+        child<QPushButton>("BitBtn2")->click();
+        QCOMPARE(child<QLabel>("Label24")->text(), u"<u>один</u> & два"_s);
+    }
+
+    void longOptionsAreBrokenIntoLinesThatFit() {
+        makeCourse(2, 1);
+        const QString longer = u"Затухание растёт с длиной волны из-за рэлеевского рассеяния на "
+                               u"неоднородностях стекла и поглощения примесями"_s;
+        write(u"questions.ini"_s, u"[q1]\nq=Вопрос 1\nFileHTML=p1.html\na1="_s + longer +
+                                      u"\na2=Коротко & ясно\nta=1\n"_s);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        const QStringList lines = option(1)->text().split(u'\n');
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.join(u' '), longer);
+        const QFontMetrics metrics(option(1)->font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) < option(1)->width() - 20, qPrintable(line));
+        }
+        QVERIFY(option(1)->height() >= option(1)->sizeHint().height());
+        for (int k = 1; k < 5; ++k) {
+            QVERIFY(option(k)->geometry().bottom() < option(k + 1)->geometry().top());
+        }
+        QCOMPARE(option(2)->text(), u"Коротко && ясно"_s);
+    }
+
+    void longNameAndGroupFitTheResultPanel() {
+        makeCourse(2, 1);
+        write(u"reg.ini"_s, u"[RegData]\nFamily=Константинопольская-Жуковская\nName=Анна-Мария\n"
+                            u"FN=Владиславовна\nGroup=РТ-31-вечернее\nNZ=4712\n"_s);
+        start();
+        answerRight();
+        auto* panel = child<QFrame>("Panel6");
+        QVERIFY(panel->isVisible());
+        for (QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, label->width(), 10000),
+                Qt::TextWordWrap | static_cast<int>(label->alignment()), label->text());
+            QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                     qPrintable(label->objectName() + u' ' + label->text()));
+            QVERIFY2(panel->rect().contains(label->geometry()), qPrintable(label->objectName()));
+        }
+        QCOMPARE(child<QLabel>("Label5")->text(),
+                 u"Константинопольская-Жуковская Анна-Мария Владиславовна"_s);
+    }
+
+    void questionTextSlidesInAndOut() {
+        makeCourse(30, 2, 4, 4);
+        start();
+        auto* label = child<QLabel>("Label2");
+        const int panelWidth = child<QFrame>("Panel2")->width();
+        QTRY_VERIFY(label->x() > 0); // enters from the right
+        QVERIFY(label->x() <= panelWidth);
+        QTRY_COMPARE_WITH_TIMEOUT(label->x(), 0, 10000);
+        answerRight();
+        QTRY_VERIFY_WITH_TIMEOUT(label->x() < 0, 10000); // the old text leaves to the left
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(label->x() > 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->x(), 0, 10000);
+        QCOMPARE(label->text(), u"Вопрос %1"_s.arg(shownQuestion()));
+    }
+};
+
+QTEST_MAIN(TForm1Test)
+#include "TForm1Test.moc"

@@ -1,0 +1,704 @@
+#include "knowledgetest/windows/TForm1.h"
+
+#include "common/core/AppError.h"
+#include "common/core/ConfigFile.h"
+#include "common/widgets/ErrorBox.h"
+#include "common/widgets/WindowPlacement.h"
+#include "knowledgetest/core/StatTables.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace knowledgetest {
+namespace {
+
+// Layout of the window, in pixels.
+constexpr int kWidth = 920;
+constexpr int kAreaHeight = 560; // the question area Panel1
+constexpr int kStripHeight = 64; // the strip beneath it
+constexpr int kMargin = 16;
+constexpr int kTextTop = 44;
+constexpr int kTextHeight = 120;
+constexpr int kOptionsTop = 180;
+constexpr int kOptionHeight = 40;
+constexpr int kOptionGap = 8;
+constexpr int kOptionsWidth = 470;
+
+const QColor kOlive(128, 128, 0);
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kMaroon(128, 0, 0);
+
+const QString kNoQuestions = u"В тесте нет вопросов."_s;
+
+template <class W>
+W* Named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* TextLabel(QWidget* parent, const QString& name, const QString& text = {}) {
+    auto* label = Named(new QLabel(text, parent), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QFrame* PanelFrame(QWidget* parent, const QString& name) {
+    auto* panel = Named(new QFrame(parent), name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    return panel;
+}
+
+void Fill(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// The top of the question screen and of the review: "Вопрос №" with the ordinal beside it, and
+// below them the panel with the question's word-wrapped text.
+struct QuestionArea {
+    QLabel* caption;
+    QLabel* ordinal;
+    QFrame* panel;
+    QLabel* text;
+};
+
+QuestionArea BuildQuestionArea(QWidget* parent, const QFont& captionFont, const QColor& textBack,
+                               const QString& captionName, const QString& ordinalName,
+                               const QString& panelName, const QString& textName) {
+    QuestionArea area{};
+    area.caption = TextLabel(parent, captionName, u"Вопрос №"_s);
+    area.caption->setFont(captionFont);
+    area.caption->setGeometry(kMargin, 12, 90, 24);
+    area.ordinal = TextLabel(parent, ordinalName);
+    area.ordinal->setFont(captionFont);
+    area.ordinal->setGeometry(kMargin + 90, 12, 60, 24);
+
+    area.panel = PanelFrame(parent, panelName);
+    area.panel->setGeometry(kMargin, kTextTop, kWidth - 2 * kMargin, kTextHeight);
+    Fill(area.panel, QPalette::Window, textBack);
+    area.text = TextLabel(area.panel, textName);
+    area.text->setWordWrap(true);
+    area.text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area.text->setMargin(8);
+    area.text->setFont(QFont(u"Times New Roman"_s, 14));
+    area.text->setGeometry(0, 0, area.panel->width(), area.panel->height());
+    return area;
+}
+
+QLineEdit* CounterField(QWidget* parent, const QString& name, const QColor& colour,
+                        const QString& accessibleName) {
+    auto* edit = Named(new QLineEdit(PaddedCount(0), parent), name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setAccessibleName(accessibleName);
+    Fill(edit, QPalette::Base, colour);
+    return edit;
+}
+
+QFrame* VerdictPanel(QWidget* parent, const QString& name, const QColor& colour, bool bold,
+                     const QStringList& lines) {
+    auto* panel = Named(new QFrame(parent), name);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    Fill(panel, QPalette::Window, colour);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setSpacing(2);
+    for (const QString& line : lines) {
+        auto* label = new QLabel(line, panel);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(palette);
+        QFont font = label->font();
+        font.setPointSize(12);
+        font.setBold(bold);
+        label->setFont(font);
+        layout->addWidget(label);
+    }
+    panel->hide();
+    return panel;
+}
+
+// The caption of an option's button: the text broken at word boundaries into lines that fit the
+// button's width beside its mark, each "&" doubled, since a button takes "&" for a shortcut mark
+// and the option's text is shown as it stands.
+QString OptionCaption(const QRadioButton& button, const QString& text, int buttonWidth) {
+    const QStyle* style = button.style();
+    const int textWidth = buttonWidth - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) - 8;
+    QTextLayout layout(text, button.font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) {
+            part.chop(1);
+        }
+        lines << part.replace(u'&', u"&&"_s);
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TForm1::TForm1(QString ownFolder, PageControlFactory pageFactory, QWidget* parent)
+    : QWidget(parent), ownFolder_(std::move(ownFolder)), pageFactory_(std::move(pageFactory)) {
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Тест"_s);
+    buildQuestionScreen();
+    buildResultPanel();
+    buildReviewPanel();
+    buildStatisticsPanel();
+    setFixedSize(kWidth, kAreaHeight + kStripHeight);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildQuestionScreen() {
+    Panel1 = Named(new QFrame(this), u"Panel1"_s);
+    Panel1->setGeometry(0, 0, kWidth, kAreaHeight);
+
+    QFont bigger = font();
+    bigger.setPointSize(11);
+
+    const QuestionArea question =
+        BuildQuestionArea(Panel1, bigger, palette().color(QPalette::Base), u"Label3"_s, u"Label4"_s,
+                          u"Panel2"_s, u"Label2"_s);
+    Label3 = question.caption;
+    Label4 = question.ordinal;
+    Panel2 = question.panel;
+    Label2 = question.text;
+
+    QFont optionFont(u"Times New Roman"_s, 13);
+    for (int k = 0; k < 5; ++k) {
+        auto* option = Named(new QRadioButton(Panel1), u"RadioButton"_s + QString::number(k + 1));
+        option->setFont(optionFont);
+        option->setGeometry(kMargin, kOptionsTop + k * (kOptionHeight + kOptionGap), kOptionsWidth,
+                            kOptionHeight);
+        option->setAccessibleDescription(u"Ответ "_s + QString::number(k + 1));
+        option->hide();
+        connect(option, &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k + 1); });
+        RadioButtons[k] = option;
+    }
+
+    Panel12 = PanelFrame(Panel1, u"Panel12"_s);
+    const int pageLeft = kMargin + kOptionsWidth + kMargin;
+    Panel12->setGeometry(pageLeft, kOptionsTop - 4, kWidth - pageLeft - kMargin,
+                         kAreaHeight - kOptionsTop - kMargin + 4);
+    WebBrowser2 = Named(pageFactory_(Panel12), u"WebBrowser2"_s);
+    auto* pageLayout = new QVBoxLayout(Panel12);
+    pageLayout->setContentsMargins(1, 1, 1, 1);
+    pageLayout->addWidget(WebBrowser2);
+    Panel12->hide();
+    connect(WebBrowser2, &PageControl::navigateComplete, this,
+            [this] { common::runGuarded([this] { WebBrowser2NavigateComplete2(); }); });
+
+    const int stripTop = kAreaHeight + 12;
+    BitBtn1 = Named(new QPushButton(u"Ответ"_s, this), u"BitBtn1"_s);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    BitBtn1->setGeometry(kMargin, stripTop, 130, 38);
+    BitBtn1->setEnabled(false);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn1Click(); }); });
+
+    Label1 = TextLabel(this, u"Label1"_s, u"Результат:"_s);
+    Label1->setFont(bigger);
+    Label1->setGeometry(kMargin + 160, stripTop + 8, 90, 24);
+    Edit1 = Named(new QLineEdit(this), u"Edit1"_s);
+    Edit1->setReadOnly(true);
+    Edit1->setFocusPolicy(Qt::NoFocus);
+    Edit1->setAccessibleName(u"Результат"_s);
+    Edit1->setFont(bigger);
+    Edit1->setGeometry(kMargin + 255, stripTop + 4, 180, 30);
+    Fill(Edit1, QPalette::Base, kOlive);
+
+    Edit3 = CounterField(this, u"Edit3"_s, kLime, u"Правильных ответов"_s);
+    Edit3->setFont(bigger);
+    Edit3->setGeometry(kMargin + 470, stripTop + 4, 64, 30);
+    Edit2 = CounterField(this, u"Edit2"_s, kRed, u"Неправильных ответов"_s);
+    Edit2->setFont(bigger);
+    Edit2->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
+
+    for (int k = 0; k < 7; ++k) {
+        auto* timer = Named(new QTimer(this), u"Timer"_s + QString::number(k + 1));
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(k < 5 ? 50 : 1);
+        Timers[k] = timer;
+    }
+    for (int k = 0; k < 5; ++k) {
+        connect(Timers[k], &QTimer::timeout, this,
+                [this, k] { common::runGuarded([this, k] { OptionTimerTimer(k + 1); }); });
+    }
+    connect(Timers[5], &QTimer::timeout, this, &TForm1::Timer6Timer);
+    connect(Timers[6], &QTimer::timeout, this, &TForm1::Timer7Timer);
+}
+
+void TForm1::buildResultPanel() {
+    Panel6 = Named(new QFrame(Panel1), u"Panel6"_s);
+    Panel6->setFrameShape(QFrame::Panel);
+    Panel6->setFrameShadow(QFrame::Raised);
+    Panel6->setLineWidth(2);
+    Fill(Panel6, QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+    QPalette tipText = Panel6->palette();
+    tipText.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ToolTipText));
+    Panel6->setPalette(tipText);
+    const int width = 600, height = 430;
+    Panel6->setGeometry((kWidth - width) / 2, (kAreaHeight - height) / 2, width, height);
+
+    QFont labelFont = font();
+    labelFont.setPointSize(11);
+    QFont valueFont = labelFont;
+    valueFont.setBold(true);
+
+    auto* grid = new QGridLayout(Panel6);
+    grid->setContentsMargins(24, 18, 24, 18);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    Label5 = TextLabel(Panel6, u"Label5"_s);
+    QFont nameFont = valueFont;
+    nameFont.setPointSize(13);
+    Label5->setFont(nameFont);
+    Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true); // a long name takes two lines rather than being cut
+    grid->addWidget(Label5, 0, 0, 1, 2);
+
+    int row = 1;
+    const auto line = [&](const QString& captionName, const QString& caption,
+                          const QString& valueName) {
+        auto* captionLabel = TextLabel(Panel6, captionName, caption);
+        captionLabel->setFont(labelFont);
+        auto* value = TextLabel(Panel6, valueName);
+        value->setFont(valueFont);
+        value->setWordWrap(true);
+        grid->addWidget(captionLabel, row, 0, Qt::AlignRight);
+        grid->addWidget(value, row, 1, Qt::AlignLeft);
+        ++row;
+        return value;
+    };
+    Label7 = line(u"Label6"_s, u"Группа"_s, u"Label7"_s);
+    Label9 = line(u"Label8"_s, u"Последние две цифры номера зачетной книжки:"_s, u"Label9"_s);
+    Label17 = line(u"Label16"_s, u"Правильных ответов:"_s, u"Label17"_s);
+    Label19 = line(u"Label18"_s, u"Неправильных ответов:"_s, u"Label19"_s);
+    Label21 = line(u"Label20"_s, u"Оценка:"_s, u"Label21"_s);
+
+    Panel7 = VerdictPanel(Panel6, u"Panel7"_s, kGreen, false,
+                          {u"Тест успешно пройден."_s, u"Можете приступить к выполнению"_s,
+                           u"лабораторной работы."_s});
+    Panel8 =
+        VerdictPanel(Panel6, u"Panel8"_s, kMaroon, true,
+                     {u"Тест не пройден."_s, u"Выполнение лабораторной работы"_s, u"невозможно"_s});
+    grid->addWidget(Panel7, row, 0, 1, 2);
+    grid->addWidget(Panel8, row, 0, 1, 2);
+    ++row;
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn2 = Named(new QPushButton(u"Правильные ответы"_s, Panel6), u"BitBtn2"_s);
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BitBtn3 = Named(new QPushButton(u"Выход"_s, Panel6), u"BitBtn3"_s);
+    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn4 = Named(new QPushButton(u"Статистика"_s, Panel6), u"BitBtn4"_s);
+    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    for (QPushButton* b : {BitBtn2, BitBtn4, BitBtn3}) {
+        b->setMinimumHeight(34);
+        buttons->addWidget(b);
+    }
+    grid->addLayout(buttons, row, 0, 1, 2);
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn4Click(); }); });
+    Panel6->hide();
+}
+
+void TForm1::buildReviewPanel() {
+    Panel4 = Named(new QFrame(Panel1), u"Panel4"_s);
+    Panel4->setGeometry(0, 0, kWidth, kAreaHeight);
+    Fill(Panel4, QPalette::Window, palette().color(QPalette::Window));
+
+    QFont bigger = font();
+    bigger.setPointSize(11);
+    const QuestionArea review =
+        BuildQuestionArea(Panel4, bigger, palette().color(QPalette::Base), u"Label25"_s,
+                          u"Label26"_s, u"Panel5"_s, u"Label22"_s);
+    Label26 = review.ordinal;
+    Panel5 = review.panel;
+    Label22 = review.text;
+
+    auto* rightCaption = TextLabel(Panel4, u"Label23"_s, u"Правильный ответ:"_s);
+    rightCaption->setFont(bigger);
+    rightCaption->setGeometry(kMargin, kOptionsTop - 6, 200, 24);
+    Panel9 = PanelFrame(Panel4, u"Panel9"_s);
+    Panel9->setGeometry(kMargin, kOptionsTop + 22, kOptionsWidth, 160);
+    Fill(Panel9, QPalette::Window, palette().color(QPalette::Base));
+    Label24 = TextLabel(Panel9, u"Label24"_s);
+    Label24->setWordWrap(true);
+    Label24->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label24->setMargin(8);
+    Label24->setFont(QFont(u"Times New Roman"_s, 13));
+    Label24->setGeometry(0, 0, Panel9->width(), Panel9->height());
+
+    Panel11 = PanelFrame(Panel4, u"Panel11"_s);
+    const int pageLeft = kMargin + kOptionsWidth + kMargin;
+    Panel11->setGeometry(pageLeft, kOptionsTop - 4, kWidth - pageLeft - kMargin,
+                         kAreaHeight - kOptionsTop - kMargin + 4);
+    WebBrowser1 = Named(pageFactory_(Panel11), u"WebBrowser1"_s);
+    auto* pageLayout = new QVBoxLayout(Panel11);
+    pageLayout->setContentsMargins(1, 1, 1, 1);
+    pageLayout->addWidget(WebBrowser1);
+    Panel11->hide();
+    connect(WebBrowser1, &PageControl::navigateComplete, this,
+            [this] { common::runGuarded([this] { WebBrowser1NavigateComplete2(); }); });
+
+    const int buttonsTop = kAreaHeight - kMargin - 38;
+    BitBtn5 = Named(new QPushButton(u"<"_s, Panel4), u"BitBtn5"_s);
+    BitBtn5->setGeometry(kMargin, buttonsTop, 70, 38);
+    BitBtn5->setAccessibleName(u"Предыдущий вопрос"_s);
+    BitBtn6 = Named(new QPushButton(u">"_s, Panel4), u"BitBtn6"_s);
+    BitBtn6->setGeometry(kMargin + 80, buttonsTop, 70, 38);
+    BitBtn6->setAccessibleName(u"Следующий вопрос"_s);
+    BitBtn7 = Named(new QPushButton(u"Выход"_s, Panel4), u"BitBtn7"_s);
+    BitBtn7->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn7->setGeometry(kMargin + 170, buttonsTop, 120, 38);
+    connect(BitBtn5, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn5Click(); }); });
+    connect(BitBtn6, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn6Click(); }); });
+    connect(BitBtn7, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn7Click(); }); });
+    Panel4->hide();
+}
+
+void TForm1::buildStatisticsPanel() {
+    Panel10 = Named(new QFrame(Panel1), u"Panel10"_s);
+    Panel10->setGeometry(0, 0, kWidth, kAreaHeight);
+    Fill(Panel10, QPalette::Window, palette().color(QPalette::Window));
+
+    statistics_ = new ResultTableModel(QLocale(), this);
+    DBGrid1 = Named(new QTableView(Panel10), u"DBGrid1"_s);
+    DBGrid1->setAccessibleName(u"Статистика"_s);
+    DBGrid1->setModel(statistics_);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(24);
+    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kAreaHeight - 3 * kMargin - 38);
+    const std::array<int, 10> widths{92, 78, 130, 100, 130, 80, 62, 62, 72, 60};
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        DBGrid1->setColumnWidth(c, widths[c]);
+    }
+
+    BitBtn8 = Named(new QPushButton(u"Закрыть"_s, Panel10), u"BitBtn8"_s);
+    BitBtn8->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn8->setGeometry(kWidth - kMargin - 130, kAreaHeight - kMargin - 38, 130, 38);
+    connect(BitBtn8, &QPushButton::clicked, this,
+            [this] { common::runGuarded([this] { BitBtn8Click(); }); });
+    Panel10->hide();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (activated_) {
+        return;
+    }
+    activated_ = true;
+    common::CentreOnScreen(*this);
+    QMetaObject::invokeMethod(
+        this, [this] { common::runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::FormActivate() {
+    TestSettings settings;
+    {
+        const common::ConfigFile config(ownFolder_ + u"mc.ini"_s);
+        settings = ReadTestSettings(config);
+    }
+    const RunSettings limited = ApplyLimits(settings);
+    files_.emplace(settings, ownFolder_);
+    bank_.emplace(*files_);
+    run_ = std::make_unique<TestRun>(limited, TestRun::SeedFromClock());
+
+    run_->registration = ReadRegistration(*files_);
+    Label5->setText(NameLine(run_->registration));
+    Label7->setText(run_->registration.Group);
+    Label9->setText(run_->registration.NZ);
+    setWindowTitle(WindowCaption(limited.nQuestionsTest));
+
+    for (int k = 0; k < 5; ++k) {
+        Timers[k]->setInterval(limited.delayItem);
+    }
+
+    if (!limited.hasQuestions) {
+        Label2->setText(kNoQuestions);
+        return;
+    }
+    // No question is asked into a test that could not record it.
+    try {
+        CheckTableFile(TableKind::AnswerLog, files_->fullName(TestFile::Answers));
+        CheckTableFile(TableKind::ResultTable, files_->fullName(TestFile::Results));
+    } catch (const common::AppError& error) {
+        Label2->setText(QString::fromUtf8(error.what()));
+        throw;
+    }
+
+    run_->currentQuestion = run_->DrawQuestion(limited.nQuestions);
+    Label4->setText(QString::number(run_->askedCount));
+    LoadQuestion(run_->currentQuestion);
+}
+
+void TForm1::LoadQuestion(qint32 number) {
+    run_->chosenOption = 0;
+    const QuestionItem item = bank_->ReadQuestion(number);
+    run_->questionText = item.text;
+    if (run_->settings().speedShift == 0) {
+        Label2->setText(item.text);
+    } else if (run_->firstQuestion) {
+        run_->firstQuestion = false;
+        Label2->move(Panel2->width(), 0);
+        Label2->setText(item.text);
+        Timers[6]->start();
+    } else {
+        Timers[5]->start();
+    }
+
+    questionHasPage_ = !item.pageFile.isEmpty();
+    if (questionHasPage_) {
+        WebBrowser2->navigate(item.pageFullName());
+    } else {
+        Panel12->hide();
+    }
+    // Beside a page the options keep to the left; without one they may use the whole width. A
+    // long option is broken into lines and its button made taller, so that all of it can be read.
+    const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
+    int optionTop = kOptionsTop;
+    for (int k = 0; k < 5; ++k) {
+        QRadioButton* option = RadioButtons[k];
+        option->setText(OptionCaption(*option, item.options[k], optionsWidth));
+        const int height = std::max(kOptionHeight, option->sizeHint().height());
+        option->setGeometry(kMargin, optionTop, optionsWidth, height);
+        optionTop += height + kOptionGap;
+    }
+    Timers[0]->start();
+    run_->correctOption = item.correctOption;
+}
+
+void TForm1::setVerdict(const QString& text, const QColor& colour) {
+    Edit1->setText(text);
+    Fill(Edit1, QPalette::Base, colour);
+}
+
+void TForm1::RadioButtonClick(int option) {
+    if (!run_) {
+        return;
+    }
+    run_->chosenOption = option;
+    setVerdict({}, kOlive);
+}
+
+void TForm1::BitBtn1Click() {
+    // Disabled at once: a second press while the options disappear would judge and record the
+    // same question twice.
+    BitBtn1->setEnabled(false);
+    try {
+        RecordAnswer();
+    } catch (const common::AppError&) {
+        // Not recorded, so not counted: the answer, its option still marked, can be given again.
+        BitBtn1->setEnabled(true);
+        throw;
+    }
+    for (QRadioButton* option : RadioButtons) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+    if (run_->JudgeAnswer()) {
+        setVerdict(u"          Верно"_s, kLime);
+        Edit3->setText(PaddedCount(run_->rightCount));
+    } else {
+        setVerdict(u"        Неверно"_s, kRed);
+        Edit2->setText(PaddedCount(run_->wrongCount));
+    }
+    if (!run_->IsLastQuestion()) {
+        Timers[0]->start();
+        run_->nextPending = true;
+    } else {
+        FinishTest();
+    }
+}
+
+void TForm1::OptionTimerTimer(int k) {
+    Timers[k - 1]->stop();
+    QRadioButton* option = RadioButtons[k - 1];
+    option->setVisible(!option->isVisible());
+    if (k < 5) {
+        Timers[k]->start();
+        return;
+    }
+    // The chain ends: after a question was loaded "Ответ" becomes usable; after an answer it
+    // stays disabled and the next question comes.
+    BitBtn1->setEnabled(!run_->nextPending);
+    if (run_->nextPending) {
+        run_->nextPending = false;
+        run_->currentQuestion = run_->DrawQuestion(run_->settings().nQuestions);
+        Label4->setText(QString::number(run_->askedCount));
+        LoadQuestion(run_->currentQuestion);
+    }
+}
+
+void TForm1::Timer6Timer() {
+    if (std::abs(Label2->x()) < Label2->width()) {
+        Label2->move(Label2->x() - run_->settings().speedShift, 0);
+        return;
+    }
+    Timers[5]->stop();
+    Label2->move(Panel2->width(), 0);
+    Label2->setText(run_->questionText);
+    Timers[6]->start();
+}
+
+void TForm1::Timer7Timer() {
+    if (Label2->x() > 0) {
+        Label2->move(Label2->x() - run_->settings().speedShift, 0);
+        return;
+    }
+    Timers[6]->stop();
+    Label2->move(0, 0);
+}
+
+void TForm1::WebBrowser2NavigateComplete2() {
+    // A load that completes after the screen has moved to a question without a page shows nothing.
+    if (questionHasPage_) {
+        Panel12->show();
+    }
+}
+
+void TForm1::RecordAnswer() {
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendAnswer(files_->fullName(TestFile::Answers), run_->AnswerRowAt(now.date(), now.time()));
+}
+
+void TForm1::FinishTest() {
+    questionHasPage_ = false;
+    Panel12->hide();
+    BitBtn1->setEnabled(false);
+    setVerdict({}, kOlive);
+
+    const TestRun& run = *run_;
+    Label17->setText(QString::number(run.rightCount));
+    Label19->setText(QString::number(run.wrongCount));
+    Label21->setText(QString::number(run.Grade()));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendResult(files_->fullName(TestFile::Results), run.ResultRowAt(now.date(), now.time()));
+
+    const QString accessFile = files_->fullName(TestFile::Access);
+    Panel6->show();
+    Panel6->raise();
+    const bool passed = run.Passed();
+    Panel7->setVisible(passed);
+    Panel8->setVisible(!passed);
+    common::ConfigFile access(accessFile);
+    access.writeInteger(u"Access"_s, u"Enable"_s, passed ? 1 : 0);
+}
+
+void TForm1::BitBtn2Click() {
+    Panel4->show();
+    Panel4->raise();
+    BitBtn5->setEnabled(false);
+    BitBtn6->setEnabled(run_->askedCount > 1);
+    run_->reviewIndex = 1;
+    Label26->setText(u"1"_s);
+    ShowReviewItem();
+}
+
+void TForm1::ShowReviewItem() {
+    const ReviewItem item = bank_->ReadReviewItem(run_->drawnQuestions[run_->reviewIndex]);
+    Label22->setText(item.text);
+    Label24->setText(item.correctText);
+    reviewHasPage_ = !item.pageFile.isEmpty();
+    if (reviewHasPage_) {
+        WebBrowser1->navigate(item.pageFullName());
+    } else {
+        Panel11->hide();
+    }
+}
+
+void TForm1::WebBrowser1NavigateComplete2() {
+    if (reviewHasPage_ && Panel4->isVisible()) {
+        Panel11->show();
+    }
+}
+
+void TForm1::BitBtn6Click() {
+    BitBtn5->setEnabled(true);
+    ++run_->reviewIndex;
+    if (run_->reviewIndex == run_->askedCount) {
+        BitBtn6->setEnabled(false);
+    }
+    Label26->setText(QString::number(run_->reviewIndex));
+    ShowReviewItem();
+}
+
+void TForm1::BitBtn5Click() {
+    BitBtn6->setEnabled(true);
+    --run_->reviewIndex;
+    if (run_->reviewIndex == 1) {
+        BitBtn5->setEnabled(false);
+    }
+    Label26->setText(QString::number(run_->reviewIndex));
+    ShowReviewItem();
+}
+
+void TForm1::BitBtn7Click() {
+    Panel4->hide();
+}
+
+void TForm1::BitBtn4Click() {
+    statistics_->open(files_->fullName(TestFile::Results));
+    Panel10->show();
+    Panel10->raise();
+    DBGrid1->scrollToBottom();
+}
+
+void TForm1::BitBtn8Click() {
+    Panel10->hide();
+    statistics_->close();
+}
+
+void TForm1::BitBtn3Click() {
+    close();
+}
+
+} // namespace knowledgetest

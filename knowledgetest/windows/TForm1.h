@@ -1,0 +1,133 @@
+#pragma once
+
+// TForm1: the knowledge test's one window.
+//
+// The question area Panel1 holds the question number, the question text (Label2 in Panel2, which
+// slides in and out with Timer6/Timer7), the five options (shown and hidden one after another by
+// the chain Timer1..Timer5) and the question's page (Panel12/WebBrowser2, shown once the page has
+// loaded). Beneath it: "Ответ", the verdict field and the two counters. Over it, once the test is
+// finished: the result panel Panel6 with its pass or fail panel, and from there the review Panel4
+// and the statistics view Panel10.
+//
+// The window only moves controls; the run, the drawing, the grading, the files and the tables are
+// in knowledgetest/core. Every handler runs through common::runGuarded, so a fault of a table or the access
+// file reaches the user in the error box and ends that handler.
+
+#include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/ResultTableModel.h"
+#include "knowledgetest/core/TestRun.h"
+#include "knowledgetest/core/TestSettings.h"
+#include "knowledgetest/windows/PageControl.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTimer;
+
+namespace knowledgetest {
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // ownFolder: the folder of mc.ini and the folder that an empty folder value stands for.
+    explicit TForm1(QString ownFolder, PageControlFactory pageFactory = CreateWebPageControl,
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const TestRun* run() const { return run_.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormActivate();
+    void LoadQuestion(qint32 number);
+    void RadioButtonClick(int option);
+    void BitBtn1Click();
+    void OptionTimerTimer(int k);
+    void Timer6Timer();
+    void Timer7Timer();
+    void WebBrowser2NavigateComplete2();
+    void RecordAnswer();
+    void FinishTest();
+
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void ShowReviewItem();
+    void WebBrowser1NavigateComplete2();
+
+    void buildQuestionScreen();
+    void buildResultPanel();
+    void buildReviewPanel();
+    void buildStatisticsPanel();
+    void setVerdict(const QString& text, const QColor& colour);
+
+    QString ownFolder_;
+    PageControlFactory pageFactory_;
+    bool activated_ = false;
+    std::optional<TestFiles> files_;
+    std::optional<QuestionBank> bank_;
+    std::unique_ptr<TestRun> run_;
+    bool questionHasPage_ = false;
+    bool reviewHasPage_ = false;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label2 = nullptr;
+    std::array<QRadioButton*, 5> RadioButtons{};
+    QFrame* Panel12 = nullptr;
+    PageControl* WebBrowser2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    std::array<QTimer*, 7> Timers{};
+
+    QFrame* Panel6 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label21 = nullptr;
+    QFrame* Panel7 = nullptr;
+    QFrame* Panel8 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+
+    QFrame* Panel4 = nullptr;
+    QLabel* Label26 = nullptr;
+    QFrame* Panel5 = nullptr;
+    QLabel* Label22 = nullptr;
+    QFrame* Panel9 = nullptr;
+    QLabel* Label24 = nullptr;
+    QFrame* Panel11 = nullptr;
+    PageControl* WebBrowser1 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    QPushButton* BitBtn6 = nullptr;
+    QPushButton* BitBtn7 = nullptr;
+
+    QFrame* Panel10 = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    ResultTableModel* statistics_ = nullptr;
+    QPushButton* BitBtn8 = nullptr;
+};
+
+} // namespace knowledgetest
