@@ -1,7 +1,7 @@
 #include "courseadmin/Command.h"
+#include "knowledgetest/core/StatTables.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
-#include "knowledgetest/core/StatTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -274,9 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "test/questions.ini", "[q1]: option a3 is empty or missing"},
         BrokenCase{"OptionsAlike", [](P p) { p.replace(u"test/questions.ini"_s, "a4=4", "a4=1"); },
                    "test/questions.ini", "[q1]: options a1 and a4 are alike"},
-        BrokenCase{"RightOptionWithLeadingZero",
-                   [](P p) { p.replace(u"test/questions.ini"_s, "ta=2", "ta=02"); },
-                   "test/questions.ini", "[q2]: \"ta\" = \"02\" is not one digit 1 to 5"},
+        BrokenCase{"RightOptionNotANumber",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "ta=2", "ta=abc"); },
+                   "test/questions.ini", "[q2]: \"ta\" = \"abc\" names no option 1 to 5"},
         BrokenCase{"RightOptionSix",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=5", "ta=6"); },
                    "test/questions.ini", "[q3]: \"ta\" = \"6\""},
