@@ -1,7 +1,7 @@
 #include "knowledgetest/core/LocalRecorder.h"
 
 #include "common/core/AppError.h"
-#include "common/core/ConfigFile.h"
+#include "knowledgetest/core/AccessFile.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRun.h"
 
@@ -43,9 +43,11 @@ RegistrationRecord LocalRecorder::Registration() {
     return *registration_;
 }
 
-void LocalRecorder::CheckTables() {
+void LocalRecorder::BeginTest() {
     CheckTableFile(TableKind::AnswerLog, files_.fullName(TestFile::Answers));
     CheckTableFile(TableKind::ResultTable, files_.fullName(TestFile::Results));
+    // An earlier pass never stands while this test runs, nor after it is abandoned.
+    WriteAccessFile(files_.fullName(TestFile::Access), false, Registration(), clock_());
 }
 
 QuestionItem LocalRecorder::Question(qint32 number) {
@@ -86,8 +88,7 @@ TestResult LocalRecorder::Finish() {
                   result.grade});
     finished_ = true;
     try {
-        common::ConfigFile access(files_.fullName(TestFile::Access));
-        access.writeInteger(u"Access"_s, u"Enable"_s, AccessEnableFor(result.passed));
+        WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
         result.accessError = QString::fromUtf8(error.what());
     }

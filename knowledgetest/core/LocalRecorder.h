@@ -36,7 +36,7 @@ public:
                   std::function<QDateTime()> clock = &QDateTime::currentDateTime);
 
     RegistrationRecord Registration() override;
-    void CheckTables() override;
+    void BeginTest() override;
     QuestionItem Question(qint32 number) override;
     AnswerVerdict Answer(const GivenAnswer& answer) override;
     TestResult Finish() override;

@@ -8,7 +8,7 @@
 // Every call is one request with one reply and every value is plain data, so the recorder can live
 // in another process behind a pipe. The order of the calls in one test:
 //
-//   Registration, CheckTables, then per question: Question(number), Answer(...);
+//   Registration, BeginTest, then per question: Question(number), Answer(...);
 //   after the last answer: Finish; then any number of Review(number) for the asked numbers.
 //
 // A recorder refuses a call out of this order (an answer with no question pending, a second
@@ -53,8 +53,10 @@ public:
     // The student as the registration file names them (empty texts for what it lacks).
     virtual RegistrationRecord Registration() = 0;
 
-    // Both tables can take rows. Throws common::AppError naming the file and the fault.
-    virtual void CheckTables() = 0;
+    // Before the first question: both tables can take rows, and the access file is set to "not
+    // passed", so that an abandoned test leaves no earlier pass standing. Throws common::AppError
+    // naming the file and the fault.
+    virtual void BeginTest() = 0;
 
     // The question as shown, without its right option; it becomes the one pending an answer.
     virtual QuestionItem Question(qint32 number) = 0;
@@ -64,7 +66,8 @@ public:
     // stays pending.
     virtual AnswerVerdict Answer(const GivenAnswer& answer) = 0;
 
-    // Grades the test, appends the result row and writes the access file. Throws common::AppError
+    // Grades the test, appends the result row and writes the access file (the verdict and whose
+    // result it is). Throws common::AppError
     // when the result row cannot be appended (then the access file is not written either).
     virtual TestResult Finish() = 0;
 

@@ -54,7 +54,7 @@ bool TestRun::AskFirstQuestion() {
         return false;
     }
     // No question is asked into a test that could not record it.
-    recorder_.CheckTables();
+    recorder_.BeginTest();
     LoadQuestion();
     return true;
 }

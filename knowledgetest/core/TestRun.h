@@ -174,9 +174,4 @@ inline bool PassedFor(qint32 wrong, qint32 nErrors) {
     return wrong <= nErrors;
 }
 
-// The value of "Enable" in the access file after a finished test.
-inline qint32 AccessEnableFor(bool passed) {
-    return passed ? 1 : 0;
-}
-
 } // namespace knowledgetest

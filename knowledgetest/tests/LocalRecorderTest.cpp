@@ -80,7 +80,8 @@ struct Recorder : ::testing::Test {
 TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     LocalRecorder recorder = Make();
     EXPECT_EQ(recorder.Registration().Family, u"Иванов"_s);
-    recorder.CheckTables();
+    recorder.BeginTest();
+    EXPECT_EQ(Enable(), u"0"_s); // no earlier pass stands while the test runs
 
     const QuestionItem q1 = recorder.Question(1);
     EXPECT_EQ(q1.text, u"Один"_s);

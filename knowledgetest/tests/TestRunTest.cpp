@@ -28,7 +28,7 @@ RunSettings Settings(qint32 nQuestions, qint32 nQuestionsTest, qint32 speedShift
 class FakeRecorder final : public TestRecorder {
 public:
     RegistrationRecord Registration() override { return {u"Иванов"_s, {}, {}, u"ОК-21"_s, {}}; }
-    void CheckTables() override {
+    void BeginTest() override {
         ++tableChecks;
         if (tablesFail) {
             throw common::AppError("no table");
