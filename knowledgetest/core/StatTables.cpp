@@ -181,6 +181,32 @@ void AppendRow(TableKind kind, const QString& location, const QVariantList& valu
     Commit(connection, kWriteFailed, kind);
 }
 
+// A row is appended with a journal beside the file: a change that is rolled back proves SQLite
+// may make one there, so a table in a folder the user cannot write is refused before any answer.
+// The change is to the file's header (its user version, set to what it is), so no trigger runs.
+void ProveAppend(const TableConnection& connection, TableKind kind) {
+    QSqlQuery query(connection.database());
+    const QString folder = QFileInfo(connection.location()).absolutePath();
+    const auto refuse = [&](const QString& reason) {
+        Rollback(connection);
+        Fail(kOpenFailed, connection, kind,
+             u"в папку "_s + folder + u" нельзя добавить строку (не создается журнал): "_s +
+                 reason);
+    };
+    if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
+        refuse(query.lastError().text());
+    }
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
+        refuse(query.lastError().text());
+    }
+    const qint64 version = query.value(0).toLongLong();
+    query.finish();
+    if (!query.exec(u"PRAGMA user_version = "_s + QString::number(version))) {
+        refuse(query.lastError().text());
+    }
+    Rollback(connection);
+}
+
 QVariantList StudentValues(const QDate& date, const QTime& time, const RegistrationRecord& s) {
     return {date.toString(u"yyyy-MM-dd"_s),
             time.toString(u"HH:mm:ss"_s),
@@ -301,6 +327,7 @@ void CheckTableFile(TableKind kind, const QString& location) {
         if (!QFileInfo(location).isWritable()) {
             Fail(kOpenFailed, connection, kind, u"файл закрыт для записи"_s);
         }
+        ProveAppend(connection, kind);
         return;
     }
     QSqlQuery query(connection.database());

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,7 +19,11 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -339,6 +344,42 @@ TEST(TableFiles, OtherContentOrAFolderIsRefused) {
         ErrorOf([&] { CreateTableFile(TableKind::AnswerLog, dir.filePath(u"a.db"_s), u"s"_s); }),
         HasSubstr("роль задается только таблице на сервере"));
     EXPECT_FALSE(QFile::exists(dir.filePath(u"a.db"_s)));
+}
+
+// A writable table in a folder that takes no journal: every append would fail, so the check
+// refuses it, naming the folder. Root writes anywhere, so the check runs as "nobody".
+TEST(TableFiles, TableInAFolderThatTakesNoJournalIsRefusedNamingTheFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr) {
+        GTEST_SKIP() << "needs root and the user nobody";
+    }
+    FilePlace place;
+    const QString answers = place.location(TableKind::AnswerLog);
+    const QString dir = QFileInfo(answers).absolutePath();
+    CreateTableFile(TableKind::AnswerLog, answers);
+    const QByteArray folder = QFile::encodeName(dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(answers).constData(), 0666), 0);
+    const auto checkAsNobody = [&](mode_t folderMode) {
+        ::chmod(folder.constData(), folderMode);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+                ::_exit(3);
+            }
+            const std::string error =
+                ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, answers); });
+            const bool namesFolder = error.find("в папку " + dir.toStdString() +
+                                                " нельзя добавить строку") != std::string::npos;
+            ::_exit(error.empty() ? 0 : namesFolder ? 1 : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(checkAsNobody(0555), 1);
+    EXPECT_EQ(checkAsNobody(0777), 0);
+    ::chmod(folder.constData(), 0700);
+    EXPECT_TRUE(place.rows(TableKind::AnswerLog).isEmpty());
 }
 
 } // namespace
