@@ -1,6 +1,6 @@
 #include "pagereader/ReaderWindow.h"
 
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -171,8 +172,9 @@ private slots:
         reader.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(reader.form.get()));
         QVERIFY(loaded.wait(30000));
-        shown->page()->runJavaScript(u"window.scrollTo(0, 600)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->page()->scrollPosition().y(), 600.0, 10000);
+        QWebEnginePage* shownPage = shown->findChild<QWebEngineView*>()->page();
+        shownPage->runJavaScript(u"window.scrollTo(0, 600)"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage->scrollPosition().y(), 600.0, 10000);
 
         watcher.running = true;
         QVERIFY(reader.nextTick());
@@ -181,7 +183,7 @@ private slots:
         QVERIFY(reader.nextTick());
         QVERIFY(!reader.cover()->isVisible());
         QTest::qWait(300);
-        QCOMPARE(shown->page()->scrollPosition().y(), 600.0);
+        QCOMPARE(shownPage->scrollPosition().y(), 600.0);
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(watcher.asked.last(), QString());
     }
@@ -291,13 +293,15 @@ private slots:
             QTest::keyClick(target, Qt::Key_End);
             QTest::qWait(500);
         };
-        const auto scrolled = [&] { return shown->page()->scrollPosition().y(); };
+        const auto scrolled = [&] {
+            return shown->findChild<QWebEngineView*>()->page()->scrollPosition().y();
+        };
         // Uncovered, the keys work, so the test can see them work.
         QApplication::clipboard()->clear();
         keys();
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(u"Теория 199"_s), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(scrolled() > 0, 5000);
-        shown->page()->runJavaScript(
+        shown->findChild<QWebEngineView*>()->page()->runJavaScript(
             u"window.scrollTo(0, 300); getSelection().removeAllRanges()"_s);
         QTRY_COMPARE_WITH_TIMEOUT(scrolled(), 300.0, 5000);
 
