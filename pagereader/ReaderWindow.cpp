@@ -103,6 +103,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     label2_ = CoverLine(u"Label2"_s, u"временно заблокирован"_s, panel2_, 204);
     webBrowser2_ = common::CreateWebPageControl(panel2_);
     webBrowser2_->setObjectName(u"WebBrowser2"_s);
+    webBrowser2_->setFollowsLinks(false); // the lock page is no way into the theory
     panel2_->setLockPage(webBrowser2_);
     panel2_->hide();
 

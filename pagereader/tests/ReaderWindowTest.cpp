@@ -238,6 +238,52 @@ private slots:
         QTRY_COMPARE(lock->geometry(), reader.cover()->rect());
     }
 
+    // The lock page leads nowhere: neither a link nor a script takes it to the theory.
+    void theLockPageRefusesALink() {
+        Reader reader;
+        WriteFile(reader.own + u"theory.html"_s, "<html><body>Теория</body></html>");
+        WriteFile(reader.own + u"lock.html"_s,
+                  "<html><body><a id=\"go\" href=\"theory.html\" style=\"display:block;"
+                  "position:fixed;left:0;top:0;width:100%;height:100%\">Тест идет</a>"
+                  "</body></html>");
+        FakeWatcher watcher;
+        watcher.running = true;
+        common::PageControl* lock = nullptr;
+        reader.form =
+            std::make_unique<pagereader::TForm1>(pagereader::Environment{reader.own, &watcher});
+        lock = reader.page("WebBrowser2");
+        QSignalSpy loaded(lock, &common::PageControl::navigateComplete);
+        WriteFile(reader.own + u"mc.ini"_s,
+                  "[Files]\nFileHTML=theory.html\nFileLockHTML=lock.html\n");
+        reader.form->show();
+        reader.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(reader.form.get()));
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(reader.nextTick());
+        QVERIFY(lock->isVisible());
+        QWebEnginePage* lockPage = lock->findChild<QWebEngineView*>()->page();
+        const QUrl lockUrl = lockPage->url();
+        const auto text = [&] {
+            QString plain;
+            lockPage->toPlainText([&plain](const QString& t) { plain = t; });
+            for (int i = 0; i < 100 && plain.isNull(); ++i) {
+                QTest::qWait(50);
+            }
+            return plain;
+        };
+        QCOMPARE(text().trimmed(), u"Тест идет"_s);
+        // A click on the link, and the same navigation from a script.
+        QWidget* surface = lock->findChild<QWebEngineView*>()->focusProxy();
+        QTest::mouseClick(surface != nullptr ? surface : lock, Qt::LeftButton, {},
+                          QPoint(lock->width() / 2, lock->height() / 2));
+        lockPage->runJavaScript(u"document.getElementById('go').click();"
+                                u"location.href = 'theory.html'"_s);
+        QTest::qWait(1500);
+        QCOMPARE(lockPage->url(), lockUrl);
+        QCOMPARE(text().trimmed(), u"Тест идет"_s);
+        QCOMPARE(lock->findChild<QWebEngineView*>()->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+
     // A lock page that is a folder or missing would put a folder listing or an error page on the
     // cover: the cover keeps its two lines instead.
     void aLockPageThatIsNoFileLeavesTheTwoLines_data() {
