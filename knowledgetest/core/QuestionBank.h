@@ -31,6 +31,11 @@ struct ReviewItem {
     QString pageFullName() const { return pagePath + pageFile; }
 };
 
+// One question as asked, read from a question file that is already open (a check of a whole
+// bank reads the file once for all its questions).
+QuestionItem ReadQuestionFrom(const common::ConfigFile& file, qint32 number,
+                              const TestFiles& files);
+
 class QuestionBank {
 public:
     explicit QuestionBank(TestFiles& files) : files_(files) {}
