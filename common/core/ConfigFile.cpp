@@ -1,13 +1,13 @@
 #include "common/core/ConfigFile.h"
 
 #include "common/core/AppError.h"
+#include "common/core/SafeFile.h"
 #include "common/core/TextDecoding.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringView>
 #include <climits>
 #include <optional>
@@ -327,7 +327,10 @@ void ConfigFile::writeText(const QString& section, const QString& key, const QSt
     const std::optional<QByteArray> read = ReadBytes(fileName_);
     if (!read && QFile::exists(fileName_)) {
         // A file that is there but cannot be read would lose all its other lines.
-        throw AppError("Unable to write to " + fileName_.toStdString());
+        throw AppError("Unable to write to " + fileName_.toStdString() + "\n" +
+                       WriteFailure{QFile::encodeName(fileName_).toStdString(),
+                                    "его нельзя прочитать, и другие его строки пропали бы"}
+                           .message());
     }
     const QByteArray bytes = read.value_or(QByteArray());
     const TextEncoding encoding = DetectEncoding(bytes);
@@ -365,10 +368,9 @@ void ConfigFile::writeText(const QString& section, const QString& key, const QSt
         out += line.text;
         out += line.end;
     }
-    QSaveFile file(fileName_);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        throw AppError("Unable to write to " + fileName_.toStdString());
+    if (const auto failure = WriteFileSafely(QFile::encodeName(fileName_).toStdString(),
+                                             std::string_view(out.constData(), out.size()))) {
+        throw AppError("Unable to write to " + fileName_.toStdString() + "\n" + failure->message());
     }
     contents_.reset(); // the next read sees the file as written
 }

@@ -455,7 +455,9 @@ private slots:
                   u"[TestSettings]\nNQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n"_s);
         start();
         answerRight();
-        QCOMPARE(messages, QStringList{u"Unable to write to "_s + own + u"blocker/access.ini"_s});
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].section(u'\n', 0, 0),
+                 u"Unable to write to "_s + own + u"blocker/access.ini"_s);
         QVERIFY(child<QFrame>("Panel6")->isVisible());
         QVERIFY(child<QFrame>("Panel7")->isVisible());
         QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s).size(), 1);

@@ -3,13 +3,13 @@
 #include "common/core/AppError.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace lessons {
 namespace {
@@ -25,32 +25,74 @@ int ClampPrecision(int precision) {
     return std::clamp(precision, 2, 18);
 }
 
-// Rounds half away from zero on the exact decimal expansion of the value. printf of the C library
-// writes the exact digits of a binary number when asked for enough of them: a long double
-// m * 2^k (m < 2^64) never has more than 70 + |binary exponent| significant decimal digits.
+// The exact decimal digits of a finite, positive long double, without leading zeros:
+// magnitude = 0.digits x 10^exponent. The value is m * 2^k with an integer m < 2^64; for k < 0
+// it equals m * 5^-k / 10^-k, so both cases are products of small factors, computed on base 10^9
+// limbs. No C library conversion is involved, so the process locale cannot enter the digits.
+void ExactDecimal(long double magnitude, std::string& digits, int& exponent) {
+    int binaryExponent = 0;
+    const long double fraction = std::frexp(magnitude, &binaryExponent); // in [0.5, 1)
+    constexpr int kMantissaBits = std::numeric_limits<long double>::digits;
+    static_assert(kMantissaBits <= 64);
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+    int k = binaryExponent - kMantissaBits;
+    while (k < 0 && (mantissa & 1U) == 0) { // fewer factors of five to multiply in
+        mantissa >>= 1U;
+        ++k;
+    }
+
+    constexpr std::uint64_t kBase = 1000000000U;
+    std::vector<std::uint32_t> limbs; // least significant first
+    for (std::uint64_t rest = mantissa; rest != 0; rest /= kBase) {
+        limbs.push_back(static_cast<std::uint32_t>(rest % kBase));
+    }
+    const auto multiply = [&limbs](std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
+            limb = static_cast<std::uint32_t>(product % kBase);
+            carry = product / kBase;
+        }
+        for (; carry != 0; carry /= kBase) {
+            limbs.push_back(static_cast<std::uint32_t>(carry % kBase));
+        }
+    };
+    // 2^29 and 5^13 keep every product of a limb and a factor below 2^64.
+    for (int left = k; left > 0; left -= 29) {
+        multiply(1U << static_cast<unsigned>(std::min(left, 29)));
+    }
+    for (int left = -k; left > 0; left -= 13) {
+        std::uint32_t factor = 1;
+        for (int i = 0; i < std::min(left, 13); ++i) {
+            factor *= 5U;
+        }
+        multiply(factor);
+    }
+
+    digits.clear();
+    digits.reserve(limbs.size() * 9);
+    for (std::size_t i = limbs.size(); i-- > 0;) {
+        char chunk[16];
+        const auto written = std::to_chars(chunk, chunk + sizeof chunk, limbs[i]).ptr;
+        const auto length = static_cast<std::size_t>(written - chunk);
+        if (i + 1 != limbs.size()) {
+            digits.append(9 - length, '0');
+        }
+        digits.append(chunk, length);
+    }
+    exponent = static_cast<int>(digits.size()) + std::min(k, 0);
+}
+
+// Rounds half away from zero on the exact decimal expansion of the value.
 RoundedDecimal RoundSignificant(long double value, int precision) {
     RoundedDecimal result;
     const long double magnitude = std::fabs(value);
     if (magnitude == 0.0L) {
         return result;
     }
-    int binaryExponent = 0;
-    std::frexp(magnitude, &binaryExponent);
-    const int exactDigits = 70 + std::abs(binaryExponent);
-    std::string text(static_cast<std::size_t>(exactDigits) + 16, '\0');
-    const int length = std::snprintf(text.data(), text.size(), "%.*Le", exactDigits, magnitude);
-    text.resize(static_cast<std::size_t>(length));
-
-    // text is "d.ddd...e[+-]xx".
-    const std::size_t ePos = text.find('e');
     std::string digits;
-    digits.reserve(ePos);
-    for (std::size_t i = 0; i < ePos; ++i) {
-        if (text[i] != '.') {
-            digits += text[i];
-        }
-    }
-    int exponent = std::atoi(text.c_str() + ePos + 1) + 1;
+    int exponent = 0;
+    ExactDecimal(magnitude, digits, exponent);
 
     const std::size_t p = static_cast<std::size_t>(precision);
     if (digits.size() > p) {
@@ -92,11 +134,6 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-locale_t ClassicLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 } // namespace
@@ -184,18 +221,33 @@ double ParseNumber(std::string_view text, char separator) {
         --end;
     }
 
-    // The accepted text, rewritten with a point for the C library's reader.
+    // The accepted text, rewritten with a point for std::from_chars, which reads the same in
+    // every locale. order is the decimal exponent of the first significant digit (plus one),
+    // needed only to tell an overflow from an underflow.
     std::string number;
     std::size_t i = begin;
+    bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) {
-        number += text[i++];
+        negative = text[i] == '-';
+        if (negative) {
+            number += '-';
+        }
+        ++i;
     }
     int mantissaDigits = 0;
     bool separatorSeen = false;
+    bool significant = false;
+    long long order = 0;
     for (; i < end; ++i) {
         if (IsDigit(text[i])) {
             number += text[i];
             ++mantissaDigits;
+            significant = significant || text[i] != '0';
+            if (significant && !separatorSeen) {
+                ++order;
+            } else if (!significant && separatorSeen) {
+                --order;
+            }
         } else if (text[i] == separator && !separatorSeen) {
             separatorSeen = true;
             number += '.';
@@ -209,31 +261,37 @@ double ParseNumber(std::string_view text, char separator) {
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
         number += 'e';
         ++i;
+        bool negativeExponent = false;
         if (i < end && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
             number += text[i++];
         }
         int exponentDigits = 0;
+        long long exponent = 0;
         for (; i < end && IsDigit(text[i]); ++i) {
             number += text[i];
             ++exponentDigits;
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000000LL);
         }
         if (exponentDigits == 0) {
             return fail();
         }
+        order += negativeExponent ? -exponent : exponent;
     }
     if (i != end) {
         return fail();
     }
 
-    errno = 0;
-    char* parsedEnd = nullptr;
-    const double value = strtod_l(number.c_str(), &parsedEnd, ClassicLocale());
-    if (parsedEnd != number.c_str() + number.size()) {
-        return fail();
+    double value = 0.0;
+    const char* first = number.data();
+    const char* last = first + number.size();
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    if (read.ec == std::errc::result_out_of_range && order <= 0) {
+        // A magnitude below the range of a double reads as zero, as the hardware would round it.
+        return negative ? -0.0 : 0.0;
     }
-    // A magnitude beyond the range of a double is no valid value; one below it reads as the
-    // nearest double (possibly zero), as the hardware would round it.
-    if (errno == ERANGE && std::isinf(value)) {
+    // A magnitude beyond the range of a double is no valid value.
+    if (read.ec != std::errc() || read.ptr != last) {
         return fail();
     }
     return value;

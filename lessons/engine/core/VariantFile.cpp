@@ -1,5 +1,7 @@
 #include "lessons/engine/core/VariantFile.h"
 
+#include "common/core/SafeFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,39 +65,33 @@ void ReadVariantTableBytes(void* table, std::size_t tableBytes, const std::files
 
 std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t tableBytes,
                                                   const std::filesystem::path& file) {
-    // No O_CREAT and no O_TRUNC: the file must exist, and bytes past the table stay as they are.
-    // Non-blocking, so that a pipe in place of the file cannot make the open wait for a reader.
-    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
-            return "Файл " + Quoted(file) + " не найден: варианты не записаны.";
-        }
-        return "Файл " + Quoted(file) + " нельзя открыть для записи (" + std::strerror(error) +
-               "): варианты не записаны.";
-    }
+    // The file must exist, and bytes past the table stay as they are: the new image is the table
+    // followed by the old file's tail, written as a whole so that a failure leaves the old file.
+    // Non-blocking, so that a pipe in place of the file cannot make the open wait for a writer.
+    std::string image(static_cast<const char*>(table), tableBytes);
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return "Файл " + Quoted(file) + " не является обычным файлом: варианты не записаны.";
-    }
-    const auto* bytes = static_cast<const unsigned char*>(table);
-    std::size_t done = 0;
-    while (done < tableBytes) {
-        const ssize_t n =
-            ::pwrite(fd.get(), bytes + done, tableBytes - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
+    if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > static_cast<off_t>(tableBytes)) {
+        std::string tail(static_cast<std::size_t>(info.st_size) - tableBytes, '\0');
+        std::size_t done = 0;
+        while (done < tail.size()) {
+            const ssize_t n = ::pread(fd.get(), tail.data() + done, tail.size() - done,
+                                      static_cast<off_t>(tableBytes + done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                return "Файл " + Quoted(file) + " нельзя прочитать (" +
+                       common::SystemErrorText(error) + "): варианты не записаны.";
+            }
+            done += static_cast<std::size_t>(n);
         }
-        if (n <= 0) {
-            const std::string reason = n < 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
-            return "Файл " + Quoted(file) + " записан не полностью" + reason + ": записано " +
-                   std::to_string(done) + " из " + std::to_string(tableBytes) + " байт.";
-        }
-        done += static_cast<std::size_t>(n);
+        image += tail;
     }
-    if (!fd.close()) {
-        return "Файл " + Quoted(file) + " не удалось закрыть после записи (" +
-               std::strerror(errno) + "): варианты могли не сохраниться.";
+    if (const auto failure = common::WriteFileSafely(file, image, common::FileMustExist::Yes)) {
+        return failure->message() + " Варианты не записаны.";
     }
     return std::nullopt;
 }

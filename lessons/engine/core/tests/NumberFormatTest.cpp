@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -239,6 +240,27 @@ TEST(FormatRoundTrip, EighteenDigitsReadBackBitIdentical) {
     for (const double value : {0.1, 1.0 / 3.0, 2.0e-11, 1.7976931348623157e308, 4.94e-324}) {
         EXPECT_EQ(ParseNumber(FormatGeneral(value, 18, ','), ','), value) << value;
     }
+}
+
+// The C library's conversions follow the process locale; in ru_RU.UTF-8 they write a comma. The
+// texts must be the same as in C, whichever locale the window runs in.
+TEST(NumberFormatLocale, TextsDoNotFollowTheProcessLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
+        << "the ru_RU.UTF-8 locale is not installed on this machine (locale -a)";
+    for (const char separator : {',', '.'}) {
+        const std::string s(1, separator);
+        EXPECT_EQ(FormatGeneral(0.0121L, 3, separator), "0" + s + "0121");
+        EXPECT_EQ(FormatGeneral(1.82L, 3, separator), "1" + s + "82");
+        EXPECT_EQ(FormatGeneral(2e-11L, 3, separator), "2E-11");
+        EXPECT_EQ(FormatGeneral(1.23456e-5L, 6, separator), "1" + s + "23456E-5");
+        EXPECT_EQ(FormatGeneral(12345.6L, 6, separator), "12345" + s + "6");
+        EXPECT_EQ(FormatGeneral(10.0L, 3, separator), "10");
+        EXPECT_EQ(FormatExponent(2e-11L, 3, 2, separator), "2" + s + "00E-11");
+        EXPECT_EQ(ParseNumber("1" + s + "23456e-5", separator), 1.23456e-5);
+        EXPECT_EQ(ParseNumber("12345" + s + "6", separator), 12345.6);
+    }
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 } // namespace

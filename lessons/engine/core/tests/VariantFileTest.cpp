@@ -251,9 +251,9 @@ TEST_F(VariantFileTest, WriteToADirectoryReportsIt) {
     EXPECT_NE(error->find(file_.string()), std::string::npos) << *error;
 }
 
-TEST_F(VariantFileTest, ShortWriteIsReported) {
-    // A file-size limit below the table's size lets the first bytes in and refuses the rest.
-    WriteBytes({});
+TEST_F(VariantFileTest, ShortWriteIsReportedAndLeavesTheOldFile) {
+    // A file-size limit below the table's size would let only the first bytes in.
+    WriteBytes(std::vector<unsigned char>(16, 0x5A));
     EXPECT_TRUE(InChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
@@ -262,8 +262,9 @@ TEST_F(VariantFileTest, ShortWriteIsReported) {
         }
         const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
         return error.has_value() && error->find(file_.string()) != std::string::npos &&
-               error->find("1000 из 1440") != std::string::npos;
+               error->find("превышен допустимый размер файла") != std::string::npos;
     }));
+    EXPECT_EQ(ReadBytes(), std::vector<unsigned char>(16, 0x5A));
 }
 
 TEST_F(VariantFileTest, PipeInPlaceOfTheFileIsReportedWithoutWaiting) {
