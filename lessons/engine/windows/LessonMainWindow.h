@@ -87,6 +87,7 @@ protected:
     QLabel* makeAnswerPrompt();  // Label19
 
 private:
+    void followListSelection();
     void updateButtons();
     void displayProblem();
     void writeLabel(const LabelText& text);

@@ -3,12 +3,52 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QFont>
+#include <QStringList>
 
 namespace lessons {
+namespace {
+
+// The picture's markup as plain text: sub- and superscripts of digits and signs as their Unicode
+// forms, other scripts as they are (a subscript letter such as "α_{мк}" reads "αмк").
+QString PlainReading(const QString& markup) {
+    static const QString kDigits = QStringLiteral("0123456789+-−=()");
+    static const QString kSub = QStringLiteral("₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎");
+    static const QString kSup = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁻⁼⁽⁾");
+    QString plain;
+    for (qsizetype i = 0; i < markup.size(); ++i) {
+        const QChar c = markup.at(i);
+        if ((c == u'_' || c == u'^') && i + 1 < markup.size() && markup.at(i + 1) == u'{') {
+            const qsizetype close = markup.indexOf(u'}', i + 2);
+            if (close > 0) {
+                const QString inner = markup.mid(i + 2, close - i - 2);
+                const QString& forms = c == u'_' ? kSub : kSup;
+                QString mapped;
+                for (const QChar d : inner) {
+                    const qsizetype at = kDigits.indexOf(d);
+                    if (at < 0) {
+                        mapped.clear();
+                        break;
+                    }
+                    mapped += forms.at(at);
+                }
+                if (mapped.isEmpty()) {
+                    mapped = c == u'^' ? QStringLiteral("^") + inner : inner;
+                }
+                plain += mapped;
+                i = close;
+                continue;
+            }
+        }
+        plain += c;
+    }
+    return plain;
+}
+
+} // namespace
 
 SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout)
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
-      pictureFile_(layout.picture),
+      pictureFile_(layout.picture), reading_(layout.reading),
       image_(makePictureBox(this, QStringLiteral("Image1"), layout.caption)) {
     image_->move(0, 0);
     QFont font(QStringLiteral("Times New Roman"));
@@ -23,10 +63,45 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
         label->setGeometry(place.rect);
         label->raise();
     }
+    updateDescription();
+}
+
+QString SolutionWindow::description() const {
+    QStringList lines;
+    QString line;
+    for (const ReadingPiece& piece : reading_) {
+        if (piece.newLine && !line.isEmpty()) {
+            lines << line;
+            line.clear();
+        }
+        QString text;
+        if (piece.label.isEmpty()) {
+            text = PlainReading(piece.text);
+        } else if (const auto* label = findChild<QLabel*>(piece.label)) {
+            text = label->text();
+        }
+        if (!text.isEmpty()) {
+            if (!line.isEmpty()) {
+                line += u' ';
+            }
+            line += text;
+        }
+    }
+    if (!line.isEmpty()) {
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+void SolutionWindow::updateDescription() {
+    const QString text = description();
+    setAccessibleDescription(text);
+    image_->setAccessibleDescription(text);
 }
 
 void SolutionWindow::openSolution() {
     showNonModal();
+    updateDescription();
     loadPicture(image_, pictureFile_);
     image_->lower(); // the labels stay above the picture
 }

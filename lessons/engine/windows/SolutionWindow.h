@@ -19,6 +19,14 @@ struct LabelPlace {
     QRect rect;   // in picture pixels; the picture sits at the window's top-left corner
 };
 
+// One piece of the worked solution in reading order: a text of the picture (with its sub- and
+// superscript markup "_{...}", "^{...}") or the label standing in a blank of it.
+struct ReadingPiece {
+    QString text;         // a text of the picture; empty for a label
+    QString label;        // the label's object name; empty for a text
+    bool newLine = false; // the piece begins a line of its own
+};
+
 struct SolutionLayout {
     QString formName; // "Form4"
     QString caption;
@@ -26,6 +34,7 @@ struct SolutionLayout {
     QString picture; // relative to the working directory, "images/решение№1.bmp"
     int labelPixelSize = 16;
     std::vector<LabelPlace> labels;
+    std::vector<ReadingPiece> reading; // the picture read aloud, with the labels in place
 };
 
 class SolutionWindow : public SecondaryWindow {
@@ -39,8 +48,15 @@ public:
 
     QLabel* picture() const { return image_; }
 
+    // The text alternative of the picture: the worked solution, line by line, with the labels'
+    // current texts in their blanks. It is the accessible description of the window and of its
+    // picture; the lesson's check calls it once it has written the labels.
+    void updateDescription();
+    QString description() const;
+
 private:
     QString pictureFile_;
+    std::vector<ReadingPiece> reading_;
     QLabel* image_;
 };
 

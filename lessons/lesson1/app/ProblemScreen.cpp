@@ -98,18 +98,65 @@ constexpr std::string_view kVisible56[] = {"Image1"sv, "Edit5"sv,  "Label9"sv, "
 constexpr std::string_view kOneAnswer[] = {"Edit2"sv};
 constexpr std::string_view kThreeAnswers[] = {"Edit2"sv, "Edit3"sv, "Edit4"sv};
 
+constexpr std::string_view kDelta = "Δ, относительная разность показателей преломления"sv;
+
+constexpr SpokenName kNames1[] = {{"Image1"sv, "Δ"sv},
+                                  {"Edit5"sv, kDelta},
+                                  {"Edit6"sv, "n₂, показатель преломления оболочки"sv},
+                                  {"Image2"sv, "tg δ"sv},
+                                  {"Edit7"sv, "tg δ, тангенс угла диэлектрических потерь"sv},
+                                  {"Image3"sv, "Δα"sv},
+                                  {"Edit2"sv, "Δα, изменение собственных потерь, дБ/км"sv}};
+constexpr SpokenName kNames2[] = {
+    {"Image1"sv, "λ₁"sv}, {"Edit5"sv, "λ₁, первая длина волны, мкм"sv},
+    {"Image6"sv, "λ₂"sv}, {"Edit6"sv, "λ₂, вторая длина волны, мкм"sv},
+    {"Image2"sv, "λ₃"sv}, {"Edit7"sv, "λ₃, третья длина волны, мкм"sv},
+    {"Image3"sv, "α₁"sv}, {"Edit2"sv, "α₁, дополнительное затухание на длине волны λ₁, дБ/км"sv},
+    {"Image4"sv, "α₂"sv}, {"Edit3"sv, "α₂, дополнительное затухание на длине волны λ₂, дБ/км"sv},
+    {"Image5"sv, "α₃"sv}, {"Edit4"sv, "α₃, дополнительное затухание на длине волны λ₃, дБ/км"sv}};
+constexpr SpokenName kNames3[] = {
+    {"Image1"sv, "Δ"sv},
+    {"Edit5"sv, kDelta},
+    {"Edit6"sv, "Nн, число микроизгибов"sv},
+    {"Image2"sv, "Yн"sv},
+    {"Edit7"sv, "Yн, высота микроизгибов, мм"sv},
+    {"Edit9"sv, "Eо, модуль упругости оболочки, Н/м²"sv},
+    {"Edit11"sv, "Eс, модуль упругости сердцевины, Н/м²"sv},
+    {"Image3"sv, "αмк"sv},
+    {"Edit2"sv, "αмк, дополнительное затухание на микроизгибах, дБ/км"sv}};
+constexpr SpokenName kNames4[] = {
+    {"Image1"sv, "x"sv},
+    {"Edit5"sv, "x, радиальное смещение торцов, мкм"sv},
+    {"Image3"sv, "αр"sv},
+    {"Edit2"sv, "αр, потери из-за радиального смещения торцов, дБ"sv}};
+constexpr SpokenName kNames5[] = {{"Image1"sv, "Δ"sv},
+                                  {"Edit5"sv, kDelta},
+                                  {"Edit6"sv, "n₁, показатель преломления сердцевины"sv},
+                                  {"Image2"sv, "θ"sv},
+                                  {"Edit7"sv, "θ, угловое смещение торцов, градусы"sv},
+                                  {"Image3"sv, "αу"sv},
+                                  {"Edit2"sv, "αу, потери из-за углового смещения торцов, дБ"sv}};
+constexpr SpokenName kNames6[] = {{"Image1"sv, "Δ"sv},
+                                  {"Edit5"sv, kDelta},
+                                  {"Edit6"sv, "n₂, показатель преломления оболочки"sv},
+                                  {"Image2"sv, "s"sv},
+                                  {"Edit7"sv, "s, осевое смещение торцов, мкм"sv},
+                                  {"Image3"sv, "αо"sv},
+                                  {"Edit2"sv, "αо, потери из-за осевого смещения торцов, дБ"sv}};
+
 constexpr std::array<ProblemScreen, 6> kScreens = {{
     {"Задача №1 "sv, kBody1, ""sv, "дБ/км"sv, "n="sv, "2"sv, kGivens1, kPictures1, kVisible1,
-     kOneAnswer},
-    {"Задача №2"sv, kBody2, ""sv, ""sv, ""sv, ""sv, kGivens2, kPictures2, kVisible2, kThreeAnswers},
+     kOneAnswer, kNames1},
+    {"Задача №2"sv, kBody2, ""sv, ""sv, ""sv, ""sv, kGivens2, kPictures2, kVisible2, kThreeAnswers,
+     kNames2},
     {"Задача №3"sv, kBody3, ""sv, "дБ/км"sv, "N="sv, "н"sv, kGivens3, kPictures3, kVisible3,
-     kOneAnswer},
+     kOneAnswer, kNames3},
     {"Задача №4"sv, kBody4, "Смещение торцов дано в мкм."sv, "дБ"sv, ""sv, ""sv, kGivens4,
-     kPictures4, kVisible4, kOneAnswer},
+     kPictures4, kVisible4, kOneAnswer, kNames4},
     {"Задача №5"sv, kBody5, "Угловое смещение дано в градусах."sv, "дБ"sv, "n="sv, "1"sv, kGivens5,
-     kPictures5, kVisible56, kOneAnswer},
+     kPictures5, kVisible56, kOneAnswer, kNames5},
     {"Задача №6"sv, kBody6, "Осевое смещение дано в мкм."sv, "дБ"sv, "n="sv, "2"sv, kGivens6,
-     kPictures6, kVisible56, kOneAnswer},
+     kPictures6, kVisible56, kOneAnswer, kNames6},
 }};
 
 std::string FormatGiven(long double value, GivenFormat format, LessonEdition edition,

@@ -35,6 +35,13 @@ struct PictureLoad {
     std::string_view file; // "images/1.bmp"
 };
 
+// The name a screen reader speaks for a control on one problem: what the value, the answer or the
+// symbol in a picture stands for.
+struct SpokenName {
+    std::string_view control; // "Edit5", "Image1"
+    std::string_view name; // "Δ, относительная разность показателей преломления"
+};
+
 struct ProblemScreen {
     std::string_view heading;               // first line of the statement
     std::span<const std::string_view> body; // the statement's lines
@@ -46,6 +53,7 @@ struct ProblemScreen {
     std::span<const PictureLoad> pictures;
     std::span<const std::string_view> visible; // the problem-dependent controls shown
     std::span<const std::string_view> answerFields;
+    std::span<const SpokenName> names; // every given field, answer field and picture shown
 };
 
 inline constexpr int kFirstProblem = 1;

@@ -72,11 +72,21 @@ lessons::SolutionLayout SolutionLayoutOf(int form) {
     layout.size = QSize(696, kWindows[static_cast<std::size_t>(problem - 1)].height);
     layout.picture = QStringLiteral("images/") + QString::fromStdString(file);
     layout.labelPixelSize = problem == 1 ? 13 : 16;
+    int previousX = -1;
+    int previousBaseline = -1;
     for (const auto& item : picture->items) {
-        if (item.kind == picturegen::ItemKind::Blank) {
-            layout.labels.push_back(
-                {QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())),
-                 QRect(item.x, item.y, item.size, item.height)});
+        const QString text =
+            QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
+        // A text on another baseline, or a step back to the left, begins the next line.
+        const bool isText = item.kind == picturegen::ItemKind::Text;
+        const bool newLine = item.x <= previousX || (isText && item.y != previousBaseline);
+        previousX = item.x;
+        if (isText) {
+            previousBaseline = item.y;
+            layout.reading.push_back({text, QString(), newLine});
+        } else {
+            layout.labels.push_back({text, QRect(item.x, item.y, item.size, item.height)});
+            layout.reading.push_back({QString(), text, newLine});
         }
     }
     return layout;

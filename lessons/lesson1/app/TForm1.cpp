@@ -206,6 +206,18 @@ void TForm1::buildProblemArea() {
         tabOrder << control(QString::fromUtf8(name));
     }
     setProblemTabOrder(tabOrder);
+
+    // Until a problem names them, each control carries the name of the first problem that shows
+    // it.
+    for (int problem = kProblemCount; problem >= 1; --problem) {
+        applySpokenNames(*FindProblemScreen(problem));
+    }
+}
+
+void TForm1::applySpokenNames(const ProblemScreen& screen) {
+    for (const SpokenName& spoken : screen.names) {
+        control(Q(spoken.control))->setAccessibleName(Q(spoken.name));
+    }
 }
 
 void TForm1::placeSubscript() {
@@ -229,6 +241,7 @@ void TForm1::showitems(int problem) {
     for (const PictureLoad& load : screen->pictures) {
         lessons::loadPicture(qobject_cast<QLabel*>(control(Q(load.box))), Q(load.file));
     }
+    applySpokenNames(*screen);
     for (const auto name : ProblemControls()) {
         const bool shown = std::find(screen->visible.begin(), screen->visible.end(), name) !=
                            screen->visible.end();

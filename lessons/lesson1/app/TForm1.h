@@ -33,6 +33,7 @@ protected:
 private:
     void buildProblemArea();
     void placeSubscript();
+    void applySpokenNames(const ProblemScreen& screen);
 
     LessonEdition edition_;
     VariantTable table_;

@@ -147,9 +147,8 @@ void TForm1::buildProblemArea() {
             picture(N("Image", i + 4), QStringLiteral("Обозначение ответа %1").arg(i + 1)), row, 0);
         auto* answer = edit(N("Edit", i + 5), QStringLiteral("Ответ %1").arg(i + 1));
         answer->setMaxLength(kAnswerBoxLength);
-        if (i == 0 || i == 3) {
-            answer->setFocusPolicy(Qt::ClickFocus); // Edit5 and Edit8 are skipped by Tab
-        }
+        // Every answer box stays in the Tab chain: a student on the keyboard alone must reach
+        // Edit5, the only answer box of problems 1 and 2.
         grid->addWidget(answer, row, 1);
         grid->addWidget(label(N("Label", unitLabels[i]), QStringLiteral("нс")), row++, 2);
     }

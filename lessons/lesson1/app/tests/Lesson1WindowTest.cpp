@@ -1,6 +1,7 @@
 // Lesson 1's windows driven by their controls' names, as a student and an author use them, in a
 // copy of the demo folder (dano.dat and images/) as working directory.
 
+#include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
@@ -360,6 +361,146 @@ private slots:
         click("Button4");
         click("Button3");
         QCOMPARE(form_->run().variantNumber(), 10);
+    }
+
+    void theVariantChosenThroughTheAccessibilityInterfaceIsTheOneUsed_data() {
+        QTest::addColumn<bool>("byToggle");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("item's Toggle, \"0\"") << true << 10;
+        QTest::newRow("list's row selection, \"5\"") << false << 5;
+    }
+    void theVariantChosenThroughTheAccessibilityInterfaceIsTheOneUsed() {
+        QFETCH(bool, byToggle);
+        QFETCH(int, variant);
+        open();
+        auto* combo = ctl<QComboBox>("ComboBox1");
+        QVERIFY(byToggle ? accessible::chooseByToggle(combo, QString::number(variant % 10))
+                         : accessible::chooseBySelection(combo, variant - 1));
+        QCOMPARE(combo->currentIndex(), variant - 1);
+        QVERIFY(accessible::press(ctl("Button1")));
+        QCOMPARE(form_->run().variantNumber(), variant);
+        QCOMPARE(text("Edit5"), QString::fromStdString(lessons::FormatGeneral(
+                                    readTable().value(variant, lesson1::P1_Delta), 3, ',')));
+    }
+
+    void everyFieldAndPictureIsNamedByWhatItHolds_data() {
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const auto row = [](int problem, const char* control, const char* name) {
+            QTest::addRow("%d %s", problem, control)
+                << problem << QString::fromUtf8(control) << QString::fromUtf8(name);
+        };
+        row(1, "Edit5", "Δ, относительная разность показателей преломления");
+        row(1, "Edit6", "n₂, показатель преломления оболочки");
+        row(1, "Edit7", "tg δ, тангенс угла диэлектрических потерь");
+        row(1, "Image2", "tg δ");
+        row(1, "Edit2", "Δα, изменение собственных потерь, дБ/км");
+        row(2, "Edit5", "λ₁, первая длина волны, мкм");
+        row(2, "Image1", "λ₁");
+        row(2, "Edit4", "α₃, дополнительное затухание на длине волны λ₃, дБ/км");
+        row(3, "Edit6", "Nн, число микроизгибов");
+        row(3, "Edit11", "Eс, модуль упругости сердцевины, Н/м²");
+        row(4, "Edit5", "x, радиальное смещение торцов, мкм");
+        row(4, "Edit2", "αр, потери из-за радиального смещения торцов, дБ");
+        row(5, "Edit6", "n₁, показатель преломления сердцевины");
+        row(5, "Edit7", "θ, угловое смещение торцов, градусы");
+        row(6, "Edit7", "s, осевое смещение торцов, мкм");
+        row(6, "Image1", "Δ"); // the picture kept from problem 5
+    }
+    void everyFieldAndPictureIsNamedByWhatItHolds() {
+        QFETCH(int, problem);
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        open();
+        click("Button1");
+        goTo(problem);
+        QCOMPARE(accessible::name(ctl(control.toUtf8().constData())), name);
+        // Every shown edit box and picture of the problem has a name, each edit box its own.
+        QStringList editNames;
+        for (QWidget* w : form_->findChildren<QWidget*>()) {
+            const bool edit = qobject_cast<QLineEdit*>(w) != nullptr;
+            const bool picture =
+                qobject_cast<QLabel*>(w) != nullptr && w->objectName().startsWith(u"Image");
+            if (w->window() == form_.get() && w->isVisible() && (edit || picture)) {
+                QVERIFY2(!accessible::name(w).isEmpty(), qPrintable(w->objectName()));
+                if (edit) {
+                    editNames << accessible::name(w);
+                }
+            }
+        }
+        const qsizetype shown = editNames.size();
+        editNames.removeDuplicates();
+        QCOMPARE(editNames.size(), shown);
+    }
+
+    void aWholeLessonThroughTheAccessibilityInterfaceEndsAsWithThePointer() {
+        // With the pointer and the keys.
+        const QStringList answers = {QStringLiteral("0,5"), QStringLiteral("0,6"),
+                                     QStringLiteral("0,7"), QStringLiteral("0,2"),
+                                     QStringLiteral("0,3"), QStringLiteral("0,4")};
+        const auto results = [this] {
+            QStringList texts;
+            for (QLabel* l : form_->results()->findChildren<QLabel*>()) {
+                texts << l->objectName() + u'=' + l->text();
+            }
+            texts.sort();
+            return texts;
+        };
+        open();
+        type("Edit1", QStringLiteral("Ivanov"));
+        ctl<QComboBox>("ComboBox1")->setCurrentIndex(2);
+        click("Button1");
+        for (int problem = 1; problem <= 6; ++problem) {
+            goTo(problem);
+            type("Edit2", answers[problem - 1]);
+            if (problem == 2) {
+                type("Edit3", QStringLiteral("0,8"));
+                type("Edit4", QStringLiteral("0,9"));
+            }
+            click("Button2");
+        }
+        click("Button5");
+        const QStringList byPointer = results();
+        QVERIFY(form_->results()->isVisible());
+
+        // Through the accessibility interface alone.
+        open();
+        accessible::setText(ctl("Edit1"), QStringLiteral("Ivanov"));
+        QVERIFY(accessible::chooseByToggle(ctl("ComboBox1"), QStringLiteral("3")));
+        QVERIFY(accessible::press(ctl("Button1")));
+        for (int problem = 1; problem <= 6; ++problem) {
+            if (problem > 1) {
+                QVERIFY(accessible::press(ctl("Button4")));
+            }
+            accessible::setText(ctl("Edit2"), answers[problem - 1]);
+            if (problem == 2) {
+                accessible::setText(ctl("Edit3"), QStringLiteral("0,8"));
+                accessible::setText(ctl("Edit4"), QStringLiteral("0,9"));
+            }
+            QVERIFY(accessible::press(ctl("Button2")));
+        }
+        QVERIFY(accessible::press(ctl("Button5")));
+        QCOMPARE(form_->run().variantNumber(), 3);
+        QCOMPARE(results(), byPointer);
+        QVERIFY(messages_.empty());
+
+        // Each solution picture reads its worked solution with the variant's numbers.
+        QVERIFY(accessible::press(in(form_->results(), "Button5")));
+        auto* solution = form_->solution(8);
+        QVERIFY(solution->isVisible());
+        const QString read = accessible::description(solution->picture());
+        QCOMPARE(accessible::description(solution), read);
+        QVERIFY2(read.startsWith(QStringLiteral("Решение задачи №5\n1. Показатель преломления "
+                                                "оболочки:\nn₂ = n₁ · √(1 − 2Δ) = ")),
+                 qPrintable(read));
+        for (int n = 1; n <= 4; ++n) {
+            const QString value =
+                label(solution, QStringLiteral("Label%1").arg(n).toUtf8().constData());
+            QVERIFY(!value.isEmpty());
+            QVERIFY2(read.contains(value), qPrintable(value));
+        }
+        QVERIFY(read.contains(QStringLiteral("NA = √(n₁² − n₂²) = ")));
     }
 
     void theTwoEditionsShowTheGivensAndStatementTheirWay_data() {

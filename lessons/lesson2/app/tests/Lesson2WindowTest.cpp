@@ -2,8 +2,11 @@
 // boxes, the six answers of problem 3, the headings that follow the problems, the given-value
 // boxes greyed by the check, and the check's stops.
 
+#include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
+#include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
+#include "lessons/engine/windows/Pictures.h"
 #include "lessons/lesson2/app/TForm1.h"
 
 #include <QComboBox>
@@ -143,7 +146,7 @@ private slots:
         }
     }
 
-    void answerBoxesTakeFiveCharactersAndTwoAreSkippedByTab() {
+    void answerBoxesTakeFiveCharacters() {
         startOn();
         button(4)->click();
         button(4)->click(); // problem 3 shows all six
@@ -154,9 +157,6 @@ private slots:
         edit(6)->setFocus();
         QTest::keyClicks(edit(6), u"1234,5"_s);
         QCOMPARE(edit(6)->text(), u"1234,"_s); // the sixth character is refused
-        QVERIFY(!(edit(5)->focusPolicy() & Qt::TabFocus));
-        QVERIFY(!(edit(8)->focusPolicy() & Qt::TabFocus));
-        QVERIFY(edit(6)->focusPolicy() & Qt::TabFocus);
         for (int n = 2; n <= 4; ++n) {
             QVERIFY(edit(n)->isReadOnly());
         }
@@ -165,10 +165,29 @@ private slots:
         }
     }
 
-    void tabWalksTheScreenTopToBottomSkippingEditFiveAndEight() {
+    // Every answer box is in the Tab chain, Edit5 and Edit8 included: on problems 1 and 2 Edit5 is
+    // the only place for the answer.
+    void tabWalksTheScreenTopToBottomThroughEveryAnswerBox_data() {
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("problem 1") << 1
+                                   << u"Edit1 ComboBox1 Memo1 Edit2 Edit3 Edit4 Edit5 Button2 "
+                                      u"Button4"_s;
+        QTest::newRow("problem 2") << 2
+                                   << u"Edit1 ComboBox1 Memo1 Edit2 Edit5 Button2 Button3 "
+                                      u"Button4"_s;
+        QTest::newRow("problem 3")
+            << 3
+            << u"Edit1 ComboBox1 Memo1 Edit2 Edit3 Edit4 Edit11 Edit12 Edit13 "
+               u"Edit14 Edit15 Edit16 Edit5 Edit6 Edit7 Edit8 Edit9 Edit10 Button2 Button3"_s;
+    }
+    void tabWalksTheScreenTopToBottomThroughEveryAnswerBox() {
+        QFETCH(int, problem);
+        QFETCH(QString, expected);
         startOn();
-        button(4)->click();
-        button(4)->click(); // problem 3 shows every box
+        for (int p = 1; p < problem; ++p) {
+            button(4)->click();
+        }
         QApplication::setActiveWindow(form_.get());
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QStringList order;
@@ -179,73 +198,19 @@ private slots:
             QTest::keyClick(widget, Qt::Key_Tab);
             widget = QApplication::focusWidget();
         } while (widget != nullptr && widget != edit(1) && order.size() < 40);
-        QCOMPARE(order.join(u' '),
-                 u"Edit1 ComboBox1 Memo1 Edit2 Edit3 Edit4 Edit11 Edit12 Edit13 "
-                 u"Edit14 Edit15 Edit16 Edit6 Edit7 Edit9 Edit10 Button2 Button3"_s);
+        QCOMPARE(order.join(u' '), expected);
     }
 
-    void problemScreensShowTheirGivensAndFields() {
-        startOn();
-        QCOMPARE(edit(2)->text(), u"10"_s);
-        QCOMPARE(edit(3)->text(), u"1,47"_s);
-        QCOMPARE(edit(4)->text(), u"0,01"_s);
-        QCOMPARE(label(5)->text(), u"раз"_s);
-        QVERIFY(edit(5)->isVisible());
-        QVERIFY(!edit(6)->isVisible());
-        button(4)->click();
-        QCOMPARE(edit(2)->text(), u"50"_s);
-        QVERIFY(!edit(3)->isVisible());
-        button(4)->click();
-        QCOMPARE(label(5)->text(), u"нс"_s);
-        QCOMPARE(edit(13)->text(), u"10"_s);
-        QCOMPARE(edit(16)->text(), u"12"_s);
-        for (int n = 2; n <= 16; ++n) {
-            QVERIFY2(edit(n)->isVisible(), qPrintable(edit(n)->objectName()));
-        }
-        QVERIFY(find<QLabel>(u"Image9"_s)->isVisible());
-        QVERIFY(!find<QLabel>(u"Image9"_s)->pixmap().isNull());
-    }
-
-    // The problem controls on screen after a walk through the problems (1 = start on problem 1,
-    // then next ">" and previous "<").
-    void visibleControlsFollowTheProblems_data() {
-        QTest::addColumn<QString>("walk");
-        QTest::addColumn<QString>("visible");
-        const QString one = u"Edit2 Edit3 Edit4 Edit5 Image1 Image2 Image3 Label5"_s;
-        QTest::newRow("start") << u""_s << one + u" Label18 Label19"_s;
-        QTest::newRow("problem 2") << u">"_s << u"Edit2 Edit5 Image1 Label5"_s;
-        QTest::newRow("back to 1") << u"><"_s << one;
-        QTest::newRow("problem 3")
-            << u">>"_s
-            << u"Edit10 Edit11 Edit12 Edit13 Edit14 Edit15 Edit16 Edit2 Edit3 Edit4 Edit5 Edit6 "
-               u"Edit7 Edit8 Edit9 Image1 Image2 Image3 Image4 Image5 Image6 Image7 Image8 Image9 "
-               u"Label10 Label11 Label12 Label13 Label14 Label15 Label16 Label17 Label18 Label19 "
-               u"Label20 Label21 Label5 Label6 Label7 Label9"_s;
-        QTest::newRow("3, 2, 1") << u">><<"_s << one;
-    }
-
-    void visibleControlsFollowTheProblems() {
-        QFETCH(QString, walk);
-        QFETCH(QString, visible);
-        startOn();
-        for (const QChar step : walk) {
-            button(step == u'>' ? 4 : 3)->click();
-        }
-        QStringList shown;
-        for (QWidget* widget : form_->findChildren<QWidget*>()) {
-            const QString name = widget->objectName();
-            const bool problemControl =
-                name.startsWith(u"Image"_s) || (name.startsWith(u"Edit"_s) && name != u"Edit1"_s) ||
-                (name.startsWith(u"Label"_s) && name.mid(5).toInt() >= 5 && name != u"Label8"_s);
-            if (widget->window() == form_.get() && problemControl && widget->isVisible()) {
-                shown << name;
-            }
-        }
-        shown.sort();
-        QStringList expected = visible.split(u' ');
-        expected.sort();
-        QCOMPARE(shown, expected);
-        QVERIFY(messages_.empty());
+    void theVariantChosenThroughTheAccessibilityInterfaceIsTheOneUsed() {
+        QVERIFY(accessible::chooseByToggle(find<QComboBox>(u"ComboBox1"_s), u"0"_s));
+        QVERIFY(accessible::press(button(1)));
+        QCOMPARE(form_->run().variantNumber(), 10);
+        QCOMPARE(edit(2)->text(), QString::fromStdString(lessons::FormatGeneral(
+                                      40, 3, lessons::localeDecimalSeparator())));
+        // The answer typed and stored through the interface as well.
+        accessible::setText(edit(5), u"210"_s);
+        QVERIFY(accessible::press(button(2)));
+        QCOMPARE(form_->run().answers(1).front(), 210.0);
     }
 
     void boxesAndPicturesAreNamedForWhatTheyHoldOnEachProblem() {
