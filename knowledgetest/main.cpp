@@ -1,7 +1,7 @@
 // The knowledge test: reads mc.ini beside its program file and runs one test in its window.
 
 #include "common/core/ConfigFile.h"
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 #include "knowledgetest/windows/TForm1.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
+#include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
-#include "common/widgets/PageControl.h"
 #include "common/widgets/WindowPlacement.h"
 
 #include <QFontMetrics>
@@ -90,7 +90,8 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     // Both children fill Panel1; the cover lies over the page.
     auto* stack = new QGridLayout(panel1_);
     stack->setContentsMargins(1, 1, 1, 1);
-    webBrowser1_ = new common::PageControl(u"WebBrowser1"_s, panel1_);
+    webBrowser1_ = common::CreateWebPageControl(panel1_);
+    webBrowser1_->setObjectName(u"WebBrowser1"_s);
     stack->addWidget(webBrowser1_, 0, 0);
     panel2_ = new CoverPanel(panel1_);
     panel2_->setObjectName(u"Panel2"_s);
@@ -99,7 +100,8 @@ TForm1::TForm1(Environment environment, QWidget* parent)
 
     label1_ = CoverLine(u"Label1"_s, u"Доступ к информации"_s, panel2_, 160);
     label2_ = CoverLine(u"Label2"_s, u"временно заблокирован"_s, panel2_, 204);
-    webBrowser2_ = new common::PageControl(u"WebBrowser2"_s, panel2_);
+    webBrowser2_ = common::CreateWebPageControl(panel2_);
+    webBrowser2_->setObjectName(u"WebBrowser2"_s);
     panel2_->setLockPage(webBrowser2_);
     panel2_->hide();
 

@@ -1,4 +1,4 @@
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 #include "pagereader/ReaderWindow.h"
 
 #include <QApplication>

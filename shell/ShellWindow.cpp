@@ -2,8 +2,8 @@
 
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
+#include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
-#include "common/widgets/PageControl.h"
 #include "common/widgets/WindowPlacement.h"
 
 #include <QFrame>
@@ -91,7 +91,8 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     panel1_->setGeometry(kMargin, kPanelTop, kPanelWidth, kPanelHeight);
     auto* fill = new QVBoxLayout(panel1_);
     fill->setContentsMargins(1, 1, 1, 1);
-    webBrowser1_ = new common::PageControl(u"WebBrowser1"_s, panel1_);
+    webBrowser1_ = common::CreateWebPageControl(panel1_);
+    webBrowser1_->setObjectName(u"WebBrowser1"_s);
     fill->addWidget(webBrowser1_);
 
     panel5_ = makeAboutPanel(panel1_);

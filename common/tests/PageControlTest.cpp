@@ -1,4 +1,4 @@
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineView>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -25,30 +27,32 @@ private slots:
 
     void relativeNameLoadsAgainstTheCurrentDirectoryAndShows() {
         QVERIFY(QDir::setCurrent(dir_.path()));
-        common::PageControl control(u"WebBrowser1"_s, nullptr);
-        QCOMPARE(control.objectName(), u"WebBrowser1"_s);
-        control.resize(320, 200);
-        control.show();
-        QSignalSpy completed(&control, &common::PageControl::navigateComplete);
-        control.navigate(u"страница 1.html"_s);
+        std::unique_ptr<common::PageControl> control(common::CreateWebPageControl(nullptr));
+        control->resize(320, 200);
+        control->show();
+        QSignalSpy completed(control.get(), &common::PageControl::navigateComplete);
+        control->navigate(u"страница 1.html"_s);
         QVERIFY(completed.wait(30000));
         QCOMPARE(completed.count(), 1);
-        QCOMPARE(control.url(), QUrl::fromLocalFile(dir_.filePath(u"страница 1.html"_s)));
+        QCOMPARE(control->lastNavigation(), u"страница 1.html"_s);
+        auto* view = control->findChild<QWebEngineView*>();
+        QVERIFY(view);
+        QCOMPARE(view->url(), QUrl::fromLocalFile(dir_.filePath(u"страница 1.html"_s)));
 
         QString text;
-        control.page()->toPlainText([&text](const QString& t) { text = t; });
+        view->page()->toPlainText([&text](const QString& t) { text = t; });
         QTRY_COMPARE_WITH_TIMEOUT(text.trimmed(), u"Затухание"_s, 10000);
         // The page is painted into the window, so that a grab shows it.
-        QTRY_COMPARE_WITH_TIMEOUT(control.grab().toImage().pixelColor(300, 180), QColor(0xc0, 0, 0),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(control->grab().toImage().pixelColor(300, 180),
+                                  QColor(0xc0, 0, 0), 10000);
     }
 
     void missingPageStillCompletes() {
-        common::PageControl control(u"WebBrowser2"_s, nullptr);
-        QSignalSpy completed(&control, &common::PageControl::navigateComplete);
-        control.navigate(dir_.filePath(u"absent.html"_s));
+        std::unique_ptr<common::PageControl> control(common::CreateWebPageControl(nullptr));
+        QSignalSpy completed(control.get(), &common::PageControl::navigateComplete);
+        control->navigate(dir_.filePath(u"absent.html"_s));
         QVERIFY(completed.wait(30000));
-        QCOMPARE(control.lastNavigation(), dir_.filePath(u"absent.html"_s));
+        QCOMPARE(control->lastNavigation(), dir_.filePath(u"absent.html"_s));
     }
 };
 

@@ -4,7 +4,7 @@
 // Usage: test_screenshots <installed package folder> <output folder>
 
 #include "common/core/ConfigFile.h"
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/windows/TForm1.h"

@@ -1,8 +1,8 @@
 // The test's window on the package's real page control: a question's page is shown beside its
 // options once the browser engine has loaded it, and the review shows it again.
 
+#include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
-#include "common/widgets/PageControl.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/windows/TForm1.h"
 

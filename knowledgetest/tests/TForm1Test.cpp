@@ -30,14 +30,16 @@ using namespace knowledgetest;
 namespace {
 
 // Completes every navigation on the next turn of the event loop.
-class FakePage final : public PageControl {
+class FakePage final : public common::PageControl {
 public:
     using PageControl::PageControl;
-    void navigate(const QString& fullName) override {
+    QStringList navigations;
+
+protected:
+    void startLoading(const QString& fullName) override {
         navigations << fullName;
         QTimer::singleShot(0, this, [this] { emit navigateComplete(); });
     }
-    QStringList navigations;
 };
 
 int RightOptionOf(int question) {

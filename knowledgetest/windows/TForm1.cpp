@@ -168,7 +168,7 @@ QString OptionCaption(const QRadioButton& button, const QString& text, int butto
 
 } // namespace
 
-TForm1::TForm1(QString ownFolder, PageControlFactory pageFactory, QWidget* parent)
+TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidget* parent)
     : QWidget(parent), ownFolder_(std::move(ownFolder)), pageFactory_(std::move(pageFactory)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Тест"_s);
@@ -217,7 +217,7 @@ void TForm1::buildQuestionScreen() {
     pageLayout->setContentsMargins(1, 1, 1, 1);
     pageLayout->addWidget(WebBrowser2);
     Panel12->hide();
-    connect(WebBrowser2, &PageControl::navigateComplete, this,
+    connect(WebBrowser2, &common::PageControl::navigateComplete, this,
             [this] { common::runGuarded([this] { WebBrowser2NavigateComplete2(); }); });
 
     const int stripTop = kAreaHeight + 12;
@@ -375,7 +375,7 @@ void TForm1::buildReviewPanel() {
     pageLayout->setContentsMargins(1, 1, 1, 1);
     pageLayout->addWidget(WebBrowser1);
     Panel11->hide();
-    connect(WebBrowser1, &PageControl::navigateComplete, this,
+    connect(WebBrowser1, &common::PageControl::navigateComplete, this,
             [this] { common::runGuarded([this] { WebBrowser1NavigateComplete2(); }); });
 
     const int buttonsTop = kAreaHeight - kMargin - 38;

@@ -10,14 +10,14 @@
 // and the statistics view Panel10.
 //
 // The window only moves controls; the run, the drawing, the grading, the files and the tables are
-// in knowledgetest/core. Every handler runs through common::runGuarded, so a fault of a table or the access
-// file reaches the user in the error box and ends that handler.
+// in knowledgetest/core. Every handler runs through common::runGuarded, so a fault of a table or
+// the access file reaches the user in the error box and ends that handler.
 
+#include "common/web/PageControl.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/TestRun.h"
 #include "knowledgetest/core/TestSettings.h"
-#include "knowledgetest/windows/PageControl.h"
 
 #include <QWidget>
 #include <array>
@@ -38,7 +38,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // ownFolder: the folder of mc.ini and the folder that an empty folder value stands for.
-    explicit TForm1(QString ownFolder, PageControlFactory pageFactory = CreateWebPageControl,
+    explicit TForm1(QString ownFolder,
+                    common::PageControlFactory pageFactory = common::CreateWebPageControl,
                     QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -76,7 +77,7 @@ private:
     void setVerdict(const QString& text, const QColor& colour);
 
     QString ownFolder_;
-    PageControlFactory pageFactory_;
+    common::PageControlFactory pageFactory_;
     bool activated_ = false;
     std::optional<TestFiles> files_;
     std::optional<QuestionBank> bank_;
@@ -91,7 +92,7 @@ private:
     QLabel* Label2 = nullptr;
     std::array<QRadioButton*, 5> RadioButtons{};
     QFrame* Panel12 = nullptr;
-    PageControl* WebBrowser2 = nullptr;
+    common::PageControl* WebBrowser2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -119,7 +120,7 @@ private:
     QFrame* Panel9 = nullptr;
     QLabel* Label24 = nullptr;
     QFrame* Panel11 = nullptr;
-    PageControl* WebBrowser1 = nullptr;
+    common::PageControl* WebBrowser1 = nullptr;
     QPushButton* BitBtn5 = nullptr;
     QPushButton* BitBtn6 = nullptr;
     QPushButton* BitBtn7 = nullptr;

@@ -3,7 +3,7 @@
 // Usage: pagereader_screenshots <installed package folder> <output folder>
 
 #include "common/core/ConfigFile.h"
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "pagereader/ReaderWindow.h"
 

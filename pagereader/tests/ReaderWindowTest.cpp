@@ -1,6 +1,6 @@
 #include "pagereader/ReaderWindow.h"
 
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -169,8 +170,9 @@ private slots:
         reader.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(reader.form.get()));
         QVERIFY(loaded.wait(30000));
-        shown->page()->runJavaScript(u"window.scrollTo(0, 600)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->page()->scrollPosition().y(), 600.0, 10000);
+        QWebEnginePage* shownPage = shown->findChild<QWebEngineView*>()->page();
+        shownPage->runJavaScript(u"window.scrollTo(0, 600)"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage->scrollPosition().y(), 600.0, 10000);
 
         watcher.running = true;
         QVERIFY(reader.nextTick());
@@ -179,7 +181,7 @@ private slots:
         QVERIFY(reader.nextTick());
         QVERIFY(!reader.cover()->isVisible());
         QTest::qWait(300);
-        QCOMPARE(shown->page()->scrollPosition().y(), 600.0);
+        QCOMPARE(shownPage->scrollPosition().y(), 600.0);
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(watcher.asked.last(), QString());
     }

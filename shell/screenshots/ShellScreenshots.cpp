@@ -1,7 +1,7 @@
 // Renders the package shell as installed: its start page, and its about panel over it.
 // Usage: shell_screenshots <installed package folder> <output folder>
 
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "shell/ShellWindow.h"
 

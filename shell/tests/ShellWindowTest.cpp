@@ -1,7 +1,7 @@
 #include "shell/ShellWindow.h"
 
 #include "common/core/TextDecoding.h"
-#include "common/widgets/PageControl.h"
+#include "common/web/PageControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineView>
 #include <climits>
 #include <csignal>
 #include <dirent.h>
@@ -133,7 +134,8 @@ private slots:
         QSignalSpy loaded(page, &common::PageControl::navigateComplete);
         form.show();
         QVERIFY(loaded.wait(30000));
-        const QUrl shown = page->url();
+        auto* view = page->findChild<QWebEngineView*>();
+        const QUrl shown = view->url();
 
         auto* about = form.findChild<QFrame*>(u"Panel5"_s);
         QVERIFY(about && !about->isVisible());
@@ -155,7 +157,7 @@ private slots:
         QVERIFY(!about->isVisible());
         QTest::qWait(300);
         QCOMPARE(loaded.count(), 1); // never reloaded
-        QCOMPARE(page->url(), shown);
+        QCOMPARE(view->url(), shown);
         QVERIFY(launcher.started.isEmpty());
     }
 
