@@ -373,6 +373,9 @@ private slots:
             (results->*click)();
             QVERIFY(form_->solution(form)->isVisible());
             QVERIFY(!form_->solution(form)->picture()->pixmap().isNull());
+            // The picture fills its window: no strip of the window's background around it.
+            QCOMPARE(form_->solution(form)->picture()->pixmap().size(),
+                     form_->solution(form)->size());
         }
         QCOMPARE(form_->solution(5)->findChild<QLabel*>(u"Label9"_s)->text(), u"4360"_s);
         QVERIFY(messages_.empty());
