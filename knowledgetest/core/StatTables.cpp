@@ -97,6 +97,34 @@ void AppendRow(TableKind kind, const QString& fileName, const QVariantList& valu
     }
 }
 
+// A row is appended with a journal beside the file: a change that is rolled back proves SQLite
+// may make one there, so a table in a folder the user cannot write is refused before any answer.
+// The change is to the file's header (its user version, set to what it is), so no trigger runs.
+void ProveAppend(const TableConnection& connection) {
+    QSqlQuery query(connection.database());
+    const QString& fileName = connection.fileName();
+    const QString folder = QFileInfo(fileName).absolutePath();
+    const auto refuse = [&](const QString& reason) {
+        QSqlQuery rollback(connection.database());
+        rollback.exec(u"ROLLBACK"_s);
+        Fail(kOpenFailed, fileName,
+             u"в папку "_s + folder + u" нельзя добавить строку (не создается журнал): "_s +
+                 reason);
+    };
+    if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
+        refuse(query.lastError().text());
+    }
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
+        refuse(query.lastError().text());
+    }
+    const qint64 version = query.value(0).toLongLong();
+    query.finish();
+    if (!query.exec(u"PRAGMA user_version = "_s + QString::number(version))) {
+        refuse(query.lastError().text());
+    }
+    query.exec(u"ROLLBACK"_s);
+}
+
 QVariantList StudentValues(const QDate& date, const QTime& time, const RegistrationRecord& s) {
     return {date.toString(u"yyyy-MM-dd"_s),
             time.toString(u"HH:mm:ss"_s),
@@ -162,6 +190,7 @@ void CheckTableFile(TableKind kind, const QString& fileName) {
     if (!QFileInfo(fileName).isWritable()) {
         Fail(kOpenFailed, fileName, u"файл закрыт для записи"_s);
     }
+    ProveAppend(connection);
 }
 
 void AppendAnswer(const QString& fileName, const AnswerRow& row) {

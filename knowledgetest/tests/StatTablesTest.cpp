@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -172,6 +176,39 @@ TEST_F(Tables, FileWithoutTheTableOrWithOtherFieldsIsRefused) {
 
     EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, dir.path()); }),
                 HasSubstr("это папка"));
+}
+
+// A writable table in a folder that takes no journal: every append would fail, so the check
+// refuses it, naming the folder. Root writes anywhere, so the check runs as "nobody".
+TEST_F(Tables, TableInAFolderThatTakesNoJournalIsRefusedNamingTheFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr) {
+        GTEST_SKIP() << "needs root and the user nobody";
+    }
+    CreateTableFile(TableKind::AnswerLog, answers);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(answers).constData(), 0666), 0);
+    const auto checkAsNobody = [&](mode_t folderMode) {
+        ::chmod(folder.constData(), folderMode);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+                ::_exit(3);
+            }
+            const std::string error =
+                ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, answers); });
+            const bool namesFolder = error.find("в папку " + dir.path().toStdString() +
+                                                " нельзя добавить строку") != std::string::npos;
+            ::_exit(error.empty() ? 0 : namesFolder ? 1 : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(checkAsNobody(0555), 1);
+    EXPECT_EQ(checkAsNobody(0777), 0);
+    ::chmod(folder.constData(), 0700);
+    EXPECT_TRUE(Rows(answers, u"AnswerLog"_s).isEmpty());
 }
 
 TEST_F(Tables, CreateRefusesAnExistingFile) {
