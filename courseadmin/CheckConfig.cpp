@@ -5,6 +5,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
 #include "courseadmin/PackageCheck.h"
+#include "courseadmin/QuestionRules.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
@@ -383,11 +384,13 @@ private:
         reportGap(next, last);
 
         // Every question from the one reading of the file above.
+        qint64 longest = 0;
         for (const qint64 number : present) {
             const auto n = static_cast<qint32>(number);
             const QString at = u"[q"_s + QString::number(n) + u"]: "_s;
             const knowledgetest::QuestionItem item =
                 knowledgetest::ReadQuestionFrom(questions, n, files);
+            longest += RightIsUniqueLongest(item) ? 1 : 0;
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"the question text \"q\" is empty or missing"_s);
             }
@@ -417,6 +420,13 @@ private:
                     report_.add(fileName, at + u"the page "_s + page + u" does not exist"_s);
                 }
             }
+        }
+        if (longest * 4 > qint64(present.size())) {
+            report_.add(fileName, u"the right option is the unique longest in "_s +
+                                      QString::number(longest) + u" of "_s +
+                                      QString::number(present.size()) +
+                                      u" questions (more than a quarter): always picking the "
+                                      u"longest option gets them right"_s);
         }
     }
 

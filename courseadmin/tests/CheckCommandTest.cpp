@@ -309,6 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RightOptionMissing",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=1\n", ""); },
                    "test/questions.ini", "[q1]: \"ta\" = \"\""},
+        BrokenCase{"RightOptionOftenTheLongest",
+                   [](P p) {
+                       p.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
+                   },
+                   "test/questions.ini",
+                   "the right option is the unique longest in 1 of 3 questions (more than a "
+                   "quarter)"},
         BrokenCase{"MissingQuestionPage",
                    [](P p) { QFile::remove(p.path(u"test/pages/q1.html"_s)); },
                    "test/questions.ini", "[q1]: the page"},
