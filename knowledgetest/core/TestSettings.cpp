@@ -1,5 +1,7 @@
 #include "knowledgetest/core/TestSettings.h"
 
+#include "knowledgetest/core/TableLocation.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -26,6 +28,10 @@ TestFiles::TestFiles(const TestSettings& settings, QString ownFolder)
 
 QString TestFiles::fullName(TestFile file) {
     const auto i = static_cast<int>(file);
+    if ((file == TestFile::Results || file == TestFile::Answers) &&
+        IsServerLocation(values_[i].name)) {
+        return values_[i].name; // a server table: the folder key has no part in it
+    }
     if (!folders_[i]) {
         folders_[i] = values_[i].folder.isEmpty() ? ownFolder_ : values_[i].folder;
     }
