@@ -4,6 +4,8 @@
 // files with the programs' own code (the INI reader, the test's question and table code, the
 // lessons' checks and picture lists) and adds one problem per thing that is wrong.
 
+#include "knowledgetest/core/TestSettings.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,9 @@ class Report {
 public:
     void add(const QString& file, const QString& what) { problems_.push_back({file, what}); }
     const std::vector<Problem>& problems() const { return problems_; }
+    // What works but should be seen to before a class (a package without its protection).
+    void warn(const QString& file, const QString& what) { warnings_.push_back({file, what}); }
+    const std::vector<Problem>& warnings() const { return warnings_; }
 
     int configFiles = 0;
     int questionFiles = 0;
@@ -27,6 +32,7 @@ public:
 
 private:
     std::vector<Problem> problems_;
+    std::vector<Problem> warnings_;
 };
 
 // What the package holds, for the settings that name one of its programs.
@@ -42,6 +48,11 @@ void CheckConfigFolder(const QString& folder, const PackageIndex& package, Repor
 
 // The programs in a folder that read an mc.ini beside them.
 QStringList ConfigReadersIn(const QString& folder);
+
+// Warnings for the test's files in the folder (with its trailing "/") of its mc.ini when they lack
+// the protection the Debian package gives them (recorder setgid, answers unreadable, statistics
+// unwritable by others).
+void CheckProtection(const QString& folder, knowledgetest::TestFiles& files, Report& report);
 
 // A folder (with its trailing "/") that holds a dano.dat: its size, every variant's answers by the
 // lesson's own check, and every picture the lesson loads.
