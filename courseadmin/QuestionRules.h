@@ -6,10 +6,11 @@
 
 namespace courseadmin {
 
-// The right option ("ta" 1 to 5) is longer, in characters, than each of the four others: a
+// The right option is longer, in characters, than each of the four others: a
 // student who always picks the longest option gets it right without knowing the answer.
-inline bool RightIsUniqueLongest(const knowledgetest::QuestionItem& item) {
-    const int right = item.correctOption;
+inline bool RightIsUniqueLongest(const knowledgetest::Question& question) {
+    const knowledgetest::QuestionItem& item = question.item;
+    const int right = question.rightOption;
     if (right < 1 || right > 5) {
         return false;
     }
