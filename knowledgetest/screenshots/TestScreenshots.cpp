@@ -4,6 +4,7 @@
 // Usage: test_screenshots <installed package folder> <output folder>
 
 #include "common/core/ConfigFile.h"
+#include "common/core/QtTranslations.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "knowledgetest/core/StatTables.h"
@@ -141,9 +142,17 @@ bool WaitForQuestion(TForm1& form) {
     return WaitFor([&] { return answer->isEnabled() && text->x() == 0; });
 }
 
-void Answer(TForm1& form, bool right) {
-    const TestRun* run = form.run();
-    const int option = right ? run->correctOption : run->correctOption % 5 + 1;
+// The right option of the question on screen, from the copied question file (the window never
+// knows it).
+int RightOptionOnScreen(TForm1& form, const QString& folder) {
+    const common::ConfigFile questions(folder + u"shots.ini"_s);
+    return RightOption(
+        questions.readText(u"q"_s + QString::number(form.run()->currentQuestion()), u"ta"_s));
+}
+
+void Answer(TForm1& form, const QString& folder, bool right) {
+    const int rightOption = RightOptionOnScreen(form, folder);
+    const int option = right ? rightOption : rightOption % 5 + 1;
     form.findChild<QRadioButton*>(u"RadioButton"_s + QString::number(option))->click();
     form.findChild<QPushButton*>(u"BitBtn1"_s)->click();
 }
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     // The application name, not the display name: X11 would add that to the window caption.
     QApplication::setApplicationName(u"Тест"_s);
     if (argc != 3) {
@@ -176,14 +186,14 @@ int main(int argc, char** argv) {
         form.show();
         for (int i = 0; i < 2; ++i) {
             shots.ok &= WaitForQuestion(form);
-            const bool hasPage = form.run()->currentQuestion == 2;
+            const bool hasPage = form.run()->currentQuestion() == 2;
             if (hasPage) {
                 auto* panel = form.findChild<QWidget*>(u"Panel12"_s);
                 shots.ok &= WaitFor([&] { return panel->isVisible(); });
                 common::Pause(1500);
             }
             form.findChild<QRadioButton*>(u"RadioButton"_s +
-                                          QString::number(form.run()->correctOption))
+                                          QString::number(RightOptionOnScreen(form, folder)))
                 ->click();
             shots.save(form, hasPage ? u"test-question-page.png"_s : u"test-question.png"_s);
             form.findChild<QPushButton*>(u"BitBtn1"_s)->click();
@@ -196,7 +206,7 @@ int main(int argc, char** argv) {
         shots.save(form, u"test-passed.png"_s);
 
         form.findChild<QPushButton*>(u"BitBtn2"_s)->click();
-        while (form.run()->drawnQuestions[form.run()->reviewIndex] != 2) {
+        while (form.run()->drawnQuestion(form.run()->reviewIndex()) != 2) {
             form.findChild<QPushButton*>(u"BitBtn6"_s)->click();
         }
         auto* reviewPage = form.findChild<QWidget*>(u"Panel11"_s);
@@ -219,7 +229,7 @@ int main(int argc, char** argv) {
         form.show();
         for (int i = 0; i < 2; ++i) {
             shots.ok &= WaitForQuestion(form);
-            Answer(form, false);
+            Answer(form, folder, false);
         }
         common::Pause(300);
         shots.save(form, u"test-failed.png"_s);

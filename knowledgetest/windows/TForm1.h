@@ -9,18 +9,20 @@
 // finished: the result panel Panel6 with its pass or fail panel, and from there the review Panel4
 // and the statistics view Panel10.
 //
-// The window only moves controls; the run, the drawing, the grading, the files and the tables are
-// in knowledgetest/core. Every handler runs through common::runGuarded, so a fault of a table or
-// the access file reaches the user in the error box and ends that handler.
+// The window only moves controls, timers and texts: it tells the run (knowledgetest/core/TestRun.h)
+// what the student and the timers did and asks it what to show; the files, the judging and the
+// counting are behind the run's recorder. Every handler runs through common::runGuarded, so a
+// fault of a table or the access file reaches the user in the error box and ends that handler.
 
 #include "common/web/PageControl.h"
-#include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/ResultTableModel.h"
+#include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestRun.h"
 #include "knowledgetest/core/TestSettings.h"
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,9 +40,15 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // ownFolder: the folder of mc.ini and the folder that an empty folder value stands for.
+    // The recorder that holds the test's files: in the program, the recorder process beside it
+    // (PipeRecorder); by default one in this process, on the files of ownFolder's mc.ini.
+    using RecorderFactory =
+        std::function<std::unique_ptr<TestRecorder>(TestFiles& files, qint32 nErrors)>;
+    static std::unique_ptr<TestRecorder> InProcessRecorder(TestFiles& files, qint32 nErrors);
+
     explicit TForm1(QString ownFolder,
                     common::PageControlFactory pageFactory = common::CreateWebPageControl,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, RecorderFactory recorderFactory = InProcessRecorder);
     ~TForm1() override;
 
     const TestRun* run() const { return run_.get(); }
@@ -50,14 +58,13 @@ protected:
 
 private:
     void FormActivate();
-    void LoadQuestion(qint32 number);
+    void ShowQuestion();
     void RadioButtonClick(int option);
     void BitBtn1Click();
     void OptionTimerTimer(int k);
     void Timer6Timer();
     void Timer7Timer();
     void WebBrowser2NavigateComplete2();
-    void RecordAnswer();
     void FinishTest();
 
     void BitBtn2Click();
@@ -78,12 +85,11 @@ private:
 
     QString ownFolder_;
     common::PageControlFactory pageFactory_;
+    RecorderFactory recorderFactory_;
     bool activated_ = false;
     std::optional<TestFiles> files_;
-    std::optional<QuestionBank> bank_;
+    std::unique_ptr<TestRecorder> recorder_;
     std::unique_ptr<TestRun> run_;
-    bool questionHasPage_ = false;
-    bool reviewHasPage_ = false;
 
     QFrame* Panel1 = nullptr;
     QLabel* Label3 = nullptr;

@@ -63,6 +63,9 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     fill->addWidget(scroll);
     image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
     image_->move(0, 0);
+    // A picture with its labels has nothing to offer in a context menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    image_->setContextMenuPolicy(Qt::PreventContextMenu);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(layout.labelPixelSize);
     for (const auto& place : layout.labels) {
@@ -73,6 +76,7 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setGeometry(place.rect);
+        label->setContextMenuPolicy(Qt::PreventContextMenu);
         label->raise();
     }
     updateDescription();
