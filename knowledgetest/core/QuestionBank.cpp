@@ -24,19 +24,20 @@ ReviewItem Question::review() const {
 }
 
 Question QuestionBank::Read(qint32 number) const {
-    const QString section = u"q"_s + QString::number(number);
-    const common::ConfigFile file(files_.fullName(TestFile::Questions));
+    // Opened afresh for every question, and read only as far as its section.
+    const common::ConfigSection section = common::ConfigSection::Read(
+        files_.fullName(TestFile::Questions), u"q"_s + QString::number(number));
     Question question;
     QuestionItem& item = question.item;
-    item.text = file.readText(section, u"q"_s);
-    item.pageFile = file.readText(section, u"FileHTML"_s);
+    item.text = section.readText(u"q"_s);
+    item.pageFile = section.readText(u"FileHTML"_s);
     if (!item.pageFile.isEmpty()) {
-        item.pagePath = files_.pageFolder(file.readText(section, u"PathHTML"_s));
+        item.pagePath = files_.pageFolder(section.readText(u"PathHTML"_s));
     }
     for (int i = 0; i < 5; ++i) {
-        item.options[i] = file.readText(section, u"a"_s + QString::number(i + 1));
+        item.options[i] = section.readText(u"a"_s + QString::number(i + 1));
     }
-    question.rightOption = RightOption(file.readText(section, u"ta"_s));
+    question.rightOption = RightOption(section.readText(u"ta"_s));
     return question;
 }
 
