@@ -23,22 +23,37 @@ ReviewItem Question::review() const {
     return review;
 }
 
+namespace {
+
+// A question from its section's entries, looked up by key.
+template <class Text>
+Question QuestionOf(const Text& text, const TestFiles& files) {
+    Question question;
+    QuestionItem& item = question.item;
+    item.text = text(u"q"_s);
+    item.pageFile = text(u"FileHTML"_s);
+    if (!item.pageFile.isEmpty()) {
+        item.pagePath = files.pageFolder(text(u"PathHTML"_s));
+    }
+    for (int i = 0; i < 5; ++i) {
+        item.options[i] = text(u"a"_s + QString::number(i + 1));
+    }
+    question.rightOption = RightOption(text(u"ta"_s));
+    return question;
+}
+
+} // namespace
+
 Question QuestionBank::Read(qint32 number) const {
     // Opened afresh for every question, and read only as far as its section.
     const common::ConfigSection section = common::ConfigSection::Read(
         files_.fullName(TestFile::Questions), u"q"_s + QString::number(number));
-    Question question;
-    QuestionItem& item = question.item;
-    item.text = section.readText(u"q"_s);
-    item.pageFile = section.readText(u"FileHTML"_s);
-    if (!item.pageFile.isEmpty()) {
-        item.pagePath = files_.pageFolder(section.readText(u"PathHTML"_s));
-    }
-    for (int i = 0; i < 5; ++i) {
-        item.options[i] = section.readText(u"a"_s + QString::number(i + 1));
-    }
-    question.rightOption = RightOption(section.readText(u"ta"_s));
-    return question;
+    return QuestionOf([&](const QString& key) { return section.readText(key); }, files_);
+}
+
+Question ReadQuestionFrom(const common::ConfigFile& file, qint32 number, const TestFiles& files) {
+    const QString section = u"q"_s + QString::number(number);
+    return QuestionOf([&](const QString& key) { return file.readText(section, key); }, files);
 }
 
 RegistrationRecord ReadRegistration(TestFiles& files) {
