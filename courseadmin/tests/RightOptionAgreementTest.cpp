@@ -78,7 +78,7 @@ TEST_P(RightOption, JudgingReviewAndCheckAgree) {
 
     // The check names the question exactly when it has no right option.
     courseadmin::check::Report report;
-    courseadmin::check::CheckConfigFolder(own, report);
+    courseadmin::check::CheckConfigFolder(own, {}, report);
     QStringList named;
     for (const auto& problem : report.problems()) {
         if (problem.what.contains(u"\"ta\""_s)) {
