@@ -1,4 +1,4 @@
-#include "lessons/lesson1/app/VariantEditor.h"
+#include "lessons/lesson1/core/VariantEditor.h"
 
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
