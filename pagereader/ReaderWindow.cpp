@@ -3,6 +3,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 
 #include <QFontMetrics>
@@ -23,9 +24,7 @@ constexpr int kTickMilliseconds = 250;
 const QColor kMaroon(128, 0, 0);
 
 QLabel* CoverLine(const QString& name, const QString& text, QWidget* parent, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = common::MakePlainLabel(parent, name, text);
     QFont font(u"MS Sans Serif"_s);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(32);
@@ -136,19 +135,14 @@ void TForm1::FormActivate() {
         lockPageFileName_ = ini.readText(u"Files"_s, u"FileLockHTML"_s);
         testFileName_ = ini.readText(u"Files"_s, u"FileTest"_s);
     }
-    if (pageFolder.isEmpty()) {
-        pageFolder = environment_.ownFolder;
-    }
-    webBrowser1_->navigate(pageFolder + pageFileName);
+    webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder, pageFileName));
 
     if ((lockPageFolder_ + lockPageFileName_).isEmpty()) {
         return; // no lock page: the cover shows the two lines
     }
     panel2_->setLockPageFills(true);
-    if (lockPageFolder_.isEmpty()) {
-        lockPageFolder_ = environment_.ownFolder;
-    }
-    webBrowser2_->navigate(lockPageFolder_ + lockPageFileName_);
+    webBrowser2_->navigate(
+        common::JoinPath(environment_.ownFolder, lockPageFolder_, lockPageFileName_));
 }
 
 void TForm1::Timer1Timer() {

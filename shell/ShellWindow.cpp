@@ -3,6 +3,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 
 #include <QFrame>
@@ -46,9 +47,7 @@ QFrame* LoweredPanel(const QString& name, QWidget* parent) {
 }
 
 QLabel* TextLabel(const QString& name, const QString& text, QWidget* parent, QFont font) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = common::MakePlainLabel(parent, name, text);
     label->setFont(font);
     return label;
 }
@@ -176,10 +175,7 @@ void TForm1::FormCreate() {
         pageFolder_ = ini.readText(u"Files"_s, u"PathHTML"_s);
         pageFileName_ = ini.readText(u"Files"_s, u"FileHTML"_s);
     }
-    if (pageFolder_.isEmpty()) {
-        pageFolder_ = environment_.ownFolder;
-    }
-    webBrowser1_->navigate(pageFolder_ + pageFileName_);
+    webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder_, pageFileName_));
 }
 
 // The whole configured path is started; nothing is cut from it (see the report on launching).

@@ -1,7 +1,7 @@
 #include "courseadmin/Command.h"
+#include "knowledgetest/core/StatTables.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
-#include "knowledgetest/core/StatTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,7 +146,7 @@ private:
     template <typename Table>
     void writeTable(const QString& relative, const Table& table) const {
         write(relative, QByteArray(Table::kBytes, '\0'));
-        ASSERT_EQ(lessons::WriteVariantTable(table, path(relative).toStdString()), std::nullopt);
+        ASSERT_NO_THROW(lessons::WriteVariantTable(table, path(relative).toStdString()));
     }
 
     QTemporaryDir dir_;

@@ -1,5 +1,7 @@
 #include "knowledgetest/core/TestSettings.h"
 
+#include "common/core/ConfigFile.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -27,13 +29,13 @@ TestFiles::TestFiles(const TestSettings& settings, QString ownFolder)
 QString TestFiles::fullName(TestFile file) {
     const auto i = static_cast<int>(file);
     if (!folders_[i]) {
-        folders_[i] = values_[i].folder.isEmpty() ? ownFolder_ : values_[i].folder;
+        folders_[i] = common::JoinPath(ownFolder_, values_[i].folder, QString());
     }
     return *folders_[i] + values_[i].name;
 }
 
 QString TestFiles::pageFolder(const QString& pathHtml) const {
-    return pathHtml.isEmpty() ? ownFolder_ : pathHtml;
+    return common::JoinPath(ownFolder_, pathHtml, QString());
 }
 
 } // namespace knowledgetest

@@ -1,5 +1,6 @@
 #include "lessons/engine/windows/SolutionWindow.h"
 
+#include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QFont>
@@ -76,9 +77,7 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(layout.labelPixelSize);
     for (const auto& place : layout.labels) {
-        auto* label = new QLabel(this);
-        label->setObjectName(place.name);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = common::MakePlainLabel(this, place.name);
         label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
