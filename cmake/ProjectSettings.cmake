@@ -60,50 +60,73 @@ set(COURSE_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# The tests' PostgreSQL server: the test course_pg_server_start starts one throwaway server
+# (tools/pg-test-server.sh) before every test marked SERVER, course_pg_server_stop removes it after
+# them, also when they fail. A SERVER test finds the server through COURSE_TEST_PG_STATE.
+set(COURSE_PG_STATE "${CMAKE_BINARY_DIR}/pg-test-server.state")
+set(COURSE_PG_SCRIPT "${CMAKE_SOURCE_DIR}/tools/pg-test-server.sh")
+set(COURSE_PG_ENVIRONMENT "COURSE_TEST_PG_STATE=${COURSE_PG_STATE}")
+
+# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SERVER])
 # A GoogleTest program whose cases are registered one by one with CTest.
 function(course_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    set(environment ${COURSE_TEST_ENVIRONMENT})
+    set(fixtures "")
+    if(ARG_SERVER)
+        list(APPEND environment ${COURSE_PG_ENVIRONMENT})
+        set(fixtures pg_server)
+    endif()
     # gtest_discover_tests passes PROPERTIES on as one flat list, which splits a list-valued
     # ENVIRONMENT into stray property names: run every case through env(1) with the list instead.
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${COURSE_TEST_ENVIRONMENT})
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${environment})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "unit;${ARG_LABELS}")
+        PROPERTIES LABELS "unit;${ARG_LABELS}" FIXTURES_REQUIRED "${fixtures}")
 endfunction()
 
-# course_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# course_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SERVER])
 # A Qt Test program (windows driven offscreen) registered as one CTest test.
 function(course_add_qtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
+    set(environment ${COURSE_TEST_ENVIRONMENT})
+    if(ARG_SERVER)
+        list(APPEND environment ${COURSE_PG_ENVIRONMENT})
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED pg_server)
+    endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${COURSE_TEST_ENVIRONMENT}"
+        ENVIRONMENT "${environment}"
         LABELS "gui;${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# course_add_benchmark(<name> SOURCES ... [LIBS ...])
+# course_add_benchmark(<name> SOURCES ... [LIBS ...] [SERVER])
 # A Google Benchmark program under the CTest label bench; never part of the pass or fail of ./test.sh.
 function(course_add_benchmark name)
     if(NOT COURSE_BENCHMARKS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LIBS" ${ARGN})
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings benchmark::benchmark ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
+    set(environment ${COURSE_TEST_ENVIRONMENT})
+    if(ARG_SERVER)
+        list(APPEND environment ${COURSE_PG_ENVIRONMENT})
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED pg_server)
+    endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${COURSE_TEST_ENVIRONMENT}" LABELS "bench" TIMEOUT 600)
+        ENVIRONMENT "${environment}" LABELS "bench" TIMEOUT 600)
 endfunction()
 
 # Where the installed package folder keeps each program (relative to the install prefix).

@@ -270,6 +270,9 @@ private:
         const auto usable = [&](TestFile f) {
             return !settings.file(f).name.isEmpty() && QFileInfo(files.fullName(f)).isFile();
         };
+        const auto usableTable = [&](TestFile f) {
+            return knowledgetest::IsServerLocation(settings.file(f).name) || usable(f);
+        };
         if (usable(TestFile::Questions)) {
             checkQuestions(settings, files);
         }
@@ -279,11 +282,13 @@ private:
         for (const auto& [file, kind] :
              {std::pair{TestFile::Results, knowledgetest::TableKind::ResultTable},
               std::pair{TestFile::Answers, knowledgetest::TableKind::AnswerLog}}) {
-            if (usable(file)) {
+            if (usableTable(file)) {
                 try {
                     knowledgetest::CheckTableFile(kind, files.fullName(file));
                 } catch (const common::AppError& error) {
-                    report_.add(QDir::cleanPath(files.fullName(file)),
+                    const QString where = files.fullName(file);
+                    report_.add(knowledgetest::IsServerLocation(where) ? where
+                                                                       : QDir::cleanPath(where),
                                 QString::fromUtf8(error.what()));
                 }
             }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/debian-packages.txt that are missing.
+# Installs the Debian packages of tools/debian-packages.txt that are missing, then makes sure the
+# locales the tests and the screenshots need exist (tools/ensure-locales.sh).
 # As root: one 'apt-get update', then 'apt-get install' of the missing names only.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -12,7 +13,7 @@ for pkg in "${wanted[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
-    exit 0
+    exec "$here/ensure-locales.sh"
 fi
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -26,3 +27,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends "${missing[@]}"
+"$here/ensure-locales.sh"

@@ -324,6 +324,11 @@ qint32 ConfigFile::readInteger(const QString& section, const QString& key,
 }
 
 void ConfigFile::writeText(const QString& section, const QString& key, const QString& value) {
+    writeEntries(section, {{key, value}});
+}
+
+void ConfigFile::writeEntries(const QString& section,
+                              const std::vector<std::pair<QString, QString>>& entries) {
     const std::optional<QByteArray> read = ReadBytes(fileName_);
     if (!read && QFile::exists(fileName_)) {
         // A file that is there but cannot be read would lose all its other lines.
@@ -335,35 +340,38 @@ void ConfigFile::writeText(const QString& section, const QString& key, const QSt
     const QByteArray bytes = read.value_or(QByteArray());
     const TextEncoding encoding = DetectEncoding(bytes);
     std::vector<RawLine> raw = SplitLines(bytes);
-    std::vector<QString> lines;
-    lines.reserve(raw.size());
-    for (const RawLine& line : raw) {
-        lines.push_back(DecodeText(line.text, encoding));
-    }
     const QByteArray newLine = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-    const QByteArray entry = EncodeText(key, encoding) + '=' + EncodeText(value, encoding);
 
-    const Location where = Find(lines, section, key);
-    if (where.entry) {
-        // Keep the key exactly as written, blanks included; only the value changes.
-        RawLine& line = raw[*where.entry];
-        line.text = line.text.first(line.text.indexOf('=') + 1) + EncodeText(value, encoding);
-    } else if (where.section) {
-        const std::size_t after = where.lastLineOfSection;
-        if (raw[after].end.isEmpty()) {
-            raw[after].end = newLine;
+    for (const auto& [key, value] : entries) {
+        std::vector<QString> lines;
+        lines.reserve(raw.size());
+        for (const RawLine& line : raw) {
+            lines.push_back(DecodeText(line.text, encoding));
         }
-        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(after) + 1, RawLine{entry, newLine});
-    } else {
-        if (!raw.empty() && raw.back().end.isEmpty()) {
-            raw.back().end = newLine;
+        const QByteArray entry = EncodeText(key, encoding) + '=' + EncodeText(value, encoding);
+        const Location where = Find(lines, section, key);
+        if (where.entry) {
+            // Keep the key exactly as written, blanks included; only the value changes.
+            RawLine& line = raw[*where.entry];
+            line.text = line.text.first(line.text.indexOf('=') + 1) + EncodeText(value, encoding);
+        } else if (where.section) {
+            const std::size_t after = where.lastLineOfSection;
+            if (raw[after].end.isEmpty()) {
+                raw[after].end = newLine;
+            }
+            raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+                       RawLine{entry, newLine});
+        } else {
+            if (!raw.empty() && raw.back().end.isEmpty()) {
+                raw.back().end = newLine;
+            }
+            raw.push_back({'[' + EncodeText(section, encoding) + ']', newLine});
+            raw.push_back({entry, newLine});
         }
-        raw.push_back({'[' + EncodeText(section, encoding) + ']', newLine});
-        raw.push_back({entry, newLine});
     }
 
     QByteArray out;
-    out.reserve(bytes.size() + entry.size() + section.size() + 8);
+    out.reserve(bytes.size() + 64);
     for (const RawLine& line : raw) {
         out += line.text;
         out += line.end;

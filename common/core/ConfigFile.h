@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace common {
 
@@ -41,10 +43,14 @@ public:
 
     // Sets the entry: replaces the value in place, or adds the key, the section or the file.
     // Every other line stays byte for byte. The file keeps its encoding (in a Windows-1251 file a
-    // character that code page lacks is written as '?'). Throws AppError
-    // "Unable to write to <full name>".
+    // character that code page lacks is written as '?'). The file is replaced safely (SafeFile.h):
+    // a failed write leaves it as it was and throws AppError "Unable to write to <full name>",
+    // followed on a second line by the reason.
     void writeText(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint32 value);
+    // Sets several entries of one section in one write, in their order: all of them or none.
+    void writeEntries(const QString& section,
+                      const std::vector<std::pair<QString, QString>>& entries);
 
 private:
     struct Contents;

@@ -225,6 +225,15 @@ TEST(ConfigFileWriteTest, AddsASectionAfterALastLineWithoutLineEnd) {
     EXPECT_EQ(ini.bytes(), QByteArray("[Tail]\r\nX=1\r\n[Access]\r\nEnable=1\r\n"));
 }
 
+TEST(ConfigFileWriteTest, SetsSeveralEntriesInOneWrite) {
+    IniFixture ini;
+    ini.write("[Access]\r\nEnable=1\r\n[Tail]\r\nX=1\r\n");
+    common::ConfigFile(ini.name).writeEntries(
+        u"access"_s, {{u"Enable"_s, u"0"_s}, {u"Family"_s, u"Иванов"_s}, {u"NZ"_s, u"07"_s}});
+    EXPECT_EQ(ini.bytes(), QByteArray("[Access]\r\nEnable=0\r\nFamily=") + u"Иванов"_s.toUtf8() +
+                               "\r\nNZ=07\r\n[Tail]\r\nX=1\r\n");
+}
+
 TEST(ConfigFileWriteTest, CreatesAMissingFile) {
     IniFixture ini;
     common::ConfigFile file(ini.name);

@@ -1,10 +1,12 @@
 #include "courseadmin/Command.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/tests/TestServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 
 using namespace Qt::StringLiterals;
@@ -26,42 +28,93 @@ struct TablesCommand : ::testing::Test {
     }
 };
 
-TEST_F(TablesCommand, CreatesBothTablesAndExportsTheirRows) {
-    ASSERT_EQ(Run({"tables", "create", "answers", File("a.db")}), courseadmin::kExitOk)
-        << err.str();
-    ASSERT_EQ(Run({"tables", "create", "results", File("r.db")}), courseadmin::kExitOk)
-        << err.str();
-    const QString answers = QString::fromStdString(File("a.db"));
-    knowledgetest::CheckTableFile(knowledgetest::TableKind::AnswerLog, answers);
+// The same commands on a file and on a server database.
+struct TablesCommandOn : TablesCommand, ::testing::WithParamInterface<std::string> {
+    std::unique_ptr<knowledgetest::pgtest::ScratchDatabase> db =
+        GetParam() == "server" ? std::make_unique<knowledgetest::pgtest::ScratchDatabase>()
+                               : nullptr;
+    std::string Table(const char* file) { return db ? db->uri().toStdString() : File(file); }
+};
+
+TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
+    const std::string answers = Table("a.db"), results = Table("r.db");
+    ASSERT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitOk) << err.str();
+    ASSERT_EQ(Run({"tables", "create", "results", results}), courseadmin::kExitOk) << err.str();
+    knowledgetest::CheckTableFile(knowledgetest::TableKind::AnswerLog,
+                                  QString::fromStdString(answers));
     knowledgetest::CheckTableFile(knowledgetest::TableKind::ResultTable,
-                                  QString::fromStdString(File("r.db")));
-    knowledgetest::AppendAnswer(answers, {QDate(2026, 12, 21),
-                                          QTime(14, 5, 9),
-                                          {u"Иванов"_s, u"Пётр"_s, {}, {}, {}},
-                                          1,
-                                          7,
-                                          2,
-                                          false});
-    ASSERT_EQ(Run({"tables", "export", File("a.db")}), courseadmin::kExitOk);
-    EXPECT_EQ(out.str(), "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n"
-                         "2026-12-21,14:05:09,Иванов,Пётр,,,,1,7,2,Непр.\r\n");
+                                  QString::fromStdString(results));
+    knowledgetest::AppendAnswer(QString::fromStdString(answers),
+                                {QDate(2026, 12, 21),
+                                 QTime(14, 5, 9),
+                                 {u"Иванов"_s, u"Пётр"_s, {}, {}, {}},
+                                 1,
+                                 7,
+                                 2,
+                                 false});
+    const std::string csv = "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n"
+                            "2026-12-21,14:05:09,Иванов,Пётр,,,,1,7,2,Непр.\r\n";
+    ASSERT_EQ(Run({"tables", "export", "answers", answers}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), csv);
+
+    // Into an empty table on the other back end, and back.
+    knowledgetest::pgtest::ScratchDatabase other;
+    const std::string elsewhere = db ? File("copy.db") : other.uri().toStdString();
+    ASSERT_EQ(Run({"tables", "create", "answers", elsewhere}), courseadmin::kExitOk) << err.str();
+    ASSERT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "rows copied: 1\n");
+    ASSERT_EQ(Run({"tables", "export", elsewhere}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), csv);
+    EXPECT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("таблица не пуста"));
 }
 
-TEST_F(TablesCommand, RefusesToOverwriteAndReportsBadInput) {
-    ASSERT_EQ(Run({"tables", "create", "answers", File("a.db")}), courseadmin::kExitOk);
-    const auto size = QFile(QString::fromStdString(File("a.db"))).size();
-    EXPECT_EQ(Run({"tables", "create", "results", File("a.db")}), courseadmin::kExitUsage);
-    EXPECT_THAT(err.str(), HasSubstr("файл уже есть"));
-    EXPECT_EQ(QFile(QString::fromStdString(File("a.db"))).size(), size);
+TEST_P(TablesCommandOn, RefusesToOverwrite) {
+    const std::string answers = Table("a.db");
+    ASSERT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitOk);
+    EXPECT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr(db ? "таблица уже есть" : "файл уже есть"));
+    EXPECT_THAT(err.str(), HasSubstr(answers));
+}
 
+INSTANTIATE_TEST_SUITE_P(BackEnds, TablesCommandOn, ::testing::Values("files", "server"),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(TablesCommand, StudentRoleIsGrantedOnTheServerOnly) {
+    knowledgetest::pgtest::ScratchDatabase db;
+    const QString role = db.name() + u"_student"_s;
+    ASSERT_EQ(db.exec({u"CREATE ROLE "_s + role + u" LOGIN"_s}), QString());
+    ASSERT_EQ(Run({"tables", "create", "results", db.uri().toStdString(), "--student-role",
+                   role.toStdString()}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(db.rows(u"SELECT privilege_type FROM information_schema.role_table_grants "
+                      u"WHERE grantee = '"_s +
+                      role + u"' ORDER BY privilege_type"_s),
+              (QStringList{u"INSERT"_s, u"SELECT"_s}));
+    EXPECT_EQ(Run({"tables", "create", "results", File("r.db"), "--student-role", "s"}),
+              courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("роль задается только таблице на сервере"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(File("r.db"))));
+}
+
+TEST_F(TablesCommand, ReportsBadInput) {
     EXPECT_EQ(Run({"tables", "export", File("none.db")}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr(File("none.db")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(File("none.db"))));
 
+    EXPECT_EQ(Run({"tables", "export", "postgresql://teacher:secret@db/stat"}),
+              courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("~/.pgpass"));
+
     EXPECT_EQ(Run({"tables", "create", "scores", File("s.db")}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("Usage"));
+    EXPECT_EQ(Run({"tables", "create", "answers", File("s.db"), "--student-role"}),
+              courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("Usage"));
     EXPECT_EQ(Run({"tables", "--help"}), courseadmin::kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("tables export FILE"));
+    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results] FROM TO"));
 }
 
 } // namespace

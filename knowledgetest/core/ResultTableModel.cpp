@@ -19,7 +19,7 @@ constexpr int kPageRows = 200;
 constexpr std::size_t kPagesKept = 16;
 constexpr int kDateColumn = 0;
 constexpr int kTimeColumn = 1;
-const QString kOpenFailed = u"Не удается открыть таблицу в файле %1: %2"_s;
+const QString kOpenFailed = u"Не удается открыть таблицу %1: %2"_s;
 
 // The locale's long time format without its time-zone part: 14:05:09.
 QString TimeFormatOf(const QLocale& locale) {
@@ -42,19 +42,21 @@ const QStringList& ResultTableModel::ColumnTitles() {
     return titles;
 }
 
-void ResultTableModel::open(const QString& fileName) {
+void ResultTableModel::open(const QString& location) {
     beginResetModel();
     pages_.clear();
     rows_ = 0;
     connection_.reset();
     try {
         auto connection = std::make_unique<TableConnection>(
-            fileName, TableConnection::Mode::ReadOnly, kOpenFailed);
+            location, TableConnection::Mode::ReadOnly, kOpenFailed, TableKind::ResultTable);
         {
             QSqlQuery query(connection->database());
             if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
                 throw common::AppError(
-                    kOpenFailed.arg(fileName, query.lastError().text()).toStdString());
+                    kOpenFailed
+                        .arg(PlaceOf(location, TableKind::ResultTable), query.lastError().text())
+                        .toStdString());
             }
             rows_ = query.value(0).toInt();
         }
@@ -101,8 +103,9 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
     const bool fromEnd = first > rows_ / 2;
     QSqlQuery query(connection_->database());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY rowid"_s +
-                  (fromEnd ? u" DESC"_s : QString()) + u" LIMIT ? OFFSET ?"_s);
+    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY "_s +
+                  connection_->orderColumn() + (fromEnd ? u" DESC"_s : QString()) +
+                  u" LIMIT ? OFFSET ?"_s);
     query.addBindValue(count);
     query.addBindValue(fromEnd ? rows_ - first - count : first);
     if (query.exec()) {

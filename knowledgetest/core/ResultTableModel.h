@@ -1,6 +1,7 @@
 #pragma once
 
-// ResultTableModel: the ResultTable of a table file as the statistics grid shows it, read-only.
+// ResultTableModel: the ResultTable of a file or a server (StatTables.h) as the statistics grid
+// shows it, read-only.
 // The row count is taken when the table is opened; rows are read in pages when the grid needs
 // them, so opening costs the same for ten rows as for a hundred thousand. Dates and times are shown
 // in the user's locale format; the cells are aligned as the grid's columns require.
@@ -22,8 +23,8 @@ public:
     explicit ResultTableModel(QLocale locale = QLocale(), QObject* parent = nullptr);
     ~ResultTableModel() override;
 
-    // Opens the file's ResultTable. Throws common::AppError naming the file.
-    void open(const QString& fileName);
+    // Opens the ResultTable at the location. Throws common::AppError naming the file or server.
+    void open(const QString& location);
     void close();
     bool isOpen() const { return connection_ != nullptr; }
 

@@ -14,12 +14,17 @@ using namespace Qt::StringLiterals;
 namespace knowledgetest {
 namespace {
 
-const QString kOpenFailed = u"Не удается открыть таблицу в файле %1: %2"_s;
-const QString kWriteFailed = u"Не удается записать строку в таблицу в файле %1: %2"_s;
-const QString kCreateFailed = u"Не удается создать файл таблицы %1: %2"_s;
+// %1 is the place (PlaceOf), %2 the reason.
+const QString kOpenFailed = u"Не удается открыть таблицу %1: %2"_s;
+const QString kWriteFailed = u"Не удается записать строку в таблицу %1: %2"_s;
+const QString kCreateFailed = u"Не удается создать таблицу %1: %2"_s;
+const QString kCopyFailed = u"Не удается скопировать строки в таблицу %1: %2"_s;
 
+// An SQL identifier in double quotes, inner quotes doubled.
 QString Quoted(const QString& name) {
-    return u'"' + name + u'"';
+    QString inner = name;
+    inner.replace(u"\""_s, u"\"\""_s);
+    return u'"' + inner + u'"';
 }
 
 QString ColumnList(TableKind kind) {
@@ -30,25 +35,99 @@ QString ColumnList(TableKind kind) {
     return names.join(u", "_s);
 }
 
-[[noreturn]] void Fail(const QString& what, const QString& fileName, const QString& reason) {
-    throw common::AppError(what.arg(fileName, reason).toStdString());
+[[noreturn]] void Fail(const QString& what, const TableConnection& connection,
+                       std::optional<TableKind> kind, const QString& reason) {
+    throw common::AppError(what.arg(PlaceOf(connection.location(), kind), reason).toStdString());
 }
 
-void Exec(QSqlQuery& query, const QString& sql, const QString& what, const QString& fileName) {
+void Exec(QSqlQuery& query, const QString& sql, const QString& what,
+          const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, fileName, query.lastError().text());
+        Fail(what, connection, kind, query.lastError().text());
     }
 }
 
-// The fields the file's table has, as name and declared type; empty when there is no such table.
+// A prepared statement with its values bound in order; false with the query's error when it fails.
+bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values) {
+    if (!query.prepare(sql)) {
+        return false;
+    }
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    return query.exec();
+}
+
+// Begins, commits and rolls back a transaction. A file's transaction takes the write lock at once,
+// so that a writer waits for another at its start and never fails halfway.
+void Begin(const TableConnection& connection, const QString& what, std::optional<TableKind> kind) {
+    QSqlQuery query(connection.database());
+    Exec(query, connection.isServer() ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s, what, connection, kind);
+}
+
+void Rollback(const TableConnection& connection) {
+    QSqlQuery rollback(connection.database());
+    rollback.exec(u"ROLLBACK"_s);
+}
+
+[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+                                  const TableConnection& connection, TableKind kind) {
+    const QString reason = failed.lastError().text();
+    Rollback(connection);
+    Fail(what, connection, kind, reason);
+}
+
+void Commit(const TableConnection& connection, const QString& what, TableKind kind) {
+    QSqlQuery query(connection.database());
+    if (!query.exec(u"COMMIT"_s)) {
+        RollbackAndFail(query, what, connection, kind);
+    }
+}
+
+// The table's name as the server resolves it, for the functions that take a name as text.
+QString RegclassText(TableKind kind) {
+    return Quoted(TableName(kind));
+}
+
+bool ServerTableExists(const TableConnection& connection, TableKind kind, const QString& what) {
+    QSqlQuery query(connection.database());
+    if (!ExecBound(query, u"SELECT to_regclass(?) IS NOT NULL"_s, {RegclassText(kind)}) ||
+        !query.next()) {
+        Fail(what, connection, kind, query.lastError().text());
+    }
+    return query.value(0).toBool();
+}
+
+// The fields the table has, as name and declared type, in their order; empty when there is no
+// such table. A server table's identity column is left out when it is first and of its type;
+// anywhere else it counts as a field, so the comparison fails.
 std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& connection,
                                                       TableKind kind, const QString& what) {
     QSqlQuery query(connection.database());
-    Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what,
-         connection.fileName());
+    if (connection.isServer()) {
+        if (!ExecBound(query,
+                       u"SELECT attname, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
+                       u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
+                       u"ORDER BY attnum"_s,
+                       {RegclassText(kind)})) {
+            Fail(what, connection, kind, query.lastError().text());
+        }
+    } else {
+        Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what, connection,
+             kind);
+    }
     std::vector<std::pair<QString, QString>> fields;
     while (query.next()) {
-        fields.emplace_back(query.value(1).toString(), query.value(2).toString().toUpper());
+        const int type = connection.isServer() ? 1 : 2;
+        fields.emplace_back(query.value(type - 1).toString(),
+                            query.value(type).toString().toUpper());
+    }
+    if (connection.isServer() && !fields.empty()) {
+        if (fields.front() != std::pair{QString::fromUtf16(kServerRowColumn), u"BIGINT"_s}) {
+            fields.emplace_back(); // never matches: the identity column is missing or elsewhere
+        } else {
+            fields.erase(fields.begin());
+        }
     }
     return fields;
 }
@@ -67,34 +146,65 @@ bool HasFields(const std::vector<std::pair<QString, QString>>& actual, TableKind
     return true;
 }
 
-void AppendRow(TableKind kind, const QString& fileName, const QVariantList& values) {
-    const TableConnection connection(fileName, TableConnection::Mode::ReadWrite, kWriteFailed);
-    QSqlQuery query(connection.database());
-    Exec(query, u"BEGIN IMMEDIATE"_s, kWriteFailed, fileName);
+QString Container(const TableConnection& connection) {
+    return connection.isServer() ? u"в базе"_s : u"в файле"_s;
+}
+
+// Refuses a table that is missing or has other fields.
+void RequireFields(const TableConnection& connection, TableKind kind, const QString& what) {
+    const auto fields = ActualFields(connection, kind, what);
+    if (fields.empty()) {
+        Fail(what, connection, kind, Container(connection) + u" нет таблицы "_s + TableName(kind));
+    }
+    if (!HasFields(fields, kind)) {
+        Fail(what, connection, kind, u"поля таблицы "_s + TableName(kind) + u" не те"_s);
+    }
+}
+
+QString InsertStatement(TableKind kind) {
     QStringList marks;
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
         marks << u"?"_s;
     }
-    bool done = query.prepare(u"INSERT INTO "_s + Quoted(TableName(kind)) + u" ("_s +
-                              ColumnList(kind) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    if (done) {
-        for (const QVariant& value : values) {
-            query.addBindValue(value);
-        }
-        done = query.exec();
+    return u"INSERT INTO "_s + Quoted(TableName(kind)) + u" ("_s + ColumnList(kind) +
+           u") VALUES ("_s + marks.join(u", "_s) + u')';
+}
+
+void AppendRow(TableKind kind, const QString& location, const QVariantList& values) {
+    const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
+                                     kind);
+    Begin(connection, kWriteFailed, kind);
+    QSqlQuery query(connection.database());
+    if (!ExecBound(query, InsertStatement(kind), values)) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
     }
-    if (!done) {
-        const QString reason = query.lastError().text();
-        QSqlQuery rollback(connection.database());
-        rollback.exec(u"ROLLBACK"_s);
-        Fail(kWriteFailed, fileName, reason);
+    Commit(connection, kWriteFailed, kind);
+}
+
+// A row is appended with a journal beside the file: a change that is rolled back proves SQLite
+// may make one there, so a table in a folder the user cannot write is refused before any answer.
+// The change is to the file's header (its user version, set to what it is), so no trigger runs.
+void ProveAppend(const TableConnection& connection, TableKind kind) {
+    QSqlQuery query(connection.database());
+    const QString folder = QFileInfo(connection.location()).absolutePath();
+    const auto refuse = [&](const QString& reason) {
+        Rollback(connection);
+        Fail(kOpenFailed, connection, kind,
+             u"в папку "_s + folder + u" нельзя добавить строку (не создается журнал): "_s +
+                 reason);
+    };
+    if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
+        refuse(query.lastError().text());
     }
-    if (!query.exec(u"COMMIT"_s)) {
-        const QString reason = query.lastError().text();
-        QSqlQuery rollback(connection.database());
-        rollback.exec(u"ROLLBACK"_s);
-        Fail(kWriteFailed, fileName, reason);
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
+        refuse(query.lastError().text());
     }
+    const qint64 version = query.value(0).toLongLong();
+    query.finish();
+    if (!query.exec(u"PRAGMA user_version = "_s + QString::number(version))) {
+        refuse(query.lastError().text());
+    }
+    Rollback(connection);
 }
 
 QVariantList StudentValues(const QDate& date, const QTime& time, const RegistrationRecord& s) {
@@ -105,6 +215,28 @@ QVariantList StudentValues(const QDate& date, const QTime& time, const Registrat
             CutToSize(s.FN, 20),
             CutToSize(s.Group, 8),
             CutToSize(s.NZ, 3)};
+}
+
+// Calls each with the values of every row, oldest first.
+template <typename Each>
+void ForEachRow(const TableConnection& connection, TableKind kind, const QString& what, Each each) {
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    Exec(query,
+         u"SELECT "_s + ColumnList(kind) + u" FROM "_s + Quoted(TableName(kind)) + u" ORDER BY "_s +
+             connection.orderColumn(),
+         what, connection, kind);
+    const int columns = static_cast<int>(TableFields(kind).size());
+    while (query.next()) {
+        QVariantList values;
+        for (int i = 0; i < columns; ++i) {
+            values << query.value(i);
+        }
+        each(values);
+    }
+    if (query.lastError().isValid()) {
+        Fail(what, connection, kind, query.lastError().text());
+    }
 }
 
 } // namespace
@@ -123,10 +255,6 @@ const std::vector<FieldDef>& TableFields(TableKind kind) {
     return kind == TableKind::AnswerLog ? answers : results;
 }
 
-QString TableName(TableKind kind) {
-    return kind == TableKind::AnswerLog ? u"AnswerLog"_s : u"ResultTable"_s;
-}
-
 QString CutToSize(const QString& text, int size) {
     qsizetype end = 0;
     for (int kept = 0; kept < size && end < text.size(); ++kept) {
@@ -138,52 +266,124 @@ QString CutToSize(const QString& text, int size) {
     return text.left(end);
 }
 
-void CreateTableFile(TableKind kind, const QString& fileName) {
-    const TableConnection connection(fileName, TableConnection::Mode::CreateNew, kCreateFailed);
+void CreateTableFile(TableKind kind, const QString& location, const QString& studentRole) {
+    const bool server = IsServerLocation(location);
+    if (!server && !studentRole.isEmpty()) {
+        throw common::AppError(
+            kCreateFailed
+                .arg(PlaceOf(location, kind),
+                     u"роль задается только таблице на сервере; права на файл — это права "
+                     u"на файл и его папку"_s)
+                .toStdString());
+    }
+    const TableConnection connection(location, TableConnection::Mode::CreateNew, kCreateFailed,
+                                     kind);
     QStringList columns;
+    if (server) {
+        columns << Quoted(QString::fromUtf16(kServerRowColumn)) +
+                       u" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY"_s;
+    }
     for (const FieldDef& f : TableFields(kind)) {
         columns << Quoted(f.name) + (f.integer ? u" INTEGER"_s : u" TEXT"_s);
     }
+    const QString create =
+        u"CREATE TABLE "_s + Quoted(TableName(kind)) + u" ("_s + columns.join(u", "_s) + u')';
     QSqlQuery query(connection.database());
-    Exec(query,
-         u"CREATE TABLE "_s + Quoted(TableName(kind)) + u" ("_s + columns.join(u", "_s) + u')',
-         kCreateFailed, fileName);
-}
-
-void CheckTableFile(TableKind kind, const QString& fileName) {
-    const TableConnection connection(fileName, TableConnection::Mode::ReadWrite, kOpenFailed);
-    const auto fields = ActualFields(connection, kind, kOpenFailed);
-    if (fields.empty()) {
-        Fail(kOpenFailed, fileName, u"в файле нет таблицы "_s + TableName(kind));
+    if (!server) {
+        Exec(query, create, kCreateFailed, connection, kind);
+        return;
     }
-    if (!HasFields(fields, kind)) {
-        Fail(kOpenFailed, fileName, u"поля таблицы "_s + TableName(kind) + u" не те"_s);
+    Begin(connection, kCreateFailed, kind);
+    const auto refuse = [&](const QString& reason) {
+        Rollback(connection);
+        Fail(kCreateFailed, connection, kind, reason);
+    };
+    if (ServerTableExists(connection, kind, kCreateFailed)) {
+        refuse(u"таблица уже есть"_s);
     }
-    if (!QFileInfo(fileName).isWritable()) {
-        Fail(kOpenFailed, fileName, u"файл закрыт для записи"_s);
-    }
-}
-
-void AppendAnswer(const QString& fileName, const AnswerRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
-    AppendRow(TableKind::AnswerLog, fileName, values);
-}
-
-void AppendResult(const QString& fileName, const ResultRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.right << row.wrong << row.grade;
-    AppendRow(TableKind::ResultTable, fileName, values);
-}
-
-TableKind DetectTableKind(const QString& fileName) {
-    const TableConnection connection(fileName, TableConnection::Mode::ReadOnly, kOpenFailed);
-    for (TableKind kind : {TableKind::AnswerLog, TableKind::ResultTable}) {
-        if (HasFields(ActualFields(connection, kind, kOpenFailed), kind)) {
-            return kind;
+    if (!studentRole.isEmpty()) {
+        if (!ExecBound(query, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {studentRole})) {
+            RollbackAndFail(query, kCreateFailed, connection, kind);
+        }
+        if (!query.next()) {
+            refuse(u"нет роли «"_s + studentRole + u"»"_s);
         }
     }
-    Fail(kOpenFailed, fileName, u"в файле нет таблицы AnswerLog или ResultTable"_s);
+    if (!query.exec(create)) {
+        RollbackAndFail(query, kCreateFailed, connection, kind);
+    }
+    if (!studentRole.isEmpty() &&
+        !query.exec(u"GRANT INSERT, SELECT ON "_s + Quoted(TableName(kind)) + u" TO "_s +
+                    Quoted(studentRole))) {
+        RollbackAndFail(query, kCreateFailed, connection, kind);
+    }
+    Commit(connection, kCreateFailed, kind);
+}
+
+void CheckTableFile(TableKind kind, const QString& location) {
+    const TableConnection connection(location, TableConnection::Mode::ReadWrite, kOpenFailed, kind);
+    RequireFields(connection, kind, kOpenFailed);
+    if (!connection.isServer()) {
+        if (!QFileInfo(location).isWritable()) {
+            Fail(kOpenFailed, connection, kind, u"файл закрыт для записи"_s);
+        }
+        ProveAppend(connection, kind);
+        return;
+    }
+    QSqlQuery query(connection.database());
+    // The rights first, for a plain message; then a row of empty fields inserted and taken back,
+    // which also meets what the rights do not show (a server that only reads, a full disk).
+    if (!ExecBound(query,
+                   u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
+                   u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
+                   {RegclassText(kind), RegclassText(kind)}) ||
+        !query.next()) {
+        Fail(kOpenFailed, connection, kind, query.lastError().text());
+    }
+    if (!query.value(0).toBool()) {
+        Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);
+    }
+    if (kind == TableKind::ResultTable && !query.value(1).toBool()) {
+        Fail(kOpenFailed, connection, kind, u"нет права читать строки (SELECT)"_s);
+    }
+    Begin(connection, kOpenFailed, kind);
+    QVariantList empty;
+    for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
+        empty << QVariant();
+    }
+    if (!ExecBound(query, InsertStatement(kind), empty)) {
+        RollbackAndFail(query, kOpenFailed, connection, kind);
+    }
+    Rollback(connection);
+}
+
+void AppendAnswer(const QString& location, const AnswerRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
+    AppendRow(TableKind::AnswerLog, location, values);
+}
+
+void AppendResult(const QString& location, const ResultRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.right << row.wrong << row.grade;
+    AppendRow(TableKind::ResultTable, location, values);
+}
+
+TableKind DetectTableKind(const QString& location) {
+    const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed);
+    std::vector<TableKind> found;
+    for (TableKind kind : {TableKind::AnswerLog, TableKind::ResultTable}) {
+        if (HasFields(ActualFields(connection, kind, kOpenFailed), kind)) {
+            found.push_back(kind);
+        }
+    }
+    if (found.size() == 1) {
+        return found.front();
+    }
+    Fail(kOpenFailed, connection, std::nullopt,
+         found.empty() ? Container(connection) + u" нет таблицы AnswerLog или ResultTable"_s
+                       : u"в базе есть обе таблицы, AnswerLog и ResultTable: укажите, "
+                         u"какую (answers или results)"_s);
 }
 
 QString CsvField(const QString& value) {
@@ -196,28 +396,61 @@ QString CsvField(const QString& value) {
     return u'"' + quoted + u'"';
 }
 
-void ExportCsv(const QString& fileName, std::ostream& out) {
-    const TableKind kind = DetectTableKind(fileName);
-    const TableConnection connection(fileName, TableConnection::Mode::ReadOnly, kOpenFailed);
-    const auto& fields = TableFields(kind);
+void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKind> given) {
+    const TableKind kind = given ? *given : DetectTableKind(location);
+    const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
+    if (given) {
+        RequireFields(connection, kind, kOpenFailed);
+    }
     QStringList header;
-    for (const FieldDef& f : fields) {
+    for (const FieldDef& f : TableFields(kind)) {
         header << CsvField(f.name);
     }
     out << header.join(u',').toStdString() << "\r\n";
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    Exec(query,
-         u"SELECT "_s + ColumnList(kind) + u" FROM "_s + Quoted(TableName(kind)) +
-             u" ORDER BY rowid"_s,
-         kOpenFailed, fileName);
-    while (query.next()) {
+    ForEachRow(connection, kind, kOpenFailed, [&](const QVariantList& values) {
         QStringList line;
-        for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-            line << CsvField(query.value(i).toString());
+        for (const QVariant& value : values) {
+            line << CsvField(value.toString());
         }
         out << line.join(u',').toStdString() << "\r\n";
+    });
+}
+
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given) {
+    const TableKind kind = given ? *given : DetectTableKind(from);
+    std::vector<QVariantList> rows;
+    {
+        const TableConnection source(from, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
+        RequireFields(source, kind, kOpenFailed);
+        ForEachRow(source, kind, kOpenFailed,
+                   [&](const QVariantList& values) { rows.push_back(values); });
     }
+    const TableConnection target(to, TableConnection::Mode::ReadWrite, kCopyFailed, kind);
+    RequireFields(target, kind, kCopyFailed);
+    Begin(target, kCopyFailed, kind);
+    QSqlQuery query(target.database());
+    if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
+        RollbackAndFail(query, kCopyFailed, target, kind);
+    }
+    if (query.value(0).toLongLong() != 0) {
+        Rollback(target);
+        Fail(kCopyFailed, target, kind,
+             u"таблица не пуста (строк: "_s + query.value(0).toString() +
+                 u"); копировать можно только в пустую таблицу"_s);
+    }
+    if (!query.prepare(InsertStatement(kind))) {
+        RollbackAndFail(query, kCopyFailed, target, kind);
+    }
+    for (const QVariantList& values : rows) {
+        for (int i = 0; i < values.size(); ++i) {
+            query.bindValue(i, values[i]);
+        }
+        if (!query.exec()) {
+            RollbackAndFail(query, kCopyFailed, target, kind);
+        }
+    }
+    Commit(target, kCopyFailed, kind);
+    return static_cast<int>(rows.size());
 }
 
 } // namespace knowledgetest

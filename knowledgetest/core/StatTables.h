@@ -1,26 +1,31 @@
 #pragma once
 
 // The two statistics tables, AnswerLog (one row per answer) and ResultTable (one row per finished
-// test). Each table file is an SQLite database that holds its one table; "Date_" and "Time_" are
-// local date and time as text (YYYY-MM-DD, HH:MM:SS), strings are cut to their field sizes by
-// characters before they are stored.
+// test), and the one entry point through which the programs reach them. A table's location is a
+// settings value: an SQLite file that holds its one table, or a "postgresql://" URI naming a
+// database on a server that holds tables of the same names (TableLocation.h). "Date_" and "Time_"
+// are local date and time as text (YYYY-MM-DD, HH:MM:SS), strings are cut to their field sizes by
+// characters before they are stored, values are always bound, never written into a statement.
 //
-// A row is appended in one transaction that waits for other writers (busy timeout), so any number
-// of test programs may append to one file at once without losing a row. The test never creates a
-// table file: opening a missing file fails, naming the file. Values are always bound.
+// A row is appended in one transaction. On one computer the file's transaction waits for other
+// writers (busy timeout), so several test programs may append to one file at once; that holds
+// only where the file's locks are honoured by every writer, which network shares often do not
+// do: many computers share a server table instead. A server table has one column before the
+// fields, the identity "Row_" that keeps the order of appending (a server keeps no row order of
+// its own). The test never creates a table: a missing file or table fails, naming it.
 
 #include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/TableLocation.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 namespace knowledgetest {
-
-enum class TableKind { AnswerLog, ResultTable };
 
 struct FieldDef {
     QString name;
@@ -30,7 +35,6 @@ struct FieldDef {
 
 // The fields of a table, in their order.
 const std::vector<FieldDef>& TableFields(TableKind kind);
-QString TableName(TableKind kind);
 
 struct AnswerRow {
     QDate date;
@@ -54,23 +58,34 @@ struct ResultRow {
 // The first size characters of text (a character is a code point; a pair is never split).
 QString CutToSize(const QString& text, int size);
 
-// Makes a new, empty table file. Refuses an existing file. Throws common::AppError.
-void CreateTableFile(TableKind kind, const QString& fileName);
+// Makes a new, empty table at the location. Refuses an existing file or table. On a server the
+// table is created, and studentRole (when not empty) granted only INSERT and SELECT on it, in one
+// transaction; a file takes no role. Throws common::AppError.
+void CreateTableFile(TableKind kind, const QString& location, const QString& studentRole = {});
 
-// Checks that the file exists and holds the table with its fields and can be written.
-// Throws common::AppError naming the file and what is wrong.
-void CheckTableFile(TableKind kind, const QString& fileName);
+// Checks that the table is there with its fields and that a row can be appended.
+// Throws common::AppError naming the file or server and table and what is wrong.
+void CheckTableFile(TableKind kind, const QString& location);
 
-// Appends one row. Throws common::AppError naming the file and what went wrong.
-void AppendAnswer(const QString& fileName, const AnswerRow& row);
-void AppendResult(const QString& fileName, const ResultRow& row);
+// Appends one row. Throws common::AppError naming the file or server and table and what went wrong
+// (a lost connection included); the row is then not stored.
+void AppendAnswer(const QString& location, const AnswerRow& row);
+void AppendResult(const QString& location, const ResultRow& row);
 
-// Which of the two tables the file holds. Throws common::AppError when it holds neither.
-TableKind DetectTableKind(const QString& fileName);
+// Which of the two tables the location holds. Throws common::AppError when it holds neither, and
+// when a server database holds both (the caller must then say which).
+TableKind DetectTableKind(const QString& location);
 
 // Writes the table's rows as CSV (UTF-8, RFC 4180 quoting, CRLF lines), header first, oldest row
-// first. Throws common::AppError.
-void ExportCsv(const QString& fileName, std::ostream& out);
+// first; the same for a file and a server. Without a kind the table is detected. Throws
+// common::AppError.
+void ExportCsv(const QString& location, std::ostream& out,
+               std::optional<TableKind> kind = std::nullopt);
+
+// Copies every row of the table at from, oldest first, into the empty table of the same kind at
+// to, in one transaction; returns the number of rows. Without a kind it is detected at from.
+// Throws common::AppError, leaving to as it was.
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> kind = std::nullopt);
 
 // One CSV field with RFC 4180 quoting.
 QString CsvField(const QString& value);

@@ -18,46 +18,68 @@ QString NextConnectionName() {
     return u"knowledgetest-table-"_s + QString::number(++counter);
 }
 
-[[noreturn]] void Fail(const QString& what, const QString& fileName, const QString& reason) {
-    throw common::AppError(what.arg(fileName, reason).toStdString());
-}
-
 } // namespace
 
-TableConnection::TableConnection(const QString& fileName, Mode mode, const QString& what)
-    : fileName_(fileName), connectionName_(NextConnectionName()) {
-    const QFileInfo info(fileName);
-    if (mode == Mode::CreateNew) {
-        QFile file(fileName);
-        if (file.exists()) {
-            Fail(what, fileName, u"файл уже есть"_s);
+TableConnection::TableConnection(const QString& location, Mode mode, const QString& what,
+                                 std::optional<TableKind> kind)
+    : location_(location), connectionName_(NextConnectionName()),
+      server_(IsServerLocation(location)) {
+    const auto fail = [&](const QString& reason) {
+        throw common::AppError(what.arg(PlaceOf(location, kind), reason).toStdString());
+    };
+    QSqlDatabase db;
+    if (server_) {
+        const ServerAddress address = ParseServerUri(location);
+        if (!QSqlDatabase::isDriverAvailable(u"QPSQL"_s)) {
+            connectionName_.clear();
+            fail(u"нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"_s);
         }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            Fail(what, fileName, file.errorString());
+        db = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName_);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setDatabaseName(address.database);
+        db.setUserName(address.user);
+        db.setConnectOptions(address.options);
+    } else {
+        const QFileInfo info(location);
+        if (mode == Mode::CreateNew) {
+            QFile file(location);
+            if (file.exists()) {
+                connectionName_.clear();
+                fail(u"файл уже есть"_s);
+            }
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                connectionName_.clear();
+                fail(file.errorString());
+            }
+            file.close();
+        } else if (!info.exists()) {
+            connectionName_.clear();
+            fail(u"файл не найден"_s);
+        } else if (info.isDir()) {
+            connectionName_.clear();
+            fail(u"это папка, а не файл"_s);
         }
-        file.close();
-    } else if (!info.exists()) {
-        Fail(what, fileName, u"файл не найден"_s);
-    } else if (info.isDir()) {
-        Fail(what, fileName, u"это папка, а не файл"_s);
-    }
 
-    // The URI form with mode "rw" or "ro" makes SQLite refuse to create a missing file.
-    const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                        (mode == Mode::ReadOnly ? u"?mode=ro"_s : u"?mode=rw"_s);
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName_);
-    db.setDatabaseName(uri);
-    QString options = u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT="_s + QString::number(kBusyTimeoutMs);
-    if (mode == Mode::ReadOnly) {
-        options += u";QSQLITE_OPEN_READONLY"_s;
+        // The URI form with mode "rw" or "ro" makes SQLite refuse to create a missing file.
+        const QString uri =
+            QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            (mode == Mode::ReadOnly ? u"?mode=ro"_s : u"?mode=rw"_s);
+        db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName_);
+        db.setDatabaseName(uri);
+        QString options =
+            u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT="_s + QString::number(kBusyTimeoutMs);
+        if (mode == Mode::ReadOnly) {
+            options += u";QSQLITE_OPEN_READONLY"_s;
+        }
+        db.setConnectOptions(options);
     }
-    db.setConnectOptions(options);
     if (!db.open()) {
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         connectionName_.clear();
-        Fail(what, fileName, reason);
+        fail(reason);
     }
 }
 
@@ -74,6 +96,10 @@ TableConnection::~TableConnection() {
 
 QSqlDatabase TableConnection::database() const {
     return QSqlDatabase::database(connectionName_, false);
+}
+
+QString TableConnection::orderColumn() const {
+    return server_ ? u'"' + QString::fromUtf16(kServerRowColumn) + u'"' : u"rowid"_s;
 }
 
 } // namespace knowledgetest

@@ -1,15 +1,20 @@
 #pragma once
 
-// One short-lived connection to a table file. The connection never creates the file unless asked
-// to (a missing file is an error naming it), waits for other writers up to the busy timeout, and
-// is removed when the object goes out of scope.
+// One short-lived connection to the place of a statistics table: an SQLite file or a database on
+// a PostgreSQL server (see TableLocation.h). A file connection never creates the file unless asked
+// to (a missing file is an error naming it) and waits for other writers up to the busy timeout; a
+// server connection gives up after the connect timeout. The connection is removed when the object
+// goes out of scope.
+
+#include "knowledgetest/core/TableLocation.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 namespace knowledgetest {
 
-// How long a connection waits for another writer before it gives up.
+// How long a file connection waits for another writer before it gives up.
 inline constexpr int kBusyTimeoutMs = 30000;
 
 class TableConnection {
@@ -17,21 +22,32 @@ public:
     enum class Mode {
         ReadWrite, // the file must exist
         ReadOnly,  // the file must exist; nothing is written
-        CreateNew  // the file must not exist; it is made empty
+        CreateNew  // the file must not exist; it is made empty (on a server: as ReadWrite)
     };
 
-    // Throws common::AppError; what names the failed step, in the text of the error.
-    TableConnection(const QString& fileName, Mode mode, const QString& what);
+    // Throws common::AppError; what names the failed step, %1 the place (PlaceOf with kind) and
+    // %2 the reason.
+    TableConnection(const QString& location, Mode mode, const QString& what,
+                    std::optional<TableKind> kind = std::nullopt);
     ~TableConnection();
     TableConnection(const TableConnection&) = delete;
     TableConnection& operator=(const TableConnection&) = delete;
 
     QSqlDatabase database() const;
-    const QString& fileName() const { return fileName_; }
+    const QString& location() const { return location_; }
+    bool isServer() const { return server_; }
+
+    // The column that keeps the rows in the order they were appended: SQLite's rowid, or the
+    // server table's identity column "Row_".
+    QString orderColumn() const;
 
 private:
-    QString fileName_;
+    QString location_;
     QString connectionName_;
+    bool server_ = false;
 };
+
+// The server tables' identity column, first in the table, before the fields.
+inline constexpr char16_t kServerRowColumn[] = u"Row_";
 
 } // namespace knowledgetest

@@ -1,6 +1,7 @@
 #include "knowledgetest/core/TestSettings.h"
 
 #include "common/core/ConfigFile.h"
+#include "knowledgetest/core/TableLocation.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,6 +29,10 @@ TestFiles::TestFiles(const TestSettings& settings, QString ownFolder)
 
 QString TestFiles::fullName(TestFile file) {
     const auto i = static_cast<int>(file);
+    if ((file == TestFile::Results || file == TestFile::Answers) &&
+        IsServerLocation(values_[i].name)) {
+        return values_[i].name; // a server table: the folder key has no part in it
+    }
     if (!folders_[i]) {
         folders_[i] = common::JoinPath(ownFolder_, values_[i].folder, QString());
     }

@@ -65,7 +65,7 @@ public:
     TestFiles(const TestSettings& settings, QString ownFolder);
 
     // Folder + name; an empty folder is replaced by the own folder the first time the file is
-    // needed and stays so for the run.
+    // needed and stays so for the run. A table's name that is a server URI is the whole location.
     QString fullName(TestFile file);
 
     // The folder of a question's page: pathHtml, or the own folder when it is empty (settled at

@@ -1,17 +1,29 @@
+// The statistics tables' cases, each run on both back ends: SQLite files and a database on the
+// tests' PostgreSQL server.
+
 #include "knowledgetest/core/StatTables.h"
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/ResultTableModel.h"
+#include "knowledgetest/tests/TestServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -19,29 +31,51 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Tables : ::testing::Test {
-    QTemporaryDir dir;
-    QString answers = dir.filePath(u"answers.db"_s);
-    QString results = dir.filePath(u"results.db"_s);
-
-    static std::string ErrorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const common::AppError& e) {
-            return e.what();
-        }
-        return {};
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const common::AppError& e) {
+        return e.what();
     }
+    return {};
+}
 
-    // Every row of the file's table, its fields joined by "|", oldest first.
-    static QStringList Rows(const QString& file, const QString& table) {
+RegistrationRecord Student() {
+    return {u"Иванов"_s, u"Пётр"_s, u"Сергеевич"_s, u"ОК-21"_s, u"07"_s};
+}
+
+// Where one case keeps its two tables, and raw access to them that bypasses the code under test.
+class Place {
+public:
+    virtual ~Place() = default;
+    virtual QString location(TableKind kind) const = 0;
+    // Runs SQL where the table of that kind lives; returns every row, values joined by "|".
+    virtual QStringList query(TableKind kind, const QString& sql) const = 0;
+    virtual QString orderColumn() const = 0;
+    virtual QString typeOf(const QString& column) const = 0; // SQL giving "integer" or "text"
+    virtual std::string missingReason() const = 0;           // of a check on a missing table
+    virtual std::string existingReason() const = 0;          // of a create on an existing one
+    virtual bool exists(TableKind kind) const = 0;
+
+    QStringList rows(TableKind kind) const {
+        return query(kind,
+                     u"SELECT * FROM \""_s + TableName(kind) + u"\" ORDER BY "_s + orderColumn());
+    }
+};
+
+class FilePlace : public Place {
+public:
+    QString location(TableKind kind) const override {
+        return dir_.filePath(kind == TableKind::AnswerLog ? u"answers.db"_s : u"results.db"_s);
+    }
+    QStringList query(TableKind kind, const QString& sql) const override {
         QStringList rows;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reader"_s);
-            db.setDatabaseName(file);
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+            db.setDatabaseName(location(kind));
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(u"SELECT * FROM "_s + table + u" ORDER BY rowid"_s));
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
             while (q.next()) {
                 QStringList fields;
                 for (int i = 0; i < q.record().count(); ++i) {
@@ -50,48 +84,85 @@ struct Tables : ::testing::Test {
                 rows << fields.join(u'|');
             }
         }
-        QSqlDatabase::removeDatabase(u"reader"_s);
+        QSqlDatabase::removeDatabase(u"raw"_s);
         return rows;
     }
+    QString orderColumn() const override { return u"rowid"_s; }
+    QString typeOf(const QString& column) const override { return u"typeof("_s + column + u')'; }
+    std::string missingReason() const override { return "файл не найден"; }
+    std::string existingReason() const override { return "файл уже есть"; }
+    bool exists(TableKind kind) const override { return QFile::exists(location(kind)); }
 
-    static RegistrationRecord Student() {
-        return {u"Иванов"_s, u"Пётр"_s, u"Сергеевич"_s, u"ОК-21"_s, u"07"_s};
-    }
+private:
+    QTemporaryDir dir_;
 };
 
-TEST_F(Tables, AnswerRowsAreAppendedInOrderWithTheirFields) {
+// Both tables in one database of their own; the rows read back as "|"-joined text without the
+// identity column.
+class ServerPlace : public Place {
+public:
+    QString location(TableKind) const override { return db_.uri(); }
+    QStringList query(TableKind, const QString& sql) const override {
+        QStringList rows = db_.rows(sql);
+        if (sql.startsWith(u"SELECT * "_s)) {
+            for (QString& row : rows) {
+                row = row.section(u'|', 1); // "Row_" first
+            }
+        }
+        return rows;
+    }
+    QString orderColumn() const override { return u"\"Row_\""_s; }
+    QString typeOf(const QString& column) const override {
+        return u"pg_typeof("_s + column + u")::text"_s;
+    }
+    std::string missingReason() const override { return "в базе нет таблицы"; }
+    std::string existingReason() const override { return "таблица уже есть"; }
+    bool exists(TableKind kind) const override {
+        return db_.rows(u"SELECT to_regclass('\""_s + TableName(kind) + u"\"') IS NOT NULL"_s) ==
+               QStringList{u"true"_s};
+    }
+
+private:
+    pgtest::ScratchDatabase db_;
+};
+
+std::unique_ptr<Place> MakePlace(const std::string& backEnd) {
+    if (backEnd == "files") {
+        return std::make_unique<FilePlace>();
+    }
+    return std::make_unique<ServerPlace>();
+}
+
+struct Tables : ::testing::TestWithParam<std::string> {
+    std::unique_ptr<Place> place = MakePlace(GetParam());
+    QString answers = place->location(TableKind::AnswerLog);
+    QString results = place->location(TableKind::ResultTable);
+};
+
+TEST_P(Tables, AnswerRowsAreAppendedInOrderWithTheirFields) {
     CreateTableFile(TableKind::AnswerLog, answers);
     CheckTableFile(TableKind::AnswerLog, answers);
     AppendAnswer(answers, {QDate(2026, 12, 21), QTime(14, 5, 9), Student(), 1, 17, 3, true});
     AppendAnswer(answers, {QDate(2026, 12, 21), QTime(14, 5, 30), Student(), 2, 4, 0, false});
-    EXPECT_EQ(Rows(answers, u"AnswerLog"_s),
+    EXPECT_EQ(place->rows(TableKind::AnswerLog),
               (QStringList{u"2026-12-21|14:05:09|Иванов|Пётр|Сергеевич|ОК-21|07|1|17|3|Пр."_s,
                            u"2026-12-21|14:05:30|Иванов|Пётр|Сергеевич|ОК-21|07|2|4|0|Непр."_s}));
 }
 
-TEST_F(Tables, ResultRowsHoldCountsAndGradeAsIntegers) {
+TEST_P(Tables, ResultRowsHoldCountsAndGradeAsIntegers) {
     CreateTableFile(TableKind::ResultTable, results);
     CheckTableFile(TableKind::ResultTable, results);
     AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 7, 3, 4});
-    EXPECT_EQ(Rows(results, u"ResultTable"_s),
+    EXPECT_EQ(place->rows(TableKind::ResultTable),
               QStringList{u"2026-01-02|09:00:00|Иванов|Пётр|Сергеевич|ОК-21|07|7|3|4"_s});
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"types"_s);
-    {
-        db.setDatabaseName(results);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(
-            q.exec(u"SELECT typeof(t_ansv), typeof(res), typeof(Date_) FROM ResultTable"_s));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), u"integer"_s);
-        EXPECT_EQ(q.value(1).toString(), u"integer"_s);
-        EXPECT_EQ(q.value(2).toString(), u"text"_s);
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(u"types"_s);
+    EXPECT_EQ(place->query(TableKind::ResultTable, u"SELECT "_s + place->typeOf(u"t_ansv"_s) +
+                                                       u", "_s + place->typeOf(u"res"_s) + u", "_s +
+                                                       place->typeOf(u"\"Date_\""_s) +
+                                                       u" FROM \"ResultTable\""_s),
+              QStringList{u"integer|integer|text"_s});
 }
 
-TEST_F(Tables, StringsAreCutToTheirSizesByCharacters) {
+TEST_P(Tables, StringsAreCutToTheirSizesByCharacters) {
     CreateTableFile(TableKind::AnswerLog, answers);
     CreateTableFile(TableKind::ResultTable, results);
     const RegistrationRecord longer{u"Константинопольская-Ж"_s + u"ещё"_s, // 24 letters
@@ -99,90 +170,69 @@ TEST_F(Tables, StringsAreCutToTheirSizesByCharacters) {
                                     u"ОК-21-вечер"_s, u"1234"_s};
     AppendAnswer(answers, {QDate(2026, 1, 2), QTime(9, 0, 0), longer, 1, 1, 1, true});
     AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), longer, 1, 0, 5});
-    const QString cut = u"Константинопольская-|Александра-Мари|Владиславовна-Иванов|ОК-21-ве|123"_s;
-    EXPECT_THAT(Rows(answers, u"AnswerLog"_s).value(0).toStdString(), HasSubstr(cut.toStdString()));
-    EXPECT_THAT(Rows(results, u"ResultTable"_s).value(0).toStdString(),
-                HasSubstr(cut.toStdString()));
+    const std::string cut =
+        u"|Константинопольская-|Александра-Мари|Владиславовна-Иванов|ОК-21-ве|123|"_s.toStdString();
+    EXPECT_THAT(place->rows(TableKind::AnswerLog).value(0).toStdString(), HasSubstr(cut));
+    EXPECT_THAT(place->rows(TableKind::ResultTable).value(0).toStdString(), HasSubstr(cut));
 }
 
-struct CutCase {
-    const char16_t* text;
-    int size;
-    const char16_t* kept;
-};
-class Cut : public ::testing::TestWithParam<CutCase> {};
-TEST_P(Cut, KeepsCharacters) {
-    EXPECT_EQ(CutToSize(QString::fromUtf16(GetParam().text), GetParam().size),
-              QString::fromUtf16(GetParam().kept));
-}
-INSTANTIATE_TEST_SUITE_P(Table, Cut,
-                         ::testing::Values(CutCase{u"", 3, u""}, CutCase{u"ab", 3, u"ab"},
-                                           CutCase{u"abc", 3, u"abc"}, CutCase{u"abcd", 3, u"abc"},
-                                           CutCase{u"Щукина", 3, u"Щук"},
-                                           CutCase{u"a\U0001D11Eb", 2, u"a\U0001D11E"},
-                                           CutCase{u"\U0001D11E\U0001D11E", 1, u"\U0001D11E"}));
-
-TEST_F(Tables, ValuesAreStoredAsTheyAreNeverAsSql) {
+TEST_P(Tables, ValuesAreStoredAsTheyAreNeverAsSql) {
     CreateTableFile(TableKind::ResultTable, results);
-    const RegistrationRecord odd{u"O'Brien\"); DROP"_s, u"a,b"_s, u"--"_s, u"x'"_s, u"?"_s};
+    const RegistrationRecord odd{u"O'Brien\"); DROP"_s, u"a,b"_s, u"--"_s, u"x'"_s, u"?$1"_s};
     AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), odd, 1, 0, 5});
-    EXPECT_EQ(Rows(results, u"ResultTable"_s),
-              QStringList{u"2026-01-02|09:00:00|O'Brien\"); DROP|a,b|--|x'|?|1|0|5"_s});
+    EXPECT_EQ(place->rows(TableKind::ResultTable),
+              QStringList{u"2026-01-02|09:00:00|O'Brien\"); DROP|a,b|--|x'|?$1|1|0|5"_s});
 }
 
-TEST_F(Tables, MissingFileIsRefusedNamedAndNeverCreated) {
-    for (const auto& attempt : std::vector<std::function<void()>>{
-             [&] { CheckTableFile(TableKind::AnswerLog, answers); },
-             [&] {
-                 AppendAnswer(answers,
-                              {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 1, 1, 1, true});
-             },
-             [&] { AppendResult(answers, {}); }}) {
-        const std::string error = ErrorOf(attempt);
-        EXPECT_THAT(error, HasSubstr(answers.toStdString()));
-        EXPECT_THAT(error, HasSubstr("файл не найден"));
-        EXPECT_FALSE(QFile::exists(answers));
+TEST_P(Tables, MissingTableIsRefusedNamedAndNeverCreated) {
+    const std::vector<std::pair<QString, std::function<void()>>> attempts{
+        {answers, [&] { CheckTableFile(TableKind::AnswerLog, answers); }},
+        {answers,
+         [&] {
+             AppendAnswer(answers, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 1, 1, 1, true});
+         }},
+        {results, [&] { AppendResult(results, {}); }},
+        {results, [&] { ResultTableModel().open(results); }},
+        {results, [&] { ExportCsv(results, std::cout, TableKind::ResultTable); }}};
+    for (const auto& [location, attempt] : attempts) {
+        EXPECT_THAT(ErrorOf(attempt), HasSubstr(location.toStdString()));
+        EXPECT_FALSE(place->exists(TableKind::AnswerLog));
+        EXPECT_FALSE(place->exists(TableKind::ResultTable));
     }
+    EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, answers); }),
+                HasSubstr(place->missingReason()));
 }
 
-TEST_F(Tables, FileWithoutTheTableOrWithOtherFieldsIsRefused) {
+TEST_P(Tables, TableWithOtherFieldsIsRefused) {
     CreateTableFile(TableKind::ResultTable, results);
-    EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, results); }),
-                HasSubstr("нет таблицы AnswerLog"));
-
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
-        db.setDatabaseName(answers);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(u"CREATE TABLE AnswerLog (Date_ TEXT, Time_ TEXT)"_s));
+    if (answers == results) { // one database holds both tables
+        EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, answers); }),
+                    HasSubstr("нет таблицы AnswerLog"));
+    } else {
+        EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, results); }),
+                    HasSubstr("нет таблицы AnswerLog"));
     }
-    QSqlDatabase::removeDatabase(u"other"_s);
+    place->query(TableKind::AnswerLog,
+                 u"CREATE TABLE \"AnswerLog\" (\"Date_\" TEXT, \"Time_\" TEXT)"_s);
     EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, answers); }),
                 HasSubstr("поля таблицы AnswerLog не те"));
-
-    const QString text = dir.filePath(u"notes.txt"_s);
-    QFile f(text);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is no table file, only some text that is long enough for a header\n");
-    f.close();
-    const std::string error = ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, text); });
-    EXPECT_THAT(error, HasSubstr(text.toStdString()));
-    EXPECT_THAT(error, HasSubstr("not a database"));
-
-    EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, dir.path()); }),
-                HasSubstr("это папка"));
+    EXPECT_THAT(
+        ErrorOf([&] {
+            AppendAnswer(answers, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 1, 1, 1, true});
+        }),
+        HasSubstr(answers.toStdString()));
 }
 
-TEST_F(Tables, CreateRefusesAnExistingFile) {
+TEST_P(Tables, CreateRefusesAnExistingTable) {
     CreateTableFile(TableKind::AnswerLog, answers);
     AppendAnswer(answers, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 1, 1, 1, true});
-    EXPECT_THAT(ErrorOf([&] { CreateTableFile(TableKind::AnswerLog, answers); }),
-                HasSubstr("файл уже есть"));
-    EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), 1);
+    const std::string error = ErrorOf([&] { CreateTableFile(TableKind::AnswerLog, answers); });
+    EXPECT_THAT(error, HasSubstr(place->existingReason()));
+    EXPECT_THAT(error, HasSubstr(answers.toStdString()));
+    EXPECT_EQ(place->rows(TableKind::AnswerLog).size(), 1);
 }
 
-TEST_F(Tables, ExportWritesCsvWithHeaderOldestFirst) {
+TEST_P(Tables, ExportWritesCsvWithHeaderOldestFirst) {
     CreateTableFile(TableKind::ResultTable, results);
     RegistrationRecord quoted = Student();
     quoted.Family = u"Смит, \"Джон\""_s;
@@ -198,15 +248,42 @@ TEST_F(Tables, ExportWritesCsvWithHeaderOldestFirst) {
 
     CreateTableFile(TableKind::AnswerLog, answers);
     std::ostringstream empty;
-    ExportCsv(answers, empty);
+    ExportCsv(answers, empty, TableKind::AnswerLog);
     EXPECT_EQ(empty.str(), "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n");
 }
 
-} // namespace
+// Every row, oldest first, into an empty table on either back end; a table that has rows is left
+// as it was.
+TEST_P(Tables, CopyMovesEveryRowIntoAnEmptyTableOnly) {
+    CreateTableFile(TableKind::AnswerLog, answers);
+    RegistrationRecord other = Student();
+    other.Family = u"Щукина, \"Ю\""_s;
+    for (int i = 1; i <= 3; ++i) {
+        AppendAnswer(answers, {QDate(2026, 1, i), QTime(9, 0, i), i == 2 ? other : Student(), i,
+                               10 + i, i % 6, i != 2});
+    }
+    std::ostringstream original;
+    ExportCsv(answers, original);
+    for (const std::string backEnd : {"files", "server"}) {
+        const auto target = MakePlace(backEnd);
+        const QString to = target->location(TableKind::AnswerLog);
+        CreateTableFile(TableKind::AnswerLog, to);
+        EXPECT_EQ(CopyTable(answers, to), 3) << backEnd;
+        std::ostringstream copied;
+        ExportCsv(to, copied, TableKind::AnswerLog);
+        EXPECT_EQ(copied.str(), original.str()) << backEnd;
 
-namespace {
+        const std::string error = ErrorOf([&] { CopyTable(answers, to, TableKind::AnswerLog); });
+        EXPECT_THAT(error, HasSubstr("таблица не пуста"));
+        EXPECT_THAT(error, HasSubstr(to.toStdString()));
+        EXPECT_EQ(target->rows(TableKind::AnswerLog).size(), 3) << backEnd;
+    }
+    const auto elsewhere = MakePlace(GetParam());
+    EXPECT_THAT(ErrorOf([&] { CopyTable(answers, elsewhere->location(TableKind::AnswerLog)); }),
+                HasSubstr(elsewhere->missingReason()));
+}
 
-TEST_F(Tables, GridModelReadsEveryRowInItsPlace) {
+TEST_P(Tables, GridModelReadsEveryRowInItsPlace) {
     CreateTableFile(TableKind::ResultTable, results);
     constexpr int kRows = 450; // pages counted from the start and from the end
     for (int i = 0; i < kRows; ++i) {
@@ -230,11 +307,79 @@ TEST_F(Tables, GridModelReadsEveryRowInItsPlace) {
     EXPECT_THAT(english.index(0, 1).data().toString().toStdString(), HasSubstr("AM"));
 }
 
-TEST_F(Tables, GridModelRefusesAMissingFile) {
-    ResultTableModel model;
-    EXPECT_THAT(ErrorOf([&] { model.open(results); }), HasSubstr("файл не найден"));
-    EXPECT_FALSE(model.isOpen());
-    EXPECT_FALSE(QFile::exists(results));
+INSTANTIATE_TEST_SUITE_P(BackEnds, Tables, ::testing::Values("files", "server"),
+                         [](const auto& info) { return info.param; });
+
+struct CutCase {
+    const char16_t* text;
+    int size;
+    const char16_t* kept;
+};
+class Cut : public ::testing::TestWithParam<CutCase> {};
+TEST_P(Cut, KeepsCharacters) {
+    EXPECT_EQ(CutToSize(QString::fromUtf16(GetParam().text), GetParam().size),
+              QString::fromUtf16(GetParam().kept));
+}
+INSTANTIATE_TEST_SUITE_P(Table, Cut,
+                         ::testing::Values(CutCase{u"", 3, u""}, CutCase{u"ab", 3, u"ab"},
+                                           CutCase{u"abc", 3, u"abc"}, CutCase{u"abcd", 3, u"abc"},
+                                           CutCase{u"Щукина", 3, u"Щук"},
+                                           CutCase{u"a\U0001D11Eb", 2, u"a\U0001D11E"},
+                                           CutCase{u"\U0001D11E\U0001D11E", 1, u"\U0001D11E"}));
+
+// What only a file can be: a file of other content, a folder.
+TEST(TableFiles, OtherContentOrAFolderIsRefused) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(u"notes.txt"_s);
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no table file, only some text that is long enough for a header\n");
+    f.close();
+    const std::string error = ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, text); });
+    EXPECT_THAT(error, HasSubstr(text.toStdString()));
+    EXPECT_THAT(error, HasSubstr("not a database"));
+    EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, dir.path()); }),
+                HasSubstr("это папка"));
+    EXPECT_THAT(
+        ErrorOf([&] { CreateTableFile(TableKind::AnswerLog, dir.filePath(u"a.db"_s), u"s"_s); }),
+        HasSubstr("роль задается только таблице на сервере"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"a.db"_s)));
+}
+
+// A writable table in a folder that takes no journal: every append would fail, so the check
+// refuses it, naming the folder. Root writes anywhere, so the check runs as "nobody".
+TEST(TableFiles, TableInAFolderThatTakesNoJournalIsRefusedNamingTheFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr) {
+        GTEST_SKIP() << "needs root and the user nobody";
+    }
+    FilePlace place;
+    const QString answers = place.location(TableKind::AnswerLog);
+    const QString dir = QFileInfo(answers).absolutePath();
+    CreateTableFile(TableKind::AnswerLog, answers);
+    const QByteArray folder = QFile::encodeName(dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(answers).constData(), 0666), 0);
+    const auto checkAsNobody = [&](mode_t folderMode) {
+        ::chmod(folder.constData(), folderMode);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+                ::_exit(3);
+            }
+            const std::string error =
+                ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, answers); });
+            const bool namesFolder = error.find("в папку " + dir.toStdString() +
+                                                " нельзя добавить строку") != std::string::npos;
+            ::_exit(error.empty() ? 0 : namesFolder ? 1 : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(checkAsNobody(0555), 1);
+    EXPECT_EQ(checkAsNobody(0777), 0);
+    ::chmod(folder.constData(), 0700);
+    EXPECT_TRUE(place.rows(TableKind::AnswerLog).isEmpty());
 }
 
 } // namespace

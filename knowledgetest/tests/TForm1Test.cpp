@@ -238,9 +238,36 @@ private slots:
         QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s),
                  QStringList{u"Константинопольская-|Анна|Игоревна|РТ-31|47|7|3|4"_s});
         QCOMPARE(accessEnable(), u"1"_s);
-        QCOMPARE(common::ConfigFile(own + u"access.ini"_s).readText(u"Lab"_s, u"Name"_s),
-                 u"Лабораторная"_s);
+        const common::ConfigFile access(own + u"access.ini"_s);
+        QCOMPARE(access.readText(u"Lab"_s, u"Name"_s), u"Лабораторная"_s);
+        // Whose result it is, cut as in the tables, and when it was written.
+        QCOMPARE(access.keyNames(u"Access"_s),
+                 (QStringList{u"Enable"_s, u"Family"_s, u"Name"_s, u"FN"_s, u"Group"_s, u"NZ"_s,
+                              u"Date"_s, u"Time"_s}));
+        QCOMPARE(access.readText(u"Access"_s, u"Family"_s), u"Константинопольская-"_s);
+        QCOMPARE(access.readText(u"Access"_s, u"Group"_s), u"РТ-31"_s);
+        QCOMPARE(access.readText(u"Access"_s, u"NZ"_s), u"47"_s);
+        QCOMPARE(access.readText(u"Access"_s, u"Date"_s),
+                 QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        QVERIFY(
+            QTime::fromString(access.readText(u"Access"_s, u"Time"_s), u"HH:mm:ss"_s).isValid());
         QVERIFY(messages.isEmpty());
+    }
+
+    void abandonedTestLeavesNoEarlierPass() {
+        makeCourse(30, 10);
+        write(u"access.ini"_s, u"[Access]\nEnable=1\nFamily=Петров\n"_s);
+        start();
+        // Cleared before the first question is drawn, and named for the student now at the test.
+        QTRY_COMPARE(child<QLabel>("Label4")->text(), u"1"_s);
+        QCOMPARE(accessEnable(), u"0"_s);
+        QCOMPARE(common::ConfigFile(own + u"access.ini"_s).readText(u"Access"_s, u"Family"_s),
+                 u"Константинопольская-"_s);
+        answerRight();
+        form.reset(); // the window is closed mid-test
+        QCOMPARE(accessEnable(), u"0"_s);
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+        QVERIFY(Rows(own + u"results.db"_s, u"ResultTable"_s).isEmpty());
     }
 
     void failedTestShowsTheMaroonPanel() {
@@ -445,7 +472,7 @@ private slots:
         QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
     }
 
-    void refusedAccessWriteIsReportedAfterThePanels() {
+    void accessFileThatCannotBeClearedStopsTheTestBeforeTheFirstQuestion() {
         // The access file's folder is a file, so the file cannot be made (even by root).
         makeCourse(30, 1);
         write(u"blocker"_s, u"not a folder"_s);
@@ -456,10 +483,32 @@ private slots:
                   u"blocker/\nFileEnableAccess=access.ini\n"
                   u"[TestSettings]\nNQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n"_s);
         start();
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].section(u'\n', 0, 0),
+                 u"Unable to write to "_s + own + u"blocker/access.ini"_s);
+        QTest::qWait(50);
+        QCOMPARE(child<QLabel>("Label4")->text(), QString());
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+    }
+
+    void refusedAccessWriteIsReportedAfterThePanels() {
+        // Cleared at the start; by the end its folder has become a file.
+        makeCourse(30, 1);
+        QVERIFY(QDir(own).mkdir(u"acc"_s));
+        write(u"mc.ini"_s,
+              u"[Files]\nFileAnsQuest=questions.ini\nFileInfReg=reg.ini\n"
+              u"w=results.db\nFileTestTable=answers.db\nPathEnableAccess="_s +
+                  own +
+                  u"acc/\nFileEnableAccess=access.ini\n"
+                  u"[TestSettings]\nNQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n"_s);
+        start();
+        QTRY_COMPARE(child<QLabel>("Label4")->text(), u"1"_s);
+        QVERIFY(QDir(own + u"acc"_s).removeRecursively());
+        write(u"acc"_s, u"not a folder"_s);
         answerRight();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].section(u'\n', 0, 0),
-                 u"Unable to write to "_s + own + u"blocker/access.ini"_s);
+                 u"Unable to write to "_s + own + u"acc/access.ini"_s);
         QVERIFY(child<QFrame>("Panel6")->isVisible());
         QVERIFY(child<QFrame>("Panel7")->isVisible());
         QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s).size(), 1);

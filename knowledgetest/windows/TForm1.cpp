@@ -5,6 +5,7 @@
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
+#include "knowledgetest/core/AccessFile.h"
 #include "knowledgetest/core/StatTables.h"
 
 #include <QApplication>
@@ -467,6 +468,9 @@ void TForm1::FormActivate() {
     try {
         CheckTableFile(TableKind::AnswerLog, files_->fullName(TestFile::Answers));
         CheckTableFile(TableKind::ResultTable, files_->fullName(TestFile::Results));
+        // An earlier pass never stands while this test runs, nor after it is abandoned.
+        WriteAccessFile(files_->fullName(TestFile::Access), false, run_->registration,
+                        QDateTime::currentDateTime());
     } catch (const common::AppError& error) {
         Label2->setText(QString::fromUtf8(error.what()));
         throw;
@@ -622,14 +626,12 @@ void TForm1::FinishTest() {
     const QDateTime now = QDateTime::currentDateTime();
     AppendResult(files_->fullName(TestFile::Results), run.ResultRowAt(now.date(), now.time()));
 
-    const QString accessFile = files_->fullName(TestFile::Access);
     Panel6->show();
     Panel6->raise();
     const bool passed = run.Passed();
     Panel7->setVisible(passed);
     Panel8->setVisible(!passed);
-    common::ConfigFile access(accessFile);
-    access.writeInteger(u"Access"_s, u"Enable"_s, passed ? 1 : 0);
+    WriteAccessFile(files_->fullName(TestFile::Access), passed, run.registration, now);
 }
 
 void TForm1::BitBtn2Click() {

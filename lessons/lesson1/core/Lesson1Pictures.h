@@ -80,7 +80,8 @@ inline constexpr Item kSolution1[] = {
 // Problem 2: the additional loss at three wavelengths.
 inline constexpr Item kSolution2[] = {
     Text(20, 34, "Решение задачи №2", kTitle, true),
-    Text(20, 80, "Дополнительное затухание в кварцевом волокне на длине волны λ (мкм):", kText),
+    Text(20, 80,
+         "Дополнительное затухание (инфракрасное поглощение) на длине волны λ (мкм):", kText),
     Text(60, 120, "α = 0,9 · exp(−0,8 / λ),  дБ/км", kText),
     Text(60, 180, "α_{1} = 0,9 · exp(−0,8 / λ_{1}) =", kText),
     Slot16("Label1", 242, 180, 200),
@@ -88,6 +89,11 @@ inline constexpr Item kSolution2[] = {
     Slot16("Label2", 242, 230, 200),
     Text(60, 280, "α_{3} = 0,9 · exp(−0,8 / λ_{3}) =", kText),
     Slot16("Label3", 242, 280, 200),
+    Text(20, 340,
+         "Ответ: инфракрасное поглощение на длинах волн λ_{1}, λ_{2}, λ_{3} добавит к затуханию",
+         kText),
+    Text(20, 366, "волокна α_{1}, α_{2}, α_{3}; чем больше длина волны, тем больше эта добавка.",
+         kText),
 };
 
 // Problem 3: the additional loss from microbends.
@@ -99,9 +105,11 @@ inline constexpr Item kSolution3[] = {
          kText),
     Text(20, 180, "где N_{н} — число микроизгибов, Y_{н} — их высота (мм), E_{о} и E_{с} — модули",
          kText),
-    Text(20, 206, "упругости оболочки и сердцевины волокна (Н/м^{2}).", kText),
+    Text(20, 206, "упругости защитного покрытия и кварцевого стекла волокна (Н/м^{2}).", kText),
     Text(60, 260, "α_{мк} =", kText),
     Slot16("Label1", 104, 260, 220),
+    Text(20, 320, "Ответ: из-за микроизгибов затухание волокна в кабеле возрастет на α_{мк}.",
+         kText),
 };
 
 // Problem 4: the radial offset in a splice of a fibre with a 10 um core.
@@ -111,6 +119,7 @@ inline constexpr Item kSolution4[] = {
     Text(20, 106, "сердцевины d = 10 мкм:", kText),
     Text(60, 160, "α_{р} = 10 · lg( d / (d − x) ) = 10 · lg( 10 / (10 − x) ) =", kText),
     Slot16("Label1", 412, 160, 150),
+    Text(20, 220, "Ответ: радиальное смещение торцов вносит дополнительные потери α_{р}.", kText),
 };
 
 // Problem 5: the angular offset in a connection.
@@ -130,6 +139,7 @@ inline constexpr Item kSolution5[] = {
     Text(60, 335, "α_{у} = 10 · lg( θ_{A} / (θ_{A} − θ) ) =", kText),
     Slot16("Label4", 260, 335, 56),
     Text(318, 335, "дБ", kText),
+    Text(20, 395, "Ответ: угловое смещение торцов вносит дополнительные потери α_{у}.", kText),
 };
 
 // Problem 6: the axial offset in a connector.
@@ -148,6 +158,7 @@ inline constexpr Item kSolution6[] = {
     Text(20, 305, "4. Потери из-за осевого смещения s (мкм) торцов:", kText),
     Text(60, 335, "α_{о} = 10 · lg( 100 / (100 − s · tg θ) ) =", kText),
     Slot16("Label4", 318, 335, 160),
+    Text(20, 395, "Ответ: осевое смещение торцов вносит дополнительные потери α_{о}.", kText),
 };
 
 inline constexpr Picture kPictures[] = {

@@ -73,7 +73,7 @@ inline constexpr Item kSolution1[] = {
 inline constexpr Item kSolution2[] = {
     Text(20, 34, "Решение задачи №2", kTitle, true),
     Text(20, 72,
-         "Уширение импульсов на линии длиной L (км); лазер — 1,55 мкм, светодиод — 0,85 мкм.",
+         "Линия длиной L (км); лазер: 1,55 мкм, Δλ = 1 нм; светодиод: 0,85 мкм, Δλ = 20 нм.",
          kSmall),
     Text(20, 106, "1. Материальная дисперсия:", kText),
     Text(60, 134, "лазер:  τ_{мат} = −18 · L / 1000 =", kText),
@@ -85,7 +85,7 @@ inline constexpr Item kSolution2[] = {
     Slot16("Label3", 256, 230, 160),
     Text(60, 260, "светодиод:  τ_{вв} = 20 · 5 · L / 1000 =", kText),
     Slot16("Label4", 312, 260, 160),
-    Text(20, 298, "3. Профильная дисперсия:", kText),
+    Text(20, 298, "3. Профильная дисперсия (на 0,85 мкм мала, принята равной нулю):", kText),
     Text(60, 326, "лазер:  τ_{пр} = 5,5 · L / 1000 =", kText),
     Slot16("Label5", 262, 326, 160),
     Text(60, 356, "светодиод:  τ_{пр} =", kText),
@@ -99,6 +99,8 @@ inline constexpr Item kSolution2[] = {
     Text(60, 520, "τ_{св} / τ_{л} =", kText),
     Slot16("Label9", 124, 520, 60),
     UnitAfter(124, 60, 520, "раз", kText),
+    Text(20, 575, "Ответ: со светодиодом дисперсия больше, чем с лазером, в τ_{св} / τ_{л} раз.",
+         kText),
 };
 
 // Problem 3: the broadening in a step-index and a graded-index multimode fibre.
@@ -130,6 +132,8 @@ inline constexpr Item kSolution3[] = {
     Text(60, 366, "τ_{гр3} =", kText),
     Slot16("Label6", 104, 366, 54),
     UnitAfter(104, 54, 366, "нс", kText),
+    Text(20, 420, "Ответ: в градиентном ОВ импульсы уширяются во много раз меньше, чем", kText),
+    Text(20, 446, "в ступенчатом ОВ той же длины.", kText),
 };
 
 inline constexpr Picture kPictures[] = {
@@ -139,8 +143,8 @@ inline constexpr Picture kPictures[] = {
     {"311.bmp", kSymbolWidth, 30, kStep1},         {"312.bmp", kSymbolWidth, 30, kStep2},
     {"313.bmp", kSymbolWidth, 30, kStep3},         {"321.bmp", kSymbolWidth, 30, kGraded1},
     {"322.bmp", kSymbolWidth, 30, kGraded2},       {"323.bmp", kSymbolWidth, 30, kGraded3},
-    {"решение№1.bmp", 680, 470, kSolution1},       {"решение№2.bmp", 680, 560, kSolution2},
-    {"решение№3.bmp", 680, 400, kSolution3},
+    {"решение№1.bmp", 696, 607, kSolution1},       {"решение№2.bmp", 696, 603, kSolution2},
+    {"решение№3.bmp", 696, 480, kSolution3},
 };
 
 } // namespace lesson2::pictures

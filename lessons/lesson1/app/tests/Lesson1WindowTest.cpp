@@ -1,6 +1,7 @@
 // Lesson 1's windows driven by their controls' names, as a student and an author use them, in a
 // copy of the demo folder (dano.dat and images/) as working directory.
 
+#include "common/testing/TestLocale.h"
 #include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
 #include "lessons/engine/core/NumberFormat.h"
@@ -141,6 +142,10 @@ private:
 
 private slots:
     void initTestCase() {
+        // These cases are written for the classroom's ru_RU.UTF-8 (decimal comma).
+        const std::string localeProblem = common::testing::LocaleProblem();
+        QVERIFY2(localeProblem.empty(), localeProblem.c_str());
+        QCOMPARE(common::testing::ExpectedSeparator(), ',');
         QVERIFY(folder_.isValid());
         const QDir demo(QStringLiteral(LESSON1_DEMO_DIR));
         QVERIFY(QFile::copy(demo.filePath(QStringLiteral("dano.dat")),

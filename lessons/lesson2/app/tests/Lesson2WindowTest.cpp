@@ -2,6 +2,7 @@
 // boxes, the six answers of problem 3, the headings that follow the problems, the given-value
 // boxes greyed by the check, and the check's stops.
 
+#include "common/testing/TestLocale.h"
 #include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
 #include "lessons/engine/core/NumberFormat.h"
@@ -82,6 +83,12 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        // These cases are written for the classroom's ru_RU.UTF-8 (decimal comma).
+        const std::string localeProblem = common::testing::LocaleProblem();
+        QVERIFY2(localeProblem.empty(), localeProblem.c_str());
+        QCOMPARE(common::testing::ExpectedSeparator(), ',');
+    }
     void init() {
         original_ = QDir::currentPath();
         dir_ = std::make_unique<QTemporaryDir>();
@@ -373,6 +380,9 @@ private slots:
             (results->*click)();
             QVERIFY(form_->solution(form)->isVisible());
             QVERIFY(!form_->solution(form)->picture()->pixmap().isNull());
+            // The picture fills its window: no strip of the window's background around it.
+            QCOMPARE(form_->solution(form)->picture()->pixmap().size(),
+                     form_->solution(form)->size());
         }
         QCOMPARE(form_->solution(5)->findChild<QLabel*>(u"Label9"_s)->text(), u"4360"_s);
         QVERIFY(messages_.empty());

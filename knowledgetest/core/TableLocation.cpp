@@ -1,0 +1,180 @@
+#include "knowledgetest/core/TableLocation.h"
+
+#include "common/core/AppError.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+using namespace Qt::StringLiterals;
+
+namespace knowledgetest {
+namespace {
+
+const QString kScheme = u"postgresql://"_s;
+
+const QString kPasswordRefused =
+    u"Адрес таблицы %1 содержит пароль. Пароль в mc.ini не пишется: сервер проверяет вход сам "
+    u"(peer, сертификат клиента) или по файлу паролей ~/.pgpass (или файлу, названному "
+    u"в переменной PGPASSFILE)"_s;
+const QString kBadUri = u"Неверный адрес таблицы на сервере %1: %2"_s;
+
+// libpq keywords a URI may set besides host, port, dbname and user. Anything else, among them
+// "options" (server settings), is refused.
+constexpr std::array<QStringView, 11> kOtherKeywords{
+    u"hostaddr",   u"sslmode",          u"sslcert",
+    u"sslkey",     u"sslrootcert",      u"sslcrl",
+    u"passfile",   u"application_name", u"target_session_attrs",
+    u"gssencmode", u"krbsrvname"};
+
+[[noreturn]] void Refuse(const QString& uri, const QString& reason) {
+    throw common::AppError(kBadUri.arg(uri, reason).toStdString());
+}
+
+QString Decoded(const QString& uri, QStringView part) {
+    const QByteArray bytes = part.toUtf8();
+    // A "%" not followed by two hexadecimal digits is malformed; QUrl would keep it as it is.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '%' && (i + 2 >= bytes.size() || !std::isxdigit(uchar(bytes[i + 1])) ||
+                                !std::isxdigit(uchar(bytes[i + 2])))) {
+            Refuse(uri, u"неверная запись знака через %"_s);
+        }
+    }
+    const QString text = QUrl::fromPercentEncoding(bytes);
+    // The driver turns ';' into a separator, and libpq ends a value at a zero byte.
+    if (text.contains(u';') || text.contains(QChar(0))) {
+        Refuse(uri, u"недопустимый знак в «"_s + text + u"»"_s);
+    }
+    return text;
+}
+
+int PortOf(const QString& uri, const QString& text) {
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || text.startsWith(u'+')) {
+        Refuse(uri, u"неверный номер порта «"_s + text + u"»"_s);
+    }
+    return port;
+}
+
+// A value quoted for libpq's keyword=value form.
+QString Quoted(QString value) {
+    value.replace(u"\\"_s, u"\\\\"_s);
+    value.replace(u"'"_s, u"\\'"_s);
+    return u'\'' + value + u'\'';
+}
+
+} // namespace
+
+QString TableName(TableKind kind) {
+    return kind == TableKind::AnswerLog ? u"AnswerLog"_s : u"ResultTable"_s;
+}
+
+bool IsServerLocation(const QString& location) {
+    return location.startsWith(kScheme);
+}
+
+ServerAddress ParseServerUri(const QString& uri) {
+    if (!IsServerLocation(uri)) {
+        Refuse(uri, u"адрес должен начинаться с postgresql://"_s);
+    }
+    QStringView rest = QStringView(uri).mid(kScheme.size());
+    QStringView query;
+    if (const qsizetype mark = rest.indexOf(u'?'); mark >= 0) {
+        query = rest.mid(mark + 1);
+        rest = rest.left(mark);
+    }
+    QStringView authority = rest;
+    ServerAddress address;
+    if (const qsizetype slash = rest.indexOf(u'/'); slash >= 0) {
+        authority = rest.left(slash);
+        address.database = Decoded(uri, rest.mid(slash + 1));
+    }
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        const QStringView userInfo = authority.left(at);
+        if (userInfo.contains(u':')) {
+            throw common::AppError(kPasswordRefused.arg(uri).toStdString());
+        }
+        address.user = Decoded(uri, userInfo);
+        authority = authority.mid(at + 1);
+    }
+    if (authority.contains(u',')) {
+        Refuse(uri, u"можно назвать только один сервер"_s);
+    }
+    QStringView portText;
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        if (close < 0) {
+            Refuse(uri, u"нет закрывающей скобки ] в адресе IPv6"_s);
+        }
+        address.host = Decoded(uri, authority.mid(1, close - 1));
+        const QStringView after = authority.mid(close + 1);
+        if (!after.isEmpty() && !after.startsWith(u':')) {
+            Refuse(uri, u"лишние знаки после адреса IPv6"_s);
+        }
+        portText = after.mid(1);
+    } else if (const qsizetype colon = authority.indexOf(u':'); colon >= 0) {
+        address.host = Decoded(uri, authority.left(colon));
+        portText = authority.mid(colon + 1);
+    } else {
+        address.host = Decoded(uri, authority);
+    }
+    if (!portText.isEmpty()) {
+        address.port = PortOf(uri, portText.toString());
+    }
+
+    int connectTimeout = kConnectTimeoutSeconds;
+    QStringList options;
+    if (!query.isEmpty()) {
+        for (const QStringView pair : query.split(u'&')) {
+            const qsizetype equals = pair.indexOf(u'=');
+            if (equals < 0) {
+                Refuse(uri, u"параметр «"_s + pair.toString() + u"» без значения"_s);
+            }
+            const QString key = Decoded(uri, pair.left(equals));
+            const QString value = Decoded(uri, pair.mid(equals + 1));
+            if (key == u"password"_s || key == u"sslpassword"_s) {
+                throw common::AppError(kPasswordRefused.arg(uri).toStdString());
+            }
+            if (key == u"host"_s) {
+                address.host = value;
+            } else if (key == u"port"_s) {
+                address.port = PortOf(uri, value);
+            } else if (key == u"dbname"_s) {
+                address.database = value;
+            } else if (key == u"user"_s) {
+                address.user = value;
+            } else if (key == u"connect_timeout"_s) {
+                bool ok = false;
+                connectTimeout = value.toInt(&ok);
+                if (!ok || connectTimeout < 1 || connectTimeout > 60) {
+                    Refuse(uri, u"connect_timeout — целое число секунд от 1 до 60"_s);
+                }
+            } else if (std::find(kOtherKeywords.begin(), kOtherKeywords.end(), QStringView(key)) !=
+                       kOtherKeywords.end()) {
+                options << key + u'=' + Quoted(value);
+            } else {
+                Refuse(uri, u"неизвестный параметр «"_s + key + u"»"_s);
+            }
+        }
+    }
+    if (address.host.contains(u',')) {
+        Refuse(uri, u"можно назвать только один сервер"_s);
+    }
+    options.prepend(u"connect_timeout="_s + Quoted(QString::number(connectTimeout)));
+    options << u"options="_s +
+                   Quoted(u"-c statement_timeout="_s + QString::number(kStatementTimeoutMs));
+    address.options = options.join(u';');
+    return address;
+}
+
+QString PlaceOf(const QString& location, std::optional<TableKind> kind) {
+    if (!IsServerLocation(location)) {
+        return u"в файле "_s + location;
+    }
+    return (kind ? TableName(*kind) + u' ' : QString()) + u"на сервере "_s + location;
+}
+
+} // namespace knowledgetest

@@ -1,0 +1,124 @@
+#include "knowledgetest/core/TableLocation.h"
+
+#include "common/core/AppError.h"
+#include "knowledgetest/core/TestSettings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace knowledgetest;
+using ::testing::HasSubstr;
+
+namespace {
+
+const QString kDefaults = u"connect_timeout='5';options='-c statement_timeout=15000'"_s;
+
+struct UriCase {
+    const char* name;
+    const char16_t* uri;
+    const char16_t* host;
+    int port;
+    const char16_t* database;
+    const char16_t* user;
+    const char16_t* options; // what comes before the default options; nullptr: the defaults alone
+};
+
+class Uri : public ::testing::TestWithParam<UriCase> {};
+
+TEST_P(Uri, IsTakenApartIntoTheDriversValues) {
+    const UriCase& c = GetParam();
+    const ServerAddress a = ParseServerUri(QString::fromUtf16(c.uri));
+    EXPECT_EQ(a.host, QString::fromUtf16(c.host));
+    EXPECT_EQ(a.port, c.port);
+    EXPECT_EQ(a.database, QString::fromUtf16(c.database));
+    EXPECT_EQ(a.user, QString::fromUtf16(c.user));
+    QString options = kDefaults;
+    if (c.options) {
+        options = u"connect_timeout='5';"_s + QString::fromUtf16(c.options) +
+                  u";options='-c statement_timeout=15000'"_s;
+    }
+    EXPECT_EQ(a.options, options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Uri,
+    ::testing::Values(
+        UriCase{"HostAndDatabase", u"postgresql://db.kaf.local/stat", u"db.kaf.local", -1, u"stat",
+                u"", nullptr},
+        UriCase{"UserHostPort", u"postgresql://teacher@10.0.0.5:5433/stat", u"10.0.0.5", 5433,
+                u"stat", u"teacher", nullptr},
+        UriCase{"SocketFolderAsParameter", u"postgresql:///stat?host=/var/run/postgresql",
+                u"/var/run/postgresql", -1, u"stat", u"", nullptr},
+        UriCase{"SocketFolderEncodedInHost", u"postgresql://%2Fvar%2Frun%2Fpostgresql/stat",
+                u"/var/run/postgresql", -1, u"stat", u"", nullptr},
+        UriCase{"Ipv6", u"postgresql://[2001:db8::1]:6000/stat", u"2001:db8::1", 6000, u"stat", u"",
+                nullptr},
+        UriCase{"NothingButTheScheme", u"postgresql://", u"", -1, u"", u"", nullptr},
+        UriCase{"ParametersOverride", u"postgresql://a/b?host=c&port=7&dbname=d&user=%D0%B8%D0%B2",
+                u"c", 7, u"d", u"ив", nullptr},
+        // Quotes and backslashes stay inside the quoted value: no keyword can be added.
+        UriCase{"QuotedOtherKeywords",
+                u"postgresql://h/s?sslmode=verify-full&application_name=a'%20host=x%5C", u"h", -1,
+                u"s", u"", u"sslmode='verify-full';application_name='a\\' host=x\\\\'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Uri, OwnConnectTimeoutReplacesTheDefault) {
+    EXPECT_THAT(ParseServerUri(u"postgresql://h/s?connect_timeout=10"_s).options.toStdString(),
+                ::testing::StartsWith("connect_timeout='10';"));
+}
+
+struct RefusedCase {
+    const char* name;
+    const char16_t* uri;
+    const char* reason;
+};
+class RefusedUri : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedUri, IsRefusedSayingWhy) {
+    try {
+        ParseServerUri(QString::fromUtf16(GetParam().uri));
+        FAIL() << "accepted";
+    } catch (const common::AppError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
+        EXPECT_THAT(e.what(), HasSubstr(QString::fromUtf16(GetParam().uri).toStdString()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedUri,
+    ::testing::Values(
+        RefusedCase{"PasswordInUserInfo", u"postgresql://teacher:secret@h/stat", "~/.pgpass"},
+        RefusedCase{"EmptyPassword", u"postgresql://teacher:@h/stat", "PGPASSFILE"},
+        RefusedCase{"PasswordParameter", u"postgresql://h/stat?password=secret", "~/.pgpass"},
+        RefusedCase{"SslKeyPassword", u"postgresql://h/stat?sslpassword=x", "~/.pgpass"},
+        RefusedCase{"ServerSettings", u"postgresql://h/stat?options=-c%20x=1",
+                    "неизвестный параметр «options»"},
+        RefusedCase{"Semicolon", u"postgresql://h/stat?application_name=a;host=x",
+                    "недопустимый знак"},
+        RefusedCase{"ZeroByte", u"postgresql://h/st%00at", "недопустимый знак"},
+        RefusedCase{"BadPercent", u"postgresql://h/st%zzat", "неверная запись знака"},
+        RefusedCase{"Port", u"postgresql://h:99999/stat", "неверный номер порта"},
+        RefusedCase{"PortText", u"postgresql://h/stat?port=abc", "неверный номер порта"},
+        RefusedCase{"SeveralServers", u"postgresql://h1,h2/stat", "только один сервер"},
+        RefusedCase{"Ipv6Unclosed", u"postgresql://[::1/stat", "скобки"},
+        RefusedCase{"ParameterWithoutValue", u"postgresql://h/stat?sslmode", "без значения"},
+        RefusedCase{"TimeoutTooLong", u"postgresql://h/stat?connect_timeout=0", "connect_timeout"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A table value that is a URI is the whole location: its folder key is not joined to it, while
+// the other files keep the folder rule.
+TEST(TestFilesRule, ServerTableIsNotJoinedToItsFolder) {
+    TestSettings settings;
+    settings.file(TestFile::Results) = {u"/srv/"_s, u"postgresql://h/stat"_s};
+    settings.file(TestFile::Answers) = {QString(), u"postgresql:///stat?host=/run/pg"_s};
+    settings.file(TestFile::Access) = {QString(), u"postgresql://h/access.ini"_s};
+    TestFiles files(settings, u"/opt/course/test/"_s);
+    EXPECT_EQ(files.fullName(TestFile::Results), u"postgresql://h/stat"_s);
+    EXPECT_EQ(files.fullName(TestFile::Answers), u"postgresql:///stat?host=/run/pg"_s);
+    EXPECT_EQ(files.fullName(TestFile::Access), u"/opt/course/test/postgresql://h/access.ini"_s);
+    EXPECT_FALSE(IsServerLocation(u"Postgresql://h/stat"_s));
+    EXPECT_FALSE(IsServerLocation(u"/data/postgresql://h/stat"_s));
+}
+
+} // namespace
