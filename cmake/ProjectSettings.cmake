@@ -109,6 +109,25 @@ function(course_add_qtest name)
         TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
+# course_add_locale_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# A Qt Test program registered twice: <name>_ru_RU runs it in the classroom's ru_RU.UTF-8
+# (decimal comma), <name>_en_US in en_US.UTF-8 (decimal point). The program checks first that
+# the locale took effect (common/testing/TestLocale.h).
+function(course_add_locale_qtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings Qt6::Test commontesting ${ARG_LIBS})
+    set(environment ${COURSE_TEST_ENVIRONMENT})
+    list(FILTER environment EXCLUDE REGEX "^(LC_ALL|LANG)=")
+    foreach(locale ru_RU en_US)
+        add_test(NAME ${name}_${locale} COMMAND ${name})
+        set_tests_properties(${name}_${locale} PROPERTIES
+            ENVIRONMENT "${environment};LC_ALL=${locale}.UTF-8;LANG=${locale}.UTF-8"
+            LABELS "gui;locale;${ARG_LABELS}"
+            TIMEOUT 300)
+    endforeach()
+endfunction()
+
 # course_add_benchmark(<name> SOURCES ... [LIBS ...] [SERVER])
 # A Google Benchmark program under the CTest label bench; never part of the pass or fail of ./test.sh.
 function(course_add_benchmark name)

@@ -24,7 +24,11 @@ void PrintCheckHelp(std::ostream& out) {
            "                     section, text, five different options, \"ta\" one digit 1 to 5,\n"
            "                     its page\n"
            "  registration file  section [RegData] and its five keys\n"
-           "  table files        each opens as its table\n"
+           "  table files        each opens as its table and can take a row\n"
+           "  protection         warnings (on the error stream; they do not change the exit\n"
+           "                     status) when the test's recorder is not set-group-ID or its\n"
+           "                     files are open to every user, as in a folder installed by an\n"
+           "                     ordinary user\n"
            "  dano.dat           its size, every variant's answers by the lesson's own check\n"
            "                     (no fault, no zero answer), every picture the lesson shows\n\n"
            "Relative names are taken against the folder of the mc.ini, where the package's shell\n"
@@ -52,6 +56,9 @@ int RunCheck(std::span<const std::string> args, Io io) {
     check::CheckPackage(root, report);
     for (const check::Problem& problem : report.problems()) {
         io.out << problem.file.toStdString() << ": " << problem.what.toStdString() << "\n";
+    }
+    for (const check::Problem& warning : report.warnings()) {
+        io.err << warning.file.toStdString() << ": warning: " << warning.what.toStdString() << "\n";
     }
     if (report.configFiles == 0 && report.lessonFolders == 0) {
         io.out << args[0] << ": no mc.ini and no dano.dat in this folder or under it\n";

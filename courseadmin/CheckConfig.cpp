@@ -266,6 +266,7 @@ private:
         }
         knowledgetest::TestFiles files(settings, folder_);
         checkLimits(settings);
+        CheckProtection(folder_, files, report_);
         using knowledgetest::TestFile;
         const auto usable = [&](TestFile f) {
             return !settings.file(f).name.isEmpty() && QFileInfo(files.fullName(f)).isFile();

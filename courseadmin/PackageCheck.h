@@ -4,6 +4,8 @@
 // files with the programs' own code (the INI reader, the test's question and table code, the
 // lessons' checks and picture lists) and adds one problem per thing that is wrong.
 
+#include "knowledgetest/core/TestSettings.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -19,6 +21,9 @@ class Report {
 public:
     void add(const QString& file, const QString& what) { problems_.push_back({file, what}); }
     const std::vector<Problem>& problems() const { return problems_; }
+    // What works but should be seen to before a class (a package without its protection).
+    void warn(const QString& file, const QString& what) { warnings_.push_back({file, what}); }
+    const std::vector<Problem>& warnings() const { return warnings_; }
 
     int configFiles = 0;
     int questionFiles = 0;
@@ -26,12 +31,18 @@ public:
 
 private:
     std::vector<Problem> problems_;
+    std::vector<Problem> warnings_;
 };
 
 // A folder (with its trailing "/") that holds an mc.ini: the file's sections and keys against the
 // keys of the programs beside it, its folder values, the files and programs it names, and, when
 // the test reads it, the question file, the registration file and the two table files.
 void CheckConfigFolder(const QString& folder, Report& report);
+
+// Warnings for the test's files in the folder (with its trailing "/") of its mc.ini when they lack
+// the protection the Debian package gives them (recorder setgid, answers unreadable, statistics
+// unwritable by others).
+void CheckProtection(const QString& folder, knowledgetest::TestFiles& files, Report& report);
 
 // A folder (with its trailing "/") that holds a dano.dat: its size, every variant's answers by the
 // lesson's own check, and every picture the lesson loads.

@@ -6,6 +6,8 @@
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -100,6 +102,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     label2_ = CoverLine(u"Label2"_s, u"временно заблокирован"_s, panel2_, 204);
     webBrowser2_ = common::CreateWebPageControl(panel2_);
     webBrowser2_->setObjectName(u"WebBrowser2"_s);
+    webBrowser2_->setFollowsLinks(false); // the lock page is no way into the theory
     panel2_->setLockPage(webBrowser2_);
     panel2_->hide();
 
@@ -140,13 +143,45 @@ void TForm1::FormActivate() {
     if ((lockPageFolder_ + lockPageFileName_).isEmpty()) {
         return; // no lock page: the cover shows the two lines
     }
+    // The lock page must say that access is blocked: a folder (no lock file name) or a missing
+    // file would show a listing or an error page over the cover, so then the cover keeps its
+    // two lines.
+    const QString lockPage =
+        common::JoinPath(environment_.ownFolder, lockPageFolder_, lockPageFileName_);
+    if (!QFileInfo(lockPage).isFile()) {
+        return;
+    }
     panel2_->setLockPageFills(true);
-    webBrowser2_->navigate(
-        common::JoinPath(environment_.ownFolder, lockPageFolder_, lockPageFileName_));
+    webBrowser2_->navigate(lockPage);
 }
 
 void TForm1::Timer1Timer() {
-    panel2_->setVisible(environment_.watcher->IsProgramRunning(testFileName_));
+    const bool locked = environment_.watcher->IsProgramRunning(testFileName_);
+    panel2_->setVisible(locked);
+    coverPage(locked);
+}
+
+void TForm1::coverPage(bool covered) {
+    if (covered == pageCovered_) {
+        return;
+    }
+    pageCovered_ = covered;
+    if (covered) {
+        // A cover that only lies over the page would leave it the keyboard, its menu and its
+        // text to a screen reader: the page is taken out of reach altogether (disabled and
+        // hidden, which takes its focus), loaded and scrolled as it is.
+        QWidget* focus = QApplication::focusWidget();
+        pageHadFocus_ =
+            focus != nullptr && (focus == webBrowser1_ || webBrowser1_->isAncestorOf(focus));
+        webBrowser1_->setEnabled(false);
+        webBrowser1_->hide();
+    } else {
+        webBrowser1_->show();
+        webBrowser1_->setEnabled(true);
+        if (pageHadFocus_) {
+            webBrowser1_->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 } // namespace pagereader

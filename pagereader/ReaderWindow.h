@@ -57,6 +57,7 @@ protected:
 private:
     void FormActivate();
     void Timer1Timer();
+    void coverPage(bool covered);
 
     Environment environment_;
     QFrame* panel1_ = nullptr;
@@ -67,6 +68,8 @@ private:
     common::PageControl* webBrowser2_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool activated_ = false;
+    bool pageCovered_ = false;
+    bool pageHadFocus_ = false;
 
     // Kept from mc.ini for the whole run.
     QString lockPageFolder_;

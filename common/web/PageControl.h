@@ -4,6 +4,12 @@
 // file-system path, it reports when a navigation has completed. The programs read nothing back
 // from it: no title, state, address or error.
 //
+// The control shows the package's own pages only (PageScope): a page may use the files of its
+// own folder and of the package folder, nothing else and nothing from a network; it cannot open
+// windows or reach the clipboard, and a navigation out of that scope is refused (the page stays).
+// A page that is missing, a folder, or cannot be loaded shows a short message page in Russian in
+// its place, never a folder listing or the engine's own error page.
+//
 // This is the only part of the package on the browser engine, in a library of its own (commonweb)
 // so that programs without pages never load the engine. Windows hold a PageControl and make it
 // through a PageControlFactory, so their tests can give them a control that completes without
@@ -19,12 +25,23 @@ namespace common {
 class PageControl : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit PageControl(QWidget* parent = nullptr);
 
     // Starts loading the page given by its full name and returns at once. The name is a path,
     // not a URL; a relative one is taken against the current directory. A missing page or a
-    // folder shows whatever the engine shows for it.
+    // folder shows the message page (and completes like any page).
     void navigate(const QString& fullName);
+
+    // The folder whose files every page may use besides its own folder's; the program's own
+    // folder unless set.
+    void setPackageFolder(const QString& folder) { packageFolder_ = folder; }
+    const QString& packageFolder() const { return packageFolder_; }
+
+    // A control that follows no links shows only the pages navigate() names: no link, form,
+    // script or history move changes its page, and it has no context menu (the page reader's
+    // lock page).
+    void setFollowsLinks(bool follows);
+    bool followsLinks() const { return followsLinks_; }
 
     // The last name handed to navigate(), as it was given.
     const QString& lastNavigation() const { return lastNavigation_; }
@@ -37,8 +54,12 @@ protected:
     // Loads the page; emits navigateComplete() when done.
     virtual void startLoading(const QString& fullName) = 0;
 
+    virtual void followsLinksChanged() {}
+
 private:
     QString lastNavigation_;
+    QString packageFolder_;
+    bool followsLinks_ = true;
 };
 
 using PageControlFactory = std::function<PageControl*(QWidget* parent)>;

@@ -1,45 +1,216 @@
+#include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "common/web/PageControl.h"
+#include "common/web/PageScope.h"
 #include "common/widgets/Screenshot.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <memory>
 
 namespace common {
+
+PageControl::PageControl(QWidget* parent) : QWidget(parent), packageFolder_(OwnFolder()) {}
 
 void PageControl::navigate(const QString& fullName) {
     lastNavigation_ = fullName;
     startLoading(fullName);
 }
 
+void PageControl::setFollowsLinks(bool follows) {
+    followsLinks_ = follows;
+    followsLinksChanged();
+}
+
 namespace {
+
+// The scope of the page now shown, shared with the request interceptor.
+class SharedScope {
+public:
+    void set(PageScope scope) {
+        const QMutexLocker lock(&mutex_);
+        scope_ = std::move(scope);
+    }
+    bool allows(const QUrl& url) const {
+        const QMutexLocker lock(&mutex_);
+        return scope_.allows(url);
+    }
+    bool allowsFile(const QUrl& url) const {
+        const QMutexLocker lock(&mutex_);
+        return scope_.allowsFile(url);
+    }
+
+private:
+    mutable QMutex mutex_;
+    PageScope scope_;
+};
+
+// Every request of the page and its frames, scripts and workers passes here: what lies outside
+// the scope (other files, folders, any network address) is never fetched.
+class ScopeInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    ScopeInterceptor(std::shared_ptr<SharedScope> scope, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), scope_(std::move(scope)) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!scope_->allows(info.requestUrl())) {
+            info.block(true);
+        }
+    }
+
+private:
+    std::shared_ptr<SharedScope> scope_;
+};
+
+QString MessagePage(const QString& text) {
+    QString html = QStringLiteral(
+        "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>%1</title>"
+        "</head><body style=\"font-family:sans-serif;margin:2em;color:#303030\">"
+        "<p style=\"font-size:1.2em\">%1</p></body></html>");
+    return html.arg(text.toHtmlEscaped());
+}
+
+class ScopedPage final : public QWebEnginePage {
+public:
+    ScopedPage(std::shared_ptr<SharedScope> scope, QObject* parent)
+        : QWebEnginePage(parent), scope_(std::move(scope)) {
+        setUrlRequestInterceptor(new ScopeInterceptor(scope_, this));
+        QWebEngineSettings* s = settings();
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+        s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+        s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+        s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+        s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    }
+
+    // The page navigate() asked for, the one address a page that follows no links may show.
+    void expect(const QUrl& url) { expected_ = url; }
+    void expectMessage() { messageExpected_ = true; }
+    void setFollowsLinks(bool follows) { followsLinks_ = follows; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (isMainFrame && messageExpected_ && url.scheme() == u"data") {
+            messageExpected_ = false;
+            return true;
+        }
+        if (isMainFrame && !followsLinks_) {
+            return type == NavigationTypeTyped &&
+                   url.adjusted(QUrl::RemoveFragment) == expected_.adjusted(QUrl::RemoveFragment);
+        }
+        if (url.scheme() == u"about" && !isMainFrame) {
+            return true; // an empty frame
+        }
+        return scope_->allowsFile(url);
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
+        return {}; // a page gets no file of the computer, not even one picked by the student
+    }
+
+private:
+    std::shared_ptr<SharedScope> scope_;
+    QUrl expected_;
+    bool messageExpected_ = false;
+    bool followsLinks_ = true;
+};
 
 // The page control on a web view that fills it.
 class WebPageControl final : public PageControl {
 public:
     explicit WebPageControl(QWidget* parent) : PageControl(parent) {
         view_ = new QWebEngineView(this);
+        page_ = new ScopedPage(scope_, view_);
+        view_->setPage(page_);
+        setFocusProxy(view_);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
-        connect(view_, &QWebEngineView::loadFinished, this,
-                [this](bool) { emit navigateComplete(); });
+        connect(page_, &QWebEnginePage::loadingChanged, this,
+                [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
     }
 
 protected:
     void startLoading(const QString& fullName) override {
         const QString absolute =
             QDir::isAbsolutePath(fullName) ? fullName : QDir::currentPath() + u'/' + fullName;
-        view_->load(QUrl::fromLocalFile(absolute));
+        const QFileInfo file(absolute);
+        scope_->set(PageScope({file.absolutePath(), packageFolder()}));
+        if (file.isDir() || fullName.isEmpty()) {
+            showMessage(QStringLiteral("Страница не задана."));
+            return;
+        }
+        if (!file.isFile()) {
+            showMessage(QStringLiteral("Страница не найдена: %1").arg(fullName));
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(absolute);
+        page_->expect(url);
+        page_->load(url);
+    }
+
+    void followsLinksChanged() override {
+        page_->setFollowsLinks(followsLinks());
+        view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     }
 
 private:
+    void showMessage(const QString& text) {
+        page_->expectMessage();
+        page_->setHtml(MessagePage(text), QUrl());
+    }
+
+    void loadingChanged(const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // A refused navigation ends as aborted and leaves the page as it was; any other
+            // failure (a page that cannot be read) shows the message in its place.
+            if (info.errorCode() != kAborted && info.url().scheme() != u"data") {
+                showMessage(QStringLiteral("Страницу не удалось открыть: %1")
+                                .arg(info.url().isLocalFile() ? info.url().toLocalFile()
+                                                              : info.url().toDisplayString()));
+                return;
+            }
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            break;
+        }
+        emit navigateComplete();
+    }
+
+    static constexpr int kAborted = -3; // the engine's net::ERR_ABORTED
+
+    std::shared_ptr<SharedScope> scope_ = std::make_shared<SharedScope>();
     QWebEngineView* view_ = nullptr;
+    ScopedPage* page_ = nullptr;
 };
 
 } // namespace

@@ -174,6 +174,45 @@ TEST_F(CheckCommandTest, SoundPackagePasses) {
         << r.err << r.out;
 }
 
+// A package folder as an ordinary user installs it works, and the teacher is warned that its
+// protection is off; with the protected modes the warnings go.
+TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
+    const Package package;
+    const auto chmod = [&](const char* relative, mode_t mode) {
+        ASSERT_EQ(
+            ::chmod(QFile::encodeName(package.path(QString::fromUtf8(relative))).constData(), mode),
+            0);
+    };
+    package.write(u"test/testrecorder"_s, "#!/bin/sh\n");
+    chmod("test/testrecorder", 0755);
+    chmod("test/questions.ini", 0644);
+    chmod("test/data", 0777);
+    chmod("test/data/answers.db", 0666);
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk);
+    EXPECT_EQ(r.out, "");
+    for (const char* warned :
+         {"test/testrecorder: warning: protection off: the recorder is not set-group-ID",
+          "test/questions.ini: warning: protection off: readable by every user",
+          "test/data/answers.db: warning: protection off: writable by every user",
+          "test/data: warning: protection off: statistics folder writable by every user"}) {
+        EXPECT_NE(r.err.find(QDir::cleanPath(package.path(u""_s)).toStdString() + "/" + warned),
+                  std::string::npos)
+            << warned << "\n"
+            << r.err;
+    }
+
+    chmod("test/testrecorder", 02755);
+    chmod("test/questions.ini", 0640);
+    chmod("test/registration.ini", 0640);
+    chmod("test/data", 02770);
+    chmod("test/data/answers.db", 0660);
+    chmod("test/data/results.db", 0660);
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk);
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(const Package&)> breakIt;

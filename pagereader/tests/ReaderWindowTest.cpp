@@ -2,7 +2,9 @@
 
 #include "common/web/PageControl.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -210,30 +212,168 @@ private slots:
     }
 
     void lockPageFillsTheCover_data() {
-        QTest::addColumn<QByteArray>("keys");
-        QTest::addColumn<QString>("expected"); // <own> stands for the program's folder
-        QTest::newRow("both set") << QByteArray("PathLockHTML=/srv/lock/\nFileLockHTML=l.html\n")
-                                  << u"/srv/lock/l.html"_s;
+        QTest::addColumn<QByteArray>("keys"); // <own> stands for the program's folder
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both set") << QByteArray("PathLockHTML=<own>lock/\nFileLockHTML=l.html\n")
+                                  << u"<own>lock/l.html"_s;
         QTest::newRow("folder empty")
             << QByteArray("PathLockHTML=\nFileLockHTML=lock.html\n") << u"<own>lock.html"_s;
-        QTest::newRow("file name empty")
-            << QByteArray("PathLockHTML=/srv/lock/\n") << u"/srv/lock/"_s;
     }
     void lockPageFillsTheCover() {
         QFETCH(QByteArray, keys);
         QFETCH(QString, expected);
         Reader reader;
+        expected.replace(u"<own>"_s, reader.own);
+        WriteFile(expected, "<html><body>Тест идет</body></html>");
         FakeWatcher watcher;
         watcher.running = true;
-        reader.open("[Files]\n" + keys, &watcher);
+        reader.open("[Files]\n" + keys.replace("<own>", reader.own.toUtf8()), &watcher);
         QVERIFY(reader.nextTick());
         common::PageControl* lock = reader.page("WebBrowser2");
-        QCOMPARE(lock->lastNavigation(), expected.replace(u"<own>"_s, reader.own));
+        QCOMPARE(lock->lastNavigation(), expected);
         QCOMPARE(lock->geometry(), reader.cover()->rect());
         QVERIFY(lock->isVisible());
         // The page fills the cover when the window is resized, too.
         reader.form->resize(800, 600);
         QTRY_COMPARE(lock->geometry(), reader.cover()->rect());
+    }
+
+    // The lock page leads nowhere: neither a link nor a script takes it to the theory.
+    void theLockPageRefusesALink() {
+        Reader reader;
+        WriteFile(reader.own + u"theory.html"_s, "<html><body>Теория</body></html>");
+        WriteFile(reader.own + u"lock.html"_s,
+                  "<html><body><a id=\"go\" href=\"theory.html\" style=\"display:block;"
+                  "position:fixed;left:0;top:0;width:100%;height:100%\">Тест идет</a>"
+                  "</body></html>");
+        FakeWatcher watcher;
+        watcher.running = true;
+        common::PageControl* lock = nullptr;
+        reader.form =
+            std::make_unique<pagereader::TForm1>(pagereader::Environment{reader.own, &watcher});
+        lock = reader.page("WebBrowser2");
+        QSignalSpy loaded(lock, &common::PageControl::navigateComplete);
+        WriteFile(reader.own + u"mc.ini"_s,
+                  "[Files]\nFileHTML=theory.html\nFileLockHTML=lock.html\n");
+        reader.form->show();
+        reader.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(reader.form.get()));
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(reader.nextTick());
+        QVERIFY(lock->isVisible());
+        QWebEnginePage* lockPage = lock->findChild<QWebEngineView*>()->page();
+        const QUrl lockUrl = lockPage->url();
+        const auto text = [&] {
+            QString plain;
+            lockPage->toPlainText([&plain](const QString& t) { plain = t; });
+            for (int i = 0; i < 100 && plain.isNull(); ++i) {
+                QTest::qWait(50);
+            }
+            return plain;
+        };
+        QCOMPARE(text().trimmed(), u"Тест идет"_s);
+        // A click on the link, and the same navigation from a script.
+        QWidget* surface = lock->findChild<QWebEngineView*>()->focusProxy();
+        QTest::mouseClick(surface != nullptr ? surface : lock, Qt::LeftButton, {},
+                          QPoint(lock->width() / 2, lock->height() / 2));
+        lockPage->runJavaScript(u"document.getElementById('go').click();"
+                                u"location.href = 'theory.html'"_s);
+        QTest::qWait(1500);
+        QCOMPARE(lockPage->url(), lockUrl);
+        QCOMPARE(text().trimmed(), u"Тест идет"_s);
+        QCOMPARE(lock->findChild<QWebEngineView*>()->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+
+    // A lock page that is a folder or missing would put a folder listing or an error page on the
+    // cover: the cover keeps its two lines instead.
+    void aLockPageThatIsNoFileLeavesTheTwoLines_data() {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::newRow("file name empty") << QByteArray("PathLockHTML=<own>\n");
+        QTest::newRow("missing file") << QByteArray("PathLockHTML=<own>\nFileLockHTML=none.html\n");
+    }
+    void aLockPageThatIsNoFileLeavesTheTwoLines() {
+        QFETCH(QByteArray, keys);
+        Reader reader;
+        WriteFile(reader.own + u"theory.html"_s, "<html><body>Теория</body></html>");
+        FakeWatcher watcher;
+        watcher.running = true;
+        reader.open("[Files]\n" + keys.replace("<own>", reader.own.toUtf8()), &watcher);
+        QVERIFY(reader.nextTick());
+        common::PageControl* lock = reader.page("WebBrowser2");
+        QVERIFY(lock->lastNavigation().isNull());
+        QCOMPARE(lock->height(), 0);
+        QVERIFY(reader.form->findChild<QLabel*>(u"Label1"_s)->isVisible());
+    }
+
+    // While the test runs the theory takes no input at all: no focus, no selection or copy, no
+    // scrolling, no menu. Afterwards it is back as it was, focus included.
+    void theCoveredPageTakesNoInput() {
+        Reader reader;
+        QByteArray page = "<html><body>";
+        for (int i = 0; i < 200; ++i) {
+            page += "<p>Теория " + QByteArray::number(i) + "</p>";
+        }
+        WriteFile(reader.own + u"page.html"_s, page + "</body></html>");
+        FakeWatcher watcher;
+        reader.form =
+            std::make_unique<pagereader::TForm1>(pagereader::Environment{reader.own, &watcher});
+        common::PageControl* shown = reader.page("WebBrowser1");
+        QSignalSpy loaded(shown, &common::PageControl::navigateComplete);
+        WriteFile(reader.own + u"mc.ini"_s, "[Files]\nFileHTML=page.html\n");
+        reader.form->show();
+        reader.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(reader.form.get()));
+        QVERIFY(loaded.wait(30000));
+        shown->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                    (QApplication::focusWidget() == shown ||
+                     shown->isAncestorOf(QApplication::focusWidget())));
+        QWidget* pageFocus = QApplication::focusWidget();
+        // The keys a student would use, sent where the keyboard goes.
+        const auto keys = [&] {
+            QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                     : reader.form.get();
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_PageDown);
+            QTest::keyClick(target, Qt::Key_End);
+            QTest::qWait(500);
+        };
+        const auto scrolled = [&] {
+            return shown->findChild<QWebEngineView*>()->page()->scrollPosition().y();
+        };
+        // Uncovered, the keys work, so the test can see them work.
+        QApplication::clipboard()->clear();
+        keys();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(u"Теория 199"_s), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(scrolled() > 0, 5000);
+        shown->findChild<QWebEngineView*>()->page()->runJavaScript(
+            u"window.scrollTo(0, 300); getSelection().removeAllRanges()"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(scrolled(), 300.0, 5000);
+
+        watcher.running = true;
+        QVERIFY(reader.nextTick());
+        QVERIFY(reader.cover()->isVisible());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == nullptr || (focus != shown && !shown->isAncestorOf(focus)));
+        QVERIFY(!shown->isEnabled());
+        QApplication::clipboard()->clear();
+        keys();
+        QVERIFY(!QApplication::clipboard()->text().contains(u"Теория"_s));
+        QCOMPARE(scrolled(), 300.0);
+        // The pointer cannot reach it either: a click on the page's place lands on the cover.
+        QCOMPARE(reader.form->childAt(reader.form->rect().center())->window(), reader.form.get());
+        QVERIFY(!shown->isAncestorOf(reader.form->childAt(reader.form->rect().center())));
+        // Nor a screen reader: the page is out of the accessibility tree's visible part.
+        QVERIFY(QAccessible::queryAccessibleInterface(shown)->state().invisible);
+
+        watcher.running = false;
+        QVERIFY(reader.nextTick());
+        QVERIFY(shown->isVisible() && shown->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), pageFocus);
+        QTest::qWait(300);
+        QCOMPARE(scrolled(), 300.0);
+        QCOMPARE(loaded.count(), 1);
     }
 
     void withoutMcIniTheOwnFolderShowsAndNothingLocks() {
