@@ -358,7 +358,8 @@ private:
         for (const qint64 number : present) {
             const auto n = static_cast<qint32>(number);
             const QString at = u"[q"_s + QString::number(n) + u"]: "_s;
-            const knowledgetest::QuestionItem item = bank.ReadQuestion(n);
+            const knowledgetest::Question question = bank.Read(n);
+            const knowledgetest::QuestionItem& item = question.item;
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"the question text \"q\" is empty or missing"_s);
             }
@@ -376,11 +377,11 @@ private:
                     }
                 }
             }
-            const QString ta = questions.readText(u"q"_s + QString::number(n), u"ta"_s);
-            if (ta.size() != 1 || ta[0] < u'1' || ta[0] > u'5') {
+            if (question.rightOption == 0) {
+                const QString ta = questions.readText(u"q"_s + QString::number(n), u"ta"_s);
                 report_.add(fileName, at + u"\"ta\" = "_s + Quote(ta) +
-                                          u" is not one digit 1 to 5 (the test and the review "
-                                          u"would disagree)"_s);
+                                          u" names no option 1 to 5: no answer to the question "
+                                          u"is right"_s);
             }
             if (!item.pageFile.isEmpty()) {
                 const QString page = Resolve(folder_, item.pageFullName());

@@ -30,15 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     knowledgetest::TestFiles files(settings, folder);
     const knowledgetest::QuestionBank bank(files);
     for (qint32 number : {1, 2, 3, 17, 0, -1, 2147483647}) {
-        const knowledgetest::QuestionItem item = bank.ReadQuestion(number);
-        const knowledgetest::ReviewItem review = bank.ReadReviewItem(number);
+        const knowledgetest::Question question = bank.Read(number);
+        const knowledgetest::QuestionItem& item = question.item;
+        const knowledgetest::ReviewItem review = question.review();
         for (const QString& option : item.options) {
             if (option.size() > 2047) {
                 std::abort();
             }
         }
-        if (item.text != review.text || item.pageFile != review.pageFile) {
-            std::abort(); // the two reads of one section must agree on what they share
+        if (question.rightOption < 0 || question.rightOption > 5 ||
+            (question.rightOption == 0 && !review.correctText.isEmpty())) {
+            std::abort(); // a right option is one of the five, and without one the review is empty
         }
     }
     return 0;

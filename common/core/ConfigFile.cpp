@@ -387,6 +387,10 @@ void ConfigFile::writeInteger(const QString& section, const QString& key, qint32
     writeText(section, key, QString::number(value));
 }
 
+std::optional<qint32> ParseIniInteger(QStringView text) {
+    return ParseInteger(text);
+}
+
 QString OwnFolder() {
     // The program's own file as the kernel knows it, so that no application object is needed.
     char buffer[PATH_MAX];

@@ -11,8 +11,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,9 @@ private:
     QString fileName_;
     mutable std::shared_ptr<const Contents> contents_;
 };
+
+// The integer rule of readInteger on a text: nothing when the text is no number in range.
+std::optional<qint32> ParseIniInteger(QStringView text);
 
 // The folder of the running program's file, with its trailing "/".
 QString OwnFolder();

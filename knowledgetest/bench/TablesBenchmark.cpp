@@ -1,10 +1,13 @@
 // The statistics tables under load: appending one answer row to an AnswerLog of a thousand and of
 // a million rows (the append must not grow with the table), and opening the statistics grid on a
-// ResultTable of ten and of a hundred thousand rows. The ratios are printed from the same run.
+// ResultTable of ten and of a hundred thousand rows; the same append and grid on a PostgreSQL
+// server (the tests' throwaway server, through its Unix socket). The ratios are printed from the
+// same run.
 
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TableConnection.h"
+#include "knowledgetest/tests/TestServer.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -97,6 +100,70 @@ void BM_OpenStatistics(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenStatistics)->Arg(10)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
+// A server database holding an AnswerLog of a thousand rows and a ResultTable of ten or of a
+// hundred thousand, made once per size.
+QString ServerTableWithRows(TableKind kind, int rows) {
+    static std::map<std::pair<int, int>, std::unique_ptr<pgtest::ScratchDatabase>> made;
+    const auto key = std::make_pair(static_cast<int>(kind), rows);
+    if (const auto found = made.find(key); found != made.end()) {
+        return found->second->uri();
+    }
+    auto db = std::make_unique<pgtest::ScratchDatabase>();
+    CreateTableFile(kind, db->uri());
+    const QString values = kind == TableKind::AnswerLog
+                               ? u"i % 10 + 1, i % 50 + 1, i % 5 + 1, 'Пр.'"_s
+                               : u"i % 10 + 1, i % 50 + 1, i % 5 + 1"_s;
+    QStringList fields;
+    for (const FieldDef& f : TableFields(kind)) {
+        fields << u'"' + f.name + u'"';
+    }
+    const QString error = db->exec(
+        {u"INSERT INTO \""_s + TableName(kind) + u"\" ("_s + fields.join(u", "_s) +
+             u") SELECT '2026-12-21', '14:05:09', 'Соколова', 'Анна', 'Игоревна', 'РТ-31', '47', "_s +
+             values + u" FROM generate_series(1, "_s + QString::number(rows) + u") AS i"_s,
+         u"VACUUM ANALYZE \""_s + TableName(kind) + u"\""_s});
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    }
+    const QString uri = db->uri();
+    made.emplace(key, std::move(db));
+    return uri;
+}
+
+void BM_AppendAnswerServer(benchmark::State& state) {
+    const QString table = ServerTableWithRows(TableKind::AnswerLog, 1000);
+    const AnswerRow row{QDate(2026, 12, 21), QTime(14, 5, 9), Student(), 3, 17, 2, true};
+    for (int i = 0; i < 50; ++i) {
+        AppendAnswer(table, row);
+    }
+    for (auto _ : state) {
+        AppendAnswer(table, row);
+    }
+}
+BENCHMARK(BM_AppendAnswerServer)->Iterations(200)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenStatisticsServer(benchmark::State& state) {
+    const QString table =
+        ServerTableWithRows(TableKind::ResultTable, static_cast<int>(state.range(0)));
+    ResultTableModel model;
+    QTableView grid;
+    grid.setModel(&model);
+    grid.verticalHeader()->hide();
+    grid.resize(888, 480);
+    grid.show();
+    for (auto _ : state) {
+        model.open(table);
+        grid.scrollToBottom();
+        benchmark::DoNotOptimize(grid.grab());
+        model.close();
+    }
+}
+BENCHMARK(BM_OpenStatisticsServer)
+    ->Arg(10)
+    ->Arg(100000)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
@@ -131,6 +198,13 @@ int main(int argc, char** argv) {
           "append one answer, 1 000 000 rows / 1 000 rows, medians (target at most 1.50)");
     ratio("BM_OpenStatistics/100000/repeats:5", "BM_OpenStatistics/10/repeats:5",
           "open the statistics view, 100 000 rows / 10 rows, medians");
+    ratio("BM_AppendAnswerServer/iterations:200/repeats:7",
+          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+          "append one answer, server table / table file, 1 000 rows each, medians");
+    ratio("BM_OpenStatisticsServer/100000/repeats:5", "BM_OpenStatisticsServer/10/repeats:5",
+          "open the statistics view on the server, 100 000 rows / 10 rows, medians");
+    ratio("BM_OpenStatisticsServer/10/repeats:5", "BM_OpenStatistics/10/repeats:5",
+          "open the statistics view, server table / table file, 10 rows each, medians");
     benchmark::Shutdown();
     return 0;
 }

@@ -5,18 +5,29 @@
 using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
-namespace {
 
-QString SectionOf(qint32 number) {
-    return u"q"_s + QString::number(number);
+qint32 RightOption(const QString& ta) {
+    const qint32 option = common::ParseIniInteger(ta).value_or(0);
+    return option >= 1 && option <= 5 ? option : 0;
 }
 
-} // namespace
+bool IsRightAnswer(qint32 chosen, qint32 rightOption) {
+    return rightOption != 0 && chosen == rightOption;
+}
 
-QuestionItem QuestionBank::ReadQuestion(qint32 number) const {
-    const QString section = SectionOf(number);
+ReviewItem Question::review() const {
+    ReviewItem review{item.text, {}, item.pageFile, item.pagePath};
+    if (rightOption != 0) {
+        review.correctText = item.options[rightOption - 1];
+    }
+    return review;
+}
+
+Question QuestionBank::Read(qint32 number) const {
+    const QString section = u"q"_s + QString::number(number);
     const common::ConfigFile file(files_.fullName(TestFile::Questions));
-    QuestionItem item;
+    Question question;
+    QuestionItem& item = question.item;
     item.text = file.readText(section, u"q"_s);
     item.pageFile = file.readText(section, u"FileHTML"_s);
     if (!item.pageFile.isEmpty()) {
@@ -25,34 +36,15 @@ QuestionItem QuestionBank::ReadQuestion(qint32 number) const {
     for (int i = 0; i < 5; ++i) {
         item.options[i] = file.readText(section, u"a"_s + QString::number(i + 1));
     }
-    item.correctOption = file.readInteger(section, u"ta"_s, 0);
-    return item;
-}
-
-ReviewItem QuestionBank::ReadReviewItem(qint32 number) const {
-    const QString section = SectionOf(number);
-    const common::ConfigFile file(files_.fullName(TestFile::Questions));
-    ReviewItem item;
-    item.text = file.readText(section, u"q"_s);
-    const QString ta = file.readText(section, u"ta"_s);
-    item.correctText = file.readText(section, u"a"_s + ta);
-    item.pageFile = file.readText(section, u"FileHTML"_s);
-    if (!item.pageFile.isEmpty()) {
-        item.pagePath = files_.pageFolder(file.readText(section, u"PathHTML"_s));
-    }
-    return item;
+    question.rightOption = RightOption(file.readText(section, u"ta"_s));
+    return question;
 }
 
 RegistrationRecord ReadRegistration(TestFiles& files) {
     const common::ConfigFile file(files.fullName(TestFile::Registration));
     const QString section = u"RegData"_s;
-    RegistrationRecord r;
-    r.Family = file.readText(section, u"Family"_s);
-    r.Name = file.readText(section, u"Name"_s);
-    r.FN = file.readText(section, u"FN"_s);
-    r.Group = file.readText(section, u"Group"_s);
-    r.NZ = file.readText(section, u"NZ"_s);
-    return r;
+    const auto text = [&](const QString& key) { return file.readText(section, key, u""_s); };
+    return {text(u"Family"_s), text(u"Name"_s), text(u"FN"_s), text(u"Group"_s), text(u"NZ"_s)};
 }
 
 QString NameLine(const RegistrationRecord& record) {

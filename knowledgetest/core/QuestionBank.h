@@ -10,13 +10,12 @@
 
 namespace knowledgetest {
 
-// One question as asked.
+// One question as the student sees it: no right option in it.
 struct QuestionItem {
     QString text;
     QString pageFile;               // may be empty: no page
     QString pagePath;               // the page's folder; meaningful only with a pageFile
     std::array<QString, 5> options; // options[0] is option 1
-    qint32 correctOption = 0;       // "ta" as an integer; 0: no option is right
 
     QString pageFullName() const { return pagePath + pageFile; }
 };
@@ -24,25 +23,41 @@ struct QuestionItem {
 // One question as the review shows it.
 struct ReviewItem {
     QString text;
-    QString correctText; // the option that "ta" names, looked up by the text of "ta"
+    QString correctText; // the text of the right option; empty when the question has none
     QString pageFile;
     QString pagePath;
 
     QString pageFullName() const { return pagePath + pageFile; }
 };
 
+// The one rule of which option is right: "ta" read by the INI integer rule, naming option 1 to 5.
+// Any other value (0, 7, text that is no number, empty, missing) names none: such a question has
+// no right option, and no answer to it is right, not even no choice.
+qint32 RightOption(const QString& ta);
+bool IsRightAnswer(qint32 chosen, qint32 rightOption);
+
+// A question section as read: what is shown, and its right option (0: none).
+struct Question {
+    QuestionItem item;
+    qint32 rightOption = 0;
+
+    // The review's view of it: the text of the right option, or empty when it has none.
+    ReviewItem review() const;
+};
+
 class QuestionBank {
 public:
     explicit QuestionBank(TestFiles& files) : files_(files) {}
 
-    QuestionItem ReadQuestion(qint32 number) const;
-    ReviewItem ReadReviewItem(qint32 number) const;
+    // Section "q" + number of the question file, opened afresh.
+    Question Read(qint32 number) const;
 
 private:
     TestFiles& files_;
 };
 
-// The student as the registration file names them (section "RegData").
+// The student as the registration file names them (section "RegData"). A key the file lacks
+// reads as empty text, never as a null string, so the tables store '' for it.
 struct RegistrationRecord {
     QString Family;
     QString Name;

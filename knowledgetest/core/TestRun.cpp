@@ -6,60 +6,166 @@ using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
 
-TestRun::TestRun(const RunSettings& settings, std::uint32_t seed)
-    : settings_(settings), generator_(seed) {}
-
-std::uint32_t TestRun::SeedFromClock() {
-    return static_cast<std::uint32_t>(
-        QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
-}
-
-qint32 TestRun::DrawQuestion(qint32 limit) {
+qint32 QuestionDraw::Next(qint32 limit) {
     std::uniform_int_distribution<qint32> draw(0, limit - 2);
     qint32 number = 0;
     do {
         number = draw(generator_) + 1;
     } while (IsDrawn(number));
-    ++askedCount;
-    drawnQuestions[askedCount] = number;
+    ++count_;
+    drawn_[count_] = number;
     return number;
 }
 
-bool TestRun::IsDrawn(qint32 number) const {
-    for (qint32 i = 1; i <= askedCount; ++i) {
-        if (drawnQuestions[i] == number) {
+bool QuestionDraw::IsDrawn(qint32 number) const {
+    for (qint32 i = 1; i <= count_; ++i) {
+        if (drawn_[i] == number) {
             return true;
         }
     }
     return false;
 }
 
-bool TestRun::JudgeAnswer() {
-    const bool right = ChosenIsRight();
-    if (right) {
-        ++rightCount;
-    } else {
-        wrongCount = askedCount - rightCount;
+TestRun::TestRun(const RunSettings& settings, TestRecorder& recorder, std::uint32_t seed)
+    : settings_(settings), recorder_(recorder), draw_(seed) {}
+
+std::uint32_t TestRun::SeedFromClock() {
+    return static_cast<std::uint32_t>(
+        QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
+}
+
+TestButtons TestRun::buttons() const {
+    TestButtons b;
+    b.answer = phase_ == TestPhase::OptionsShown;
+    if (phase_ == TestPhase::Review) {
+        b.reviewPrevious = reviewIndex_ > 1;
+        b.reviewNext = reviewIndex_ < askedCount();
     }
-    return right;
+    return b;
 }
 
-AnswerRow TestRun::AnswerRowAt(const QDate& date, const QTime& time) const {
-    return {date, time, registration, askedCount, currentQuestion, chosenOption, ChosenIsRight()};
+const RegistrationRecord& TestRun::ReadRegistration() {
+    registration_ = recorder_.Registration();
+    return registration_;
 }
 
-ResultRow TestRun::ResultRowAt(const QDate& date, const QTime& time) const {
-    return {date, time, registration, rightCount, wrongCount, Grade()};
+bool TestRun::AskFirstQuestion() {
+    if (phase_ != TestPhase::NotStarted || !settings_.hasQuestions) {
+        return false;
+    }
+    // No question is asked into a test that could not record it.
+    recorder_.BeginTest();
+    LoadQuestion();
+    return true;
 }
 
-double TestRun::GradeValue() const {
-    return GradeValueFor(rightCount, askedCount);
+void TestRun::LoadQuestion() {
+    const bool first = askedCount() == 0;
+    currentQuestion_ = draw_.Next(settings_.nQuestions);
+    chosenOption_ = 0;
+    question_ = recorder_.Question(currentQuestion_);
+    textEntry_ = settings_.speedShift == 0 ? TextEntry::AtOnce
+                 : first                   ? TextEntry::SlideIn
+                                           : TextEntry::SlideOutAndIn;
+    phase_ = TestPhase::QuestionShown;
 }
-int TestRun::Grade() const {
-    return GradeFor(rightCount, askedCount);
+
+bool TestRun::hasQuestionPage() const {
+    // From the last answer on the question's page is gone.
+    const bool onScreen = phase_ == TestPhase::QuestionShown || phase_ == TestPhase::OptionsShown ||
+                          (phase_ == TestPhase::Answered && !last_);
+    return onScreen && !question_.pageFile.isEmpty();
 }
-bool TestRun::Passed() const {
-    return PassedFor(wrongCount, settings_.nErrors);
+
+bool TestRun::Choose(qint32 option) {
+    if (phase_ != TestPhase::QuestionShown && phase_ != TestPhase::OptionsShown &&
+        phase_ != TestPhase::Answered) {
+        return false;
+    }
+    chosenOption_ = option;
+    return true;
+}
+
+bool TestRun::ChainEnded() {
+    if (phase_ == TestPhase::QuestionShown) {
+        phase_ = TestPhase::OptionsShown;
+    } else if (phase_ == TestPhase::Answered && !last_) {
+        LoadQuestion();
+        return true;
+    }
+    return false;
+}
+
+std::optional<AnswerStep> TestRun::Answer() {
+    if (phase_ != TestPhase::OptionsShown) {
+        return std::nullopt;
+    }
+    AnswerStep step;
+    step.verdict = recorder_.Answer({askedCount(), currentQuestion_, chosenOption_});
+    rightCount_ = step.verdict.rightCount;
+    wrongCount_ = step.verdict.wrongCount;
+    last_ = askedCount() >= settings_.nQuestionsTest;
+    step.last = last_;
+    phase_ = TestPhase::Answered;
+    return step;
+}
+
+const TestResult& TestRun::Finish() {
+    if (phase_ == TestPhase::Answered && last_) {
+        result_ = recorder_.Finish();
+        phase_ = TestPhase::Finished;
+    }
+    return result_;
+}
+
+void TestRun::ShowReviewItem(qint32 index) {
+    reviewIndex_ = index;
+    reviewItem_ = recorder_.Review(draw_.at(index));
+}
+
+bool TestRun::OpenReview() {
+    if (phase_ != TestPhase::Finished) {
+        return false;
+    }
+    ShowReviewItem(1);
+    phase_ = TestPhase::Review;
+    return true;
+}
+
+void TestRun::ReviewNext() {
+    if (phase_ == TestPhase::Review && reviewIndex_ < askedCount()) {
+        ShowReviewItem(reviewIndex_ + 1);
+    }
+}
+
+void TestRun::ReviewPrevious() {
+    if (phase_ == TestPhase::Review && reviewIndex_ > 1) {
+        ShowReviewItem(reviewIndex_ - 1);
+    }
+}
+
+void TestRun::CloseReview() {
+    if (phase_ == TestPhase::Review) {
+        phase_ = TestPhase::Finished;
+    }
+}
+
+bool TestRun::hasReviewPage() const {
+    return phase_ == TestPhase::Review && !reviewItem_.pageFile.isEmpty();
+}
+
+bool TestRun::OpenStatistics() {
+    if (phase_ != TestPhase::Finished) {
+        return false;
+    }
+    phase_ = TestPhase::Statistics;
+    return true;
+}
+
+void TestRun::CloseStatistics() {
+    if (phase_ == TestPhase::Statistics) {
+        phase_ = TestPhase::Finished;
+    }
 }
 
 QString PaddedCount(qint32 count) {

@@ -1,68 +1,165 @@
 #pragma once
 
-// TestRun: the state of the one test a program run holds, the drawing of question numbers without
-// repeats, the counters, and the grade and pass rules of the finished test.
+// TestRun: the one test a program run holds, as a state machine. The window tells it what the
+// student and the timers did and asks it what to show; the files, the judging and the counting are
+// behind the TestRecorder it is given (knowledgetest/core/TestRecorder.h), so the run never holds
+// a right option.
+//
+//   NotStarted --AskFirstQuestion--> QuestionShown --ChainEnded--> OptionsShown
+//   OptionsShown --Answer--> Answered; then ChainEnded draws the next question (-> QuestionShown),
+//   or, after the last question, Finish --> Finished
+//   Finished <--> Review (OpenReview / CloseReview), Finished <--> Statistics
+//
+// QuestionShown: the five options appear one by one (the option chain); OptionsShown: all are
+// shown and "Ответ" is usable; Answered: the verdict is given and, unless the test is over, the
+// options disappear one by one. An answer that could not be recorded leaves OptionsShown as it was.
 
 #include "knowledgetest/core/QuestionBank.h"
-#include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestSettings.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace knowledgetest {
 
+// Question numbers drawn at random without repeats, in the order asked.
+class QuestionDraw {
+public:
+    explicit QuestionDraw(std::uint32_t seed) : generator_(seed) {}
+
+    // A uniform number from 1 to limit - 1 that is not yet drawn, recorded as the next asked.
+    // Needs limit >= 2 and fewer than limit - 1 numbers drawn.
+    qint32 Next(qint32 limit);
+    bool IsDrawn(qint32 number) const;
+    qint32 count() const { return count_; }
+    qint32 at(qint32 position) const { return drawn_[position]; } // positions 1..count()
+
+private:
+    std::mt19937 generator_;
+    qint32 count_ = 0;
+    std::array<qint32, kMaxQuestionsPerTest + 1> drawn_{};
+};
+
+enum class TestPhase {
+    NotStarted,
+    QuestionShown,
+    OptionsShown,
+    Answered,
+    Finished,
+    Review,
+    Statistics
+};
+
+// How the text of the question just put on screen comes in.
+enum class TextEntry {
+    AtOnce,        // no slide (SpeedShift 0)
+    SlideIn,       // the run's first question: it enters from the right
+    SlideOutAndIn, // the old text leaves to the left first, then the new one enters
+};
+
+// Which of the window's buttons are usable.
+struct TestButtons {
+    bool answer = false;         // "Ответ"
+    bool reviewPrevious = false; // "<" of the review
+    bool reviewNext = false;     // ">" of the review
+    bool operator==(const TestButtons&) const = default;
+};
+
+// What "Ответ" did.
+struct AnswerStep {
+    AnswerVerdict verdict;
+    bool last = false; // the test is over: Finish comes next, no option chain runs
+};
+
 class TestRun {
 public:
     // seed: the generator is seeded once, for the run.
-    TestRun(const RunSettings& settings, std::uint32_t seed);
+    TestRun(const RunSettings& settings, TestRecorder& recorder, std::uint32_t seed);
 
     // Milliseconds since midnight UTC, the run's seed.
     static std::uint32_t SeedFromClock();
 
     const RunSettings& settings() const { return settings_; }
+    TestPhase phase() const { return phase_; }
+    TestButtons buttons() const;
 
-    // A uniform number from 1 to limit - 1 that is not yet drawn, recorded as the next asked
-    // question. Needs limit >= 2 and fewer than limit - 1 numbers drawn.
-    qint32 DrawQuestion(qint32 limit);
-    bool IsDrawn(qint32 number) const;
+    // The start: the student, read once (kept for the run).
+    const RegistrationRecord& ReadRegistration();
+    const RegistrationRecord& registration() const { return registration_; }
 
-    // Whether the option chosen for the question on screen is its right option.
-    bool ChosenIsRight() const { return chosenOption == correctOption; }
+    // Checks the tables and puts the first question on screen; false when the settings leave no
+    // question to ask. Throws common::AppError when a table cannot take rows: nothing is asked.
+    bool AskFirstQuestion();
 
-    // Judges chosenOption against correctOption and counts it; returns whether it was right.
-    bool JudgeAnswer();
+    // The question on screen, its ordinal (askedCount) and its number in the question file.
+    const QuestionItem& question() const { return question_; }
+    qint32 askedCount() const { return draw_.count(); }
+    qint32 currentQuestion() const { return currentQuestion_; }
+    qint32 drawnQuestion(qint32 position) const { return draw_.at(position); }
+    TextEntry textEntry() const { return textEntry_; }
+    bool hasQuestionPage() const;
 
-    // The per-answer row of the question on screen, and the summary row of the finished test.
-    AnswerRow AnswerRowAt(const QDate& date, const QTime& time) const;
-    ResultRow ResultRowAt(const QDate& date, const QTime& time) const;
+    // The student clicked option 1..5. Returns whether it counts (the verdict field is then
+    // emptied); after the last answer a click changes nothing.
+    bool Choose(qint32 option);
+    qint32 chosenOption() const { return chosenOption_; }
 
-    // Whether the question on screen is the last one of the test.
-    bool IsLastQuestion() const { return askedCount >= settings_.nQuestionsTest; }
+    // The option chain has run. After a question was put on screen the options are now all shown;
+    // after an answer with more questions to come the next question is drawn and put on screen
+    // (returns true: show it and start the chain again).
+    bool ChainEnded();
 
-    // Result values of the finished test.
-    double GradeValue() const;
-    int Grade() const;
-    bool Passed() const;
+    // "Ответ" while the options are shown: the recorder judges and records the chosen option.
+    // Nothing otherwise. Throws common::AppError when the answer could not be recorded: it is not
+    // counted and can be given again.
+    std::optional<AnswerStep> Answer();
+    qint32 rightCount() const { return rightCount_; }
+    qint32 wrongCount() const { return wrongCount_; }
 
-    qint32 askedCount = 0;
-    qint32 rightCount = 0;
-    qint32 wrongCount = 0;
-    std::array<qint32, kMaxQuestionsPerTest + 1> drawnQuestions{}; // positions 1..askedCount
-    qint32 currentQuestion = 0;
-    qint32 correctOption = 0;
-    qint32 chosenOption = 0;
-    bool nextPending = false;
-    bool firstQuestion = true;
-    QString questionText;
-    RegistrationRecord registration;
-    qint32 reviewIndex = 1;
+    // After the last answer: grade and record the test. Throws common::AppError when the result
+    // could not be recorded (the run stays Answered). The result's accessError says whether the
+    // access file was written.
+    const TestResult& Finish();
+    const TestResult& result() const { return result_; }
+
+    // The review of the asked questions, from the result panel (Open* return false and change
+    // nothing unless the result panel is what is shown). Each move reads the item shown.
+    bool OpenReview();
+    void ReviewNext();
+    void ReviewPrevious();
+    void CloseReview();
+    qint32 reviewIndex() const { return reviewIndex_; }
+    const ReviewItem& reviewItem() const { return reviewItem_; }
+    bool hasReviewPage() const;
+
+    // The statistics view, from the result panel, and the result table's file it shows.
+    bool OpenStatistics();
+    QString resultsFile() const { return recorder_.ResultsFile(); }
+    void CloseStatistics();
 
 private:
+    void LoadQuestion();
+    void ShowReviewItem(qint32 index);
+
     RunSettings settings_;
-    std::mt19937 generator_;
+    TestRecorder& recorder_;
+    QuestionDraw draw_;
+    TestPhase phase_ = TestPhase::NotStarted;
+    RegistrationRecord registration_;
+    QuestionItem question_;
+    qint32 currentQuestion_ = 0;
+    TextEntry textEntry_ = TextEntry::AtOnce;
+    qint32 chosenOption_ = 0;
+    qint32 rightCount_ = 0;
+    qint32 wrongCount_ = 0;
+    bool last_ = false;
+    TestResult result_;
+    qint32 reviewIndex_ = 0;
+    ReviewItem reviewItem_;
 };
 
 // A counter as the counter fields show it: three blanks before a count below 10, two from 10 on.

@@ -141,9 +141,17 @@ bool WaitForQuestion(TForm1& form) {
     return WaitFor([&] { return answer->isEnabled() && text->x() == 0; });
 }
 
-void Answer(TForm1& form, bool right) {
-    const TestRun* run = form.run();
-    const int option = right ? run->correctOption : run->correctOption % 5 + 1;
+// The right option of the question on screen, from the copied question file (the window never
+// knows it).
+int RightOptionOnScreen(TForm1& form, const QString& folder) {
+    const common::ConfigFile questions(folder + u"shots.ini"_s);
+    return RightOption(
+        questions.readText(u"q"_s + QString::number(form.run()->currentQuestion()), u"ta"_s));
+}
+
+void Answer(TForm1& form, const QString& folder, bool right) {
+    const int rightOption = RightOptionOnScreen(form, folder);
+    const int option = right ? rightOption : rightOption % 5 + 1;
     form.findChild<QRadioButton*>(u"RadioButton"_s + QString::number(option))->click();
     form.findChild<QPushButton*>(u"BitBtn1"_s)->click();
 }
@@ -176,14 +184,14 @@ int main(int argc, char** argv) {
         form.show();
         for (int i = 0; i < 2; ++i) {
             shots.ok &= WaitForQuestion(form);
-            const bool hasPage = form.run()->currentQuestion == 2;
+            const bool hasPage = form.run()->currentQuestion() == 2;
             if (hasPage) {
                 auto* panel = form.findChild<QWidget*>(u"Panel12"_s);
                 shots.ok &= WaitFor([&] { return panel->isVisible(); });
                 common::Pause(1500);
             }
             form.findChild<QRadioButton*>(u"RadioButton"_s +
-                                          QString::number(form.run()->correctOption))
+                                          QString::number(RightOptionOnScreen(form, folder)))
                 ->click();
             shots.save(form, hasPage ? u"test-question-page.png"_s : u"test-question.png"_s);
             form.findChild<QPushButton*>(u"BitBtn1"_s)->click();
@@ -196,7 +204,7 @@ int main(int argc, char** argv) {
         shots.save(form, u"test-passed.png"_s);
 
         form.findChild<QPushButton*>(u"BitBtn2"_s)->click();
-        while (form.run()->drawnQuestions[form.run()->reviewIndex] != 2) {
+        while (form.run()->drawnQuestion(form.run()->reviewIndex()) != 2) {
             form.findChild<QPushButton*>(u"BitBtn6"_s)->click();
         }
         auto* reviewPage = form.findChild<QWidget*>(u"Panel11"_s);
@@ -219,7 +227,7 @@ int main(int argc, char** argv) {
         form.show();
         for (int i = 0; i < 2; ++i) {
             shots.ok &= WaitForQuestion(form);
-            Answer(form, false);
+            Answer(form, folder, false);
         }
         common::Pause(300);
         shots.save(form, u"test-failed.png"_s);

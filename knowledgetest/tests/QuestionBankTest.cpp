@@ -75,68 +75,68 @@ TEST_F(Files, QuestionsAsAskedAndAsReviewed) {
     TestFiles files(Named({}, u"questions.ini"_s), own);
     const QuestionBank bank(files);
 
-    const QuestionItem q1 = bank.ReadQuestion(1);
-    EXPECT_EQ(q1.text, u"Что такое затухание?"_s);
-    EXPECT_EQ(q1.options, (std::array<QString, 5>{u"Первый"_s, u"Второй"_s, u"Третий"_s,
-                                                  u"Четвёртый"_s, u"Пятый"_s}));
-    EXPECT_EQ(q1.correctOption, 3);
-    EXPECT_TRUE(q1.pageFile.isEmpty());
-    const ReviewItem r1 = bank.ReadReviewItem(1);
-    EXPECT_EQ(r1.text, q1.text);
+    const Question q1 = bank.Read(1);
+    EXPECT_EQ(q1.item.text, u"Что такое затухание?"_s);
+    EXPECT_EQ(q1.item.options, (std::array<QString, 5>{u"Первый"_s, u"Второй"_s, u"Третий"_s,
+                                                       u"Четвёртый"_s, u"Пятый"_s}));
+    EXPECT_EQ(q1.rightOption, 3);
+    EXPECT_TRUE(q1.item.pageFile.isEmpty());
+    const ReviewItem r1 = q1.review();
+    EXPECT_EQ(r1.text, q1.item.text);
     EXPECT_EQ(r1.correctText, u"Третий"_s);
 
-    // "03": right in the test, empty in the review.
-    EXPECT_EQ(bank.ReadQuestion(2).correctOption, 3);
-    EXPECT_EQ(bank.ReadReviewItem(2).correctText, QString());
-    EXPECT_EQ(bank.ReadQuestion(2).options[0], QString());
+    // "03": option 3 in the test and in the review alike.
+    EXPECT_EQ(bank.Read(2).rightOption, 3);
+    EXPECT_EQ(bank.Read(2).review().correctText, u"Третий"_s);
+    EXPECT_EQ(bank.Read(2).item.options[0], QString());
 
     // A page without a folder is taken from the own folder; a folder without a page is no page.
-    EXPECT_EQ(bank.ReadQuestion(3).pageFullName(), own + u"p3.html"_s);
-    EXPECT_EQ(bank.ReadReviewItem(3).pageFullName(), own + u"p3.html"_s);
-    EXPECT_TRUE(bank.ReadQuestion(4).pageFile.isEmpty());
-    EXPECT_TRUE(bank.ReadQuestion(4).pagePath.isEmpty());
-    EXPECT_TRUE(bank.ReadReviewItem(4).pageFile.isEmpty());
-    EXPECT_EQ(bank.ReadQuestion(5).pageFullName(), u"/srv/pages/p5.html"_s);
+    EXPECT_EQ(bank.Read(3).item.pageFullName(), own + u"p3.html"_s);
+    EXPECT_EQ(bank.Read(3).review().pageFullName(), own + u"p3.html"_s);
+    EXPECT_TRUE(bank.Read(4).item.pageFile.isEmpty());
+    EXPECT_TRUE(bank.Read(4).item.pagePath.isEmpty());
+    EXPECT_TRUE(bank.Read(4).review().pageFile.isEmpty());
+    EXPECT_EQ(bank.Read(5).item.pageFullName(), u"/srv/pages/p5.html"_s);
 
-    // "ta" that is no number: no option is right; the review looks up "ax5", which is missing.
-    EXPECT_EQ(bank.ReadQuestion(5).correctOption, 0);
-    EXPECT_EQ(bank.ReadReviewItem(5).correctText, QString());
+    // "ta" that is no number: no option is right, the review has no right text.
+    EXPECT_EQ(bank.Read(5).rightOption, 0);
+    EXPECT_EQ(bank.Read(5).review().correctText, QString());
 
-    EXPECT_EQ(bank.ReadQuestion(6).text, u"Регистр не важен"_s);
-    EXPECT_EQ(bank.ReadReviewItem(6).correctText, u"пять"_s);
+    EXPECT_EQ(bank.Read(6).item.text, u"Регистр не важен"_s);
+    EXPECT_EQ(bank.Read(6).review().correctText, u"пять"_s);
 }
 
 TEST_F(Files, MissingSectionFileOrFolderSeparatorReadsEmpty) {
     Write(u"data/questions.ini"_s, kQuestions);
-    const auto empty = [](const QuestionItem& q) {
-        for (const QString& o : q.options) {
+    const auto empty = [](const Question& q) {
+        for (const QString& o : q.item.options) {
             if (!o.isEmpty()) {
                 return false;
             }
         }
-        return q.text.isEmpty() && q.correctOption == 0 && q.pageFile.isEmpty();
+        return q.item.text.isEmpty() && q.rightOption == 0 && q.item.pageFile.isEmpty();
     };
     TestFiles rightFolder(Named(own + u"data/"_s, u"questions.ini"_s), own);
-    EXPECT_FALSE(empty(QuestionBank(rightFolder).ReadQuestion(1)));
-    EXPECT_TRUE(empty(QuestionBank(rightFolder).ReadQuestion(40))); // no such section
+    EXPECT_FALSE(empty(QuestionBank(rightFolder).Read(1)));
+    EXPECT_TRUE(empty(QuestionBank(rightFolder).Read(40))); // no such section
 
     // Without its final separator the folder runs into the file name: every question is empty.
     TestFiles noSeparator(Named(own + u"data"_s, u"questions.ini"_s), own);
-    EXPECT_TRUE(empty(QuestionBank(noSeparator).ReadQuestion(1)));
+    EXPECT_TRUE(empty(QuestionBank(noSeparator).Read(1)));
     EXPECT_EQ(noSeparator.fullName(TestFile::Questions), own + u"dataquestions.ini"_s);
 
     TestFiles noFile(Named({}, u"none.ini"_s), own);
-    EXPECT_TRUE(empty(QuestionBank(noFile).ReadQuestion(1)));
-    EXPECT_TRUE(QuestionBank(noFile).ReadReviewItem(1).text.isEmpty());
+    EXPECT_TRUE(empty(QuestionBank(noFile).Read(1)));
+    EXPECT_TRUE(QuestionBank(noFile).Read(1).review().text.isEmpty());
 }
 
 TEST_F(Files, QuestionFileIsReadAfreshForEveryQuestion) {
     Write(u"questions.ini"_s, u"[q1]\nq=старый\n"_s);
     TestFiles files(Named({}, u"questions.ini"_s), own);
     const QuestionBank bank(files);
-    EXPECT_EQ(bank.ReadQuestion(1).text, u"старый"_s);
+    EXPECT_EQ(bank.Read(1).item.text, u"старый"_s);
     Write(u"questions.ini"_s, u"[q1]\nq=новый\n"_s);
-    EXPECT_EQ(bank.ReadQuestion(1).text, u"новый"_s);
+    EXPECT_EQ(bank.Read(1).item.text, u"новый"_s);
 }
 
 struct RegistrationCase {

@@ -1,50 +1,139 @@
+// The run's rules with a recorder that keeps everything in memory: the phases and buttons of the
+// question screen, the order record -> judge -> next, the review cursor and the statistics view.
+
 #include "knowledgetest/core/TestRun.h"
 
+#include "common/core/AppError.h"
+#include "knowledgetest/core/LocalRecorder.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace Qt::StringLiterals;
-using knowledgetest::RunSettings;
-using knowledgetest::TestRun;
+using namespace knowledgetest;
 
 namespace {
 
-RunSettings Settings(qint32 nQuestions, qint32 nQuestionsTest) {
-    knowledgetest::TestSettings s;
+RunSettings Settings(qint32 nQuestions, qint32 nQuestionsTest, qint32 speedShift = 0) {
+    TestSettings s;
     s.nQuestions = nQuestions;
     s.nQuestionsTest = nQuestionsTest;
-    return knowledgetest::ApplyLimits(s);
+    s.speedShift = speedShift;
+    return ApplyLimits(s);
 }
 
-TEST(DrawQuestion, TenOfElevenDrawEveryNumberOneToTenOnce) {
+// Question N reads "Вопрос N", has a page when N is even and option N % 5 + 1 is right. A flag
+// makes the next row append fail.
+class FakeRecorder final : public TestRecorder {
+public:
+    RegistrationRecord Registration() override { return {u"Иванов"_s, {}, {}, u"ОК-21"_s, {}}; }
+    void BeginTest() override {
+        ++tableChecks;
+        if (tablesFail) {
+            throw common::AppError("no table");
+        }
+    }
+    QuestionItem Question(qint32 number) override {
+        asked.push_back(number);
+        QuestionItem item;
+        item.text = u"Вопрос "_s + QString::number(number);
+        if (number % 2 == 0) {
+            item.pageFile = u"p.html"_s;
+        }
+        return item;
+    }
+    AnswerVerdict Answer(const GivenAnswer& answer) override {
+        if (appendFails) {
+            throw common::AppError("no row");
+        }
+        answers.push_back(answer);
+        const bool right = IsRightAnswer(answer.chosen, answer.number % 5 + 1);
+        tally.Count(right);
+        return {right, tally.right(), tally.wrong()};
+    }
+    TestResult Finish() override {
+        if (appendFails) {
+            throw common::AppError("no result");
+        }
+        ++finishes;
+        return {tally.right(), tally.wrong(), tally.grade(), tally.passed(4), {}};
+    }
+    ReviewItem Review(qint32 number) override {
+        reviewed.push_back(number);
+        return {u"Вопрос "_s + QString::number(number),
+                u"верный"_s,
+                number % 2 == 0 ? u"p.html"_s : QString(),
+                {}};
+    }
+    QString ResultsFile() override { return u"/r/results.db"_s; }
+
+    AnswerTally tally;
+    int tableChecks = 0;
+    int finishes = 0;
+    bool tablesFail = false;
+    bool appendFails = false;
+    std::vector<qint32> asked;
+    std::vector<GivenAnswer> answers;
+    std::vector<qint32> reviewed;
+};
+
+int RightOf(const TestRun& run) {
+    return run.currentQuestion() % 5 + 1;
+}
+
+// Takes the question on screen to the point where "Ответ" is usable.
+void ShowOptions(TestRun& run) {
+    EXPECT_EQ(run.phase(), TestPhase::QuestionShown);
+    EXPECT_FALSE(run.ChainEnded());
+    EXPECT_EQ(run.phase(), TestPhase::OptionsShown);
+}
+
+// Answers every question, right when right(ordinal) says so, and finishes the test.
+void TakeTest(TestRun& run, const std::function<bool(int)>& right) {
+    ASSERT_TRUE(run.AskFirstQuestion());
+    for (int ordinal = 1;; ++ordinal) {
+        ShowOptions(run);
+        run.Choose(right(ordinal) ? RightOf(run) : RightOf(run) % 5 + 1);
+        const auto step = run.Answer();
+        ASSERT_TRUE(step);
+        if (step->last) {
+            break;
+        }
+        ASSERT_TRUE(run.ChainEnded());
+    }
+    run.Finish();
+    ASSERT_EQ(run.phase(), TestPhase::Finished);
+}
+
+TEST(QuestionDraw, TenOfElevenDrawEveryNumberOneToTenOnce) {
     for (std::uint32_t seed : {0u, 1u, 4242u, 86399999u}) {
-        TestRun run(Settings(11, 10), seed);
+        QuestionDraw draw(seed);
         std::set<qint32> seen;
         for (int i = 1; i <= 10; ++i) {
-            const qint32 n = run.DrawQuestion(11);
+            const qint32 n = draw.Next(11);
             EXPECT_GE(n, 1);
             EXPECT_LE(n, 10);
             EXPECT_TRUE(seen.insert(n).second) << "repeated " << n;
-            EXPECT_EQ(run.askedCount, i);
-            EXPECT_EQ(run.drawnQuestions[i], n);
-            EXPECT_TRUE(run.IsDrawn(n));
+            EXPECT_EQ(draw.count(), i);
+            EXPECT_EQ(draw.at(i), n);
+            EXPECT_TRUE(draw.IsDrawn(n));
         }
         EXPECT_EQ(seen.size(), 10u);
-        EXPECT_FALSE(run.IsDrawn(11));
+        EXPECT_FALSE(draw.IsDrawn(11));
     }
 }
 
-TEST(DrawQuestion, LimitTwoAlwaysDrawsOne) {
-    TestRun run(Settings(2, 1), 7);
-    EXPECT_EQ(run.DrawQuestion(2), 1);
+TEST(QuestionDraw, LimitTwoAlwaysDrawsOne) {
+    QuestionDraw draw(7);
+    EXPECT_EQ(draw.Next(2), 1);
 }
 
-TEST(DrawQuestion, IsUniformOverTheRange) {
+TEST(QuestionDraw, IsUniformOverTheRange) {
     // 30 000 first draws from 1..29: every number appears, none far from its share.
     std::array<int, 30> counts{};
     for (std::uint32_t seed = 0; seed < 30000; ++seed) {
-        TestRun run(Settings(30, 10), seed);
-        ++counts[run.DrawQuestion(30)];
+        ++counts[QuestionDraw(seed).Next(30)];
     }
     EXPECT_EQ(counts[0], 0);
     for (int n = 1; n <= 29; ++n) {
@@ -53,15 +142,247 @@ TEST(DrawQuestion, IsUniformOverTheRange) {
     }
 }
 
-TEST(DrawQuestion, SameSeedSameOrder) {
-    TestRun a(Settings(30, 10), 123), b(Settings(30, 10), 123);
+TEST(QuestionDraw, SameSeedSameOrder) {
+    QuestionDraw a(123), b(123);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(a.DrawQuestion(30), b.DrawQuestion(30));
+        EXPECT_EQ(a.Next(30), b.Next(30));
     }
 }
 
 TEST(SeedFromClock, IsMillisecondsOfTheDay) {
     EXPECT_LT(TestRun::SeedFromClock(), 86400000u);
+}
+
+TEST(TestRun, QuestionScreenPhasesButtonsAndTheRecorderCalls) {
+    FakeRecorder recorder;
+    TestRun run(Settings(30, 2), recorder, 5);
+    EXPECT_EQ(run.phase(), TestPhase::NotStarted);
+    EXPECT_EQ(run.buttons(), TestButtons{});
+    EXPECT_EQ(run.ReadRegistration().Family, u"Иванов"_s);
+    EXPECT_FALSE(run.Answer()); // nothing asked yet
+
+    ASSERT_TRUE(run.AskFirstQuestion());
+    EXPECT_EQ(recorder.tableChecks, 1);
+    EXPECT_EQ(run.askedCount(), 1);
+    EXPECT_EQ(recorder.asked, std::vector<qint32>{run.currentQuestion()});
+    EXPECT_EQ(run.question().text, u"Вопрос "_s + QString::number(run.currentQuestion()));
+    EXPECT_FALSE(run.buttons().answer); // the options are still appearing
+    EXPECT_FALSE(run.Answer());
+    EXPECT_TRUE(recorder.answers.empty());
+
+    // An option clicked while they appear counts.
+    EXPECT_TRUE(run.Choose(3));
+    ShowOptions(run);
+    EXPECT_TRUE(run.buttons().answer);
+    EXPECT_EQ(run.chosenOption(), 3);
+    run.Choose(RightOf(run));
+    const qint32 first = run.currentQuestion();
+    const auto step = run.Answer();
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->verdict.right);
+    EXPECT_FALSE(step->last);
+    EXPECT_EQ(run.rightCount(), 1);
+    EXPECT_EQ(run.wrongCount(), 0);
+    EXPECT_EQ(run.phase(), TestPhase::Answered);
+    EXPECT_FALSE(run.buttons().answer);
+    EXPECT_FALSE(run.Answer()); // a second press while the options disappear
+    ASSERT_EQ(recorder.answers.size(), 1u);
+    EXPECT_EQ(recorder.answers[0].ordinal, 1);
+    EXPECT_EQ(recorder.answers[0].number, first);
+
+    // The chain has hidden the options: the next question, no option chosen for it yet.
+    EXPECT_TRUE(run.ChainEnded());
+    EXPECT_EQ(run.askedCount(), 2);
+    EXPECT_NE(run.currentQuestion(), first);
+    EXPECT_EQ(run.chosenOption(), 0);
+    ShowOptions(run);
+    const auto last = run.Answer(); // none chosen: recorded as 0
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->verdict.right);
+    EXPECT_TRUE(last->last);
+    EXPECT_EQ(recorder.answers[1].chosen, 0);
+    EXPECT_EQ(run.wrongCount(), 1);
+    // The last answer ends the test at once: no chain, no further question.
+    EXPECT_FALSE(run.ChainEnded());
+    EXPECT_EQ(recorder.asked.size(), 2u);
+
+    EXPECT_EQ(run.Finish().grade, 3);
+    EXPECT_EQ(run.phase(), TestPhase::Finished);
+    EXPECT_EQ(run.buttons(), TestButtons{});
+    EXPECT_FALSE(run.Choose(2)); // a click after the end changes nothing
+    run.Finish();
+    EXPECT_EQ(recorder.finishes, 1);
+}
+
+TEST(TestRun, AnAnswerThatCannotBeRecordedIsNotCountedAndCanBeGivenAgain) {
+    FakeRecorder recorder;
+    TestRun run(Settings(30, 3), recorder, 5);
+    ASSERT_TRUE(run.AskFirstQuestion());
+    ShowOptions(run);
+    run.Choose(RightOf(run));
+    recorder.appendFails = true;
+    EXPECT_THROW(run.Answer(), common::AppError);
+    EXPECT_EQ(run.phase(), TestPhase::OptionsShown);
+    EXPECT_TRUE(run.buttons().answer);
+    EXPECT_EQ(run.rightCount(), 0);
+    EXPECT_EQ(run.chosenOption(), RightOf(run)); // still marked
+    recorder.appendFails = false;
+    ASSERT_TRUE(run.Answer());
+    EXPECT_EQ(run.rightCount(), 1);
+    EXPECT_EQ(recorder.answers.size(), 1u);
+}
+
+TEST(TestRun, AResultThatCannotBeRecordedLeavesTheTestUnfinished) {
+    FakeRecorder recorder;
+    TestRun run(Settings(30, 1), recorder, 5);
+    ASSERT_TRUE(run.AskFirstQuestion());
+    ShowOptions(run);
+    ASSERT_TRUE(run.Answer());
+    recorder.appendFails = true;
+    EXPECT_THROW(run.Finish(), common::AppError);
+    EXPECT_EQ(run.phase(), TestPhase::Answered);
+    EXPECT_FALSE(run.OpenReview());
+    EXPECT_FALSE(run.OpenStatistics());
+    EXPECT_FALSE(run.hasQuestionPage());
+}
+
+TEST(TestRun, StartWithoutQuestionsOrWithoutTables) {
+    FakeRecorder recorder;
+    TestRun none(Settings(1, 10), recorder, 5);
+    EXPECT_FALSE(none.AskFirstQuestion());
+    EXPECT_EQ(recorder.tableChecks, 0);
+    EXPECT_EQ(none.phase(), TestPhase::NotStarted);
+
+    recorder.tablesFail = true;
+    TestRun noTables(Settings(30, 10), recorder, 5);
+    EXPECT_THROW(noTables.AskFirstQuestion(), common::AppError);
+    EXPECT_TRUE(recorder.asked.empty()); // nothing asked into a test that could not record it
+    EXPECT_EQ(noTables.phase(), TestPhase::NotStarted);
+}
+
+TEST(TestRun, ZeroOrFewerAskedEndsWithTheFirstAnswer) {
+    for (const qint32 asked : {0, -3}) {
+        FakeRecorder recorder;
+        TestRun run(Settings(30, asked), recorder, 3);
+        ASSERT_TRUE(run.AskFirstQuestion());
+        ShowOptions(run);
+        EXPECT_TRUE(run.Answer()->last);
+    }
+}
+
+TEST(TestRun, TextComesInAtOnceOrSlides) {
+    FakeRecorder recorder;
+    TestRun still(Settings(30, 3), recorder, 1);
+    TestRun sliding(Settings(30, 3, 4), recorder, 1);
+    for (TestRun* run : {&still, &sliding}) {
+        ASSERT_TRUE(run->AskFirstQuestion());
+    }
+    EXPECT_EQ(still.textEntry(), TextEntry::AtOnce);
+    EXPECT_EQ(sliding.textEntry(), TextEntry::SlideIn);
+    for (int i = 0; i < 2; ++i) {
+        for (TestRun* run : {&still, &sliding}) {
+            ShowOptions(*run);
+            ASSERT_TRUE(run->Answer());
+            ASSERT_TRUE(run->ChainEnded());
+        }
+        EXPECT_EQ(still.textEntry(), TextEntry::AtOnce);
+        EXPECT_EQ(sliding.textEntry(), TextEntry::SlideOutAndIn);
+    }
+}
+
+TEST(TestRun, QuestionPageOnlyWhileTheQuestionIsOnScreen) {
+    FakeRecorder recorder;
+    TestRun run(Settings(30, 10), recorder, 11);
+    ASSERT_TRUE(run.AskFirstQuestion());
+    bool sawPage = false, sawNone = false;
+    for (int i = 1; i <= 10; ++i) {
+        const bool even = run.currentQuestion() % 2 == 0;
+        EXPECT_EQ(run.hasQuestionPage(), even);
+        (even ? sawPage : sawNone) = true;
+        ShowOptions(run);
+        const auto step = run.Answer();
+        if (!step->last) {
+            EXPECT_EQ(run.hasQuestionPage(), even); // still there while the options disappear
+            run.ChainEnded();
+        }
+    }
+    EXPECT_TRUE(sawPage && sawNone);
+    EXPECT_FALSE(run.hasQuestionPage());
+    run.Finish();
+    EXPECT_FALSE(run.hasQuestionPage());
+}
+
+struct ReviewCase {
+    const char* name;
+    qint32 asked;
+};
+class Review : public ::testing::TestWithParam<ReviewCase> {};
+TEST_P(Review, CursorAndButtonsWalkTheAskedQuestionsInOrder) {
+    const qint32 asked = GetParam().asked;
+    FakeRecorder recorder;
+    TestRun run(Settings(30, asked), recorder, 17);
+    TakeTest(run, [](int) { return true; });
+    EXPECT_TRUE(recorder.reviewed.empty()); // nothing reviewed before it is opened
+
+    for (int opening = 0; opening < 2; ++opening) { // reopened, it starts at the first again
+        ASSERT_TRUE(run.OpenReview());
+        EXPECT_EQ(run.phase(), TestPhase::Review);
+        EXPECT_EQ(run.reviewIndex(), 1);
+        EXPECT_EQ((run.buttons()), (TestButtons{false, false, asked > 1}));
+        for (qint32 i = 2; i <= asked; ++i) {
+            run.ReviewNext();
+            EXPECT_EQ(run.reviewIndex(), i);
+            EXPECT_EQ((run.buttons()), (TestButtons{false, true, i < asked}));
+            EXPECT_EQ(run.hasReviewPage(), run.drawnQuestion(i) % 2 == 0);
+        }
+        run.ReviewNext(); // at the end: nothing moves
+        EXPECT_EQ(run.reviewIndex(), asked);
+        for (qint32 i = asked - 1; i >= 1; --i) {
+            run.ReviewPrevious();
+            EXPECT_EQ(run.reviewIndex(), i);
+            EXPECT_EQ((run.buttons()), (TestButtons{false, i > 1, true}));
+        }
+        run.ReviewPrevious();
+        EXPECT_EQ(run.reviewIndex(), 1);
+        EXPECT_EQ(run.reviewItem().text, u"Вопрос "_s + QString::number(run.drawnQuestion(1)));
+        EXPECT_FALSE(run.OpenStatistics()); // the review covers the result panel's buttons
+        run.CloseReview();
+        EXPECT_EQ(run.phase(), TestPhase::Finished);
+        EXPECT_FALSE(run.hasReviewPage());
+    }
+    // Every step read the item it shows, in the order of the walk.
+    std::vector<qint32> walk;
+    for (int opening = 0; opening < 2; ++opening) {
+        walk.push_back(run.drawnQuestion(1));
+        for (qint32 i = 2; i <= asked; ++i) {
+            walk.push_back(run.drawnQuestion(i));
+        }
+        for (qint32 i = asked - 1; i >= 1; --i) {
+            walk.push_back(run.drawnQuestion(i));
+        }
+    }
+    EXPECT_EQ(recorder.reviewed, walk);
+}
+INSTANTIATE_TEST_SUITE_P(Table, Review,
+                         ::testing::Values(ReviewCase{"one", 1}, ReviewCase{"two", 2},
+                                           ReviewCase{"ten", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TestRun, StatisticsAndReviewAreOpenedOnlyFromTheResultPanel) {
+    FakeRecorder recorder;
+    TestRun run(Settings(30, 2), recorder, 3);
+    EXPECT_FALSE(run.OpenReview());
+    EXPECT_FALSE(run.OpenStatistics());
+    TakeTest(run, [](int ordinal) { return ordinal == 1; });
+    EXPECT_EQ(run.result().rightCount, 1);
+    EXPECT_EQ(run.result().wrongCount, 1);
+    ASSERT_TRUE(run.OpenStatistics());
+    EXPECT_EQ(run.phase(), TestPhase::Statistics);
+    EXPECT_EQ(run.resultsFile(), u"/r/results.db"_s);
+    EXPECT_FALSE(run.OpenReview());
+    run.CloseStatistics();
+    EXPECT_EQ(run.phase(), TestPhase::Finished);
+    EXPECT_TRUE(run.OpenReview());
 }
 
 struct PaddedCase {
@@ -85,9 +406,9 @@ struct GradeCase {
 class Grading : public ::testing::TestWithParam<GradeCase> {};
 TEST_P(Grading, GradeAndPass) {
     const GradeCase& c = GetParam();
-    EXPECT_DOUBLE_EQ(knowledgetest::GradeValueFor(c.right, c.asked), c.value);
-    EXPECT_EQ(knowledgetest::GradeFor(c.right, c.asked), c.grade);
-    EXPECT_EQ(knowledgetest::PassedFor(c.asked - c.right, c.nErrors), c.passed);
+    EXPECT_DOUBLE_EQ(GradeValueFor(c.right, c.asked), c.value);
+    EXPECT_EQ(GradeFor(c.right, c.asked), c.grade);
+    EXPECT_EQ(PassedFor(c.asked - c.right, c.nErrors), c.passed);
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Grading,
@@ -101,57 +422,6 @@ INSTANTIATE_TEST_SUITE_P(
                       GradeCase{9, 10, 0, 4.5, 5, false}, // nErrors 0: one wrong answer fails
                       GradeCase{10, 10, 0, 5.0, 5, true}, GradeCase{1, 2, 4, 2.5, 3, true}));
 
-TEST(JudgeAnswer, CountsRightAndWrong) {
-    TestRun run(Settings(30, 3), 1);
-    run.DrawQuestion(30);
-    run.correctOption = 2;
-    run.chosenOption = 2;
-    EXPECT_TRUE(run.JudgeAnswer());
-    run.DrawQuestion(30);
-    run.chosenOption = 0; // none chosen
-    EXPECT_FALSE(run.JudgeAnswer());
-    run.DrawQuestion(30);
-    run.chosenOption = 5;
-    EXPECT_FALSE(run.JudgeAnswer());
-    EXPECT_EQ(run.rightCount, 1);
-    EXPECT_EQ(run.wrongCount, 2);
-    EXPECT_TRUE(run.IsLastQuestion());
-    EXPECT_EQ(run.Grade(), 2);
-}
-
-TEST(JudgeAnswer, RowsOfTheAnswerAndOfTheFinishedTest) {
-    TestRun run(Settings(30, 2), 9);
-    run.registration = {u"Иванов"_s, u"Пётр"_s, u"Сергеевич"_s, u"ОК-21"_s, u"07"_s};
-    run.currentQuestion = run.DrawQuestion(30);
-    run.correctOption = 4;
-    run.chosenOption = 0; // none chosen: wrong, logged as 0
-    const knowledgetest::AnswerRow first = run.AnswerRowAt(QDate(2026, 12, 21), QTime(9, 1, 2));
-    EXPECT_EQ(first.date, QDate(2026, 12, 21));
-    EXPECT_EQ(first.time, QTime(9, 1, 2));
-    EXPECT_EQ(first.student.Family, u"Иванов"_s);
-    EXPECT_EQ(first.nquest, 1);
-    EXPECT_EQ(first.nqu, run.currentQuestion);
-    EXPECT_EQ(first.nans, 0);
-    EXPECT_FALSE(first.right);
-    run.JudgeAnswer();
-
-    run.currentQuestion = run.DrawQuestion(30);
-    run.correctOption = 2;
-    run.chosenOption = 2;
-    const knowledgetest::AnswerRow second = run.AnswerRowAt(QDate(2026, 12, 21), QTime(9, 1, 9));
-    EXPECT_EQ(second.nquest, 2);
-    EXPECT_EQ(second.nans, 2);
-    EXPECT_TRUE(second.right);
-    run.JudgeAnswer();
-
-    // A right last answer leaves the wrong count as asked minus right.
-    const knowledgetest::ResultRow result = run.ResultRowAt(QDate(2026, 12, 21), QTime(9, 2, 0));
-    EXPECT_EQ(result.student.NZ, u"07"_s);
-    EXPECT_EQ(result.right, 1);
-    EXPECT_EQ(result.wrong, 1);
-    EXPECT_EQ(result.grade, 3);
-}
-
 struct LimitCase {
     const char* name;
     qint32 nQuestions, nQuestionsTest, speedShift, delayItem;
@@ -161,12 +431,12 @@ struct LimitCase {
 class Limits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(Limits, SettingsBeyondTheLimits) {
     const LimitCase& c = GetParam();
-    knowledgetest::TestSettings s;
+    TestSettings s;
     s.nQuestions = c.nQuestions;
     s.nQuestionsTest = c.nQuestionsTest;
     s.speedShift = c.speedShift;
     s.delayItem = c.delayItem;
-    const RunSettings r = knowledgetest::ApplyLimits(s);
+    const RunSettings r = ApplyLimits(s);
     EXPECT_EQ(r.hasQuestions, c.hasQuestions);
     if (c.hasQuestions) {
         EXPECT_EQ(r.nQuestionsTest, c.asked);
@@ -187,11 +457,5 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"negativeSpeeds", 30, 10, -7, -20, true, 10, 0, 1},
                       LimitCase{"zeroDelay", 30, 10, 0, 0, true, 10, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Limits, ZeroOrFewerAskedEndsWithTheFirstAnswer) {
-    TestRun run(Settings(30, 0), 3);
-    run.DrawQuestion(30);
-    EXPECT_TRUE(run.IsLastQuestion());
-}
 
 } // namespace

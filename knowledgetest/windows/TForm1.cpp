@@ -5,8 +5,7 @@
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
-#include "knowledgetest/core/AccessFile.h"
-#include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/LocalRecorder.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -447,64 +446,57 @@ void TForm1::FormActivate() {
     }
     const RunSettings limited = ApplyLimits(settings);
     files_.emplace(settings, ownFolder_);
-    bank_.emplace(*files_);
-    run_ = std::make_unique<TestRun>(limited, TestRun::SeedFromClock());
+    recorder_ = std::make_unique<LocalRecorder>(*files_, limited.nErrors);
+    run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
 
-    run_->registration = ReadRegistration(*files_);
-    Label5->setText(NameLine(run_->registration));
-    Label7->setText(run_->registration.Group);
-    Label9->setText(run_->registration.NZ);
+    const RegistrationRecord& student = run_->ReadRegistration();
+    Label5->setText(NameLine(student));
+    Label7->setText(student.Group);
+    Label9->setText(student.NZ);
     setWindowTitle(WindowCaption(limited.nQuestionsTest));
 
     for (int k = 0; k < 5; ++k) {
         Timers[k]->setInterval(limited.delayItem);
     }
 
-    if (!limited.hasQuestions) {
-        Label2->setText(kNoQuestions);
-        return;
-    }
-    // No question is asked into a test that could not record it.
     try {
-        CheckTableFile(TableKind::AnswerLog, files_->fullName(TestFile::Answers));
-        CheckTableFile(TableKind::ResultTable, files_->fullName(TestFile::Results));
-        // An earlier pass never stands while this test runs, nor after it is abandoned.
-        WriteAccessFile(files_->fullName(TestFile::Access), false, run_->registration,
-                        QDateTime::currentDateTime());
+        if (!run_->AskFirstQuestion()) {
+            Label2->setText(kNoQuestions);
+            return;
+        }
     } catch (const common::AppError& error) {
         Label2->setText(QString::fromUtf8(error.what()));
         throw;
     }
-
-    run_->currentQuestion = run_->DrawQuestion(limited.nQuestions);
-    Label4->setText(QString::number(run_->askedCount));
-    LoadQuestion(run_->currentQuestion);
+    ShowQuestion();
 }
 
-void TForm1::LoadQuestion(qint32 number) {
-    run_->chosenOption = 0;
-    const QuestionItem item = bank_->ReadQuestion(number);
-    run_->questionText = item.text;
-    if (run_->settings().speedShift == 0) {
+void TForm1::ShowQuestion() {
+    const QuestionItem& item = run_->question();
+    Label4->setText(QString::number(run_->askedCount()));
+    switch (run_->textEntry()) {
+    case TextEntry::AtOnce:
         Label2->setText(item.text);
-    } else if (run_->firstQuestion) {
-        run_->firstQuestion = false;
+        break;
+    case TextEntry::SlideIn:
         Label2->move(Panel2->width(), 0);
         Label2->setText(item.text);
         Timers[6]->start();
-    } else {
+        break;
+    case TextEntry::SlideOutAndIn:
         Timers[5]->start();
+        break;
     }
 
-    questionHasPage_ = !item.pageFile.isEmpty();
-    if (questionHasPage_) {
+    const bool hasPage = run_->hasQuestionPage();
+    if (hasPage) {
         WebBrowser2->navigate(item.pageFullName());
     } else {
         Panel12->hide();
     }
     // Beside a page the options keep to the left; without one they may use the whole width. A
     // long option is broken into lines and its button made taller, so that all of it can be read.
-    const int optionsWidth = questionHasPage_ ? kOptionsWidth : kWidth - 2 * kMargin;
+    const int optionsWidth = hasPage ? kOptionsWidth : kWidth - 2 * kMargin;
     int optionTop = kOptionsTop;
     for (int k = 0; k < 5; ++k) {
         QRadioButton* option = RadioButtons[k];
@@ -514,7 +506,6 @@ void TForm1::LoadQuestion(qint32 number) {
         optionTop += height + kOptionGap;
     }
     Timers[0]->start();
-    run_->correctOption = item.correctOption;
 }
 
 void TForm1::setVerdict(const QString& text, const QColor& colour) {
@@ -523,41 +514,44 @@ void TForm1::setVerdict(const QString& text, const QColor& colour) {
 }
 
 void TForm1::RadioButtonClick(int option) {
-    if (!run_) {
-        return;
+    if (run_ && run_->Choose(option)) {
+        setVerdict({}, kOlive);
     }
-    run_->chosenOption = option;
-    setVerdict({}, kOlive);
 }
 
 void TForm1::BitBtn1Click() {
-    // Disabled at once: a second press while the options disappear would judge and record the
-    // same question twice.
+    if (!run_) {
+        return;
+    }
+    // Disabled at once: a second press while the options disappear would answer twice.
     BitBtn1->setEnabled(false);
+    std::optional<AnswerStep> step;
     try {
-        RecordAnswer();
+        step = run_->Answer();
     } catch (const common::AppError&) {
         // Not recorded, so not counted: the answer, its option still marked, can be given again.
-        BitBtn1->setEnabled(true);
+        BitBtn1->setEnabled(run_->buttons().answer);
         throw;
+    }
+    if (!step) {
+        return;
     }
     for (QRadioButton* option : RadioButtons) {
         option->setAutoExclusive(false);
         option->setChecked(false);
         option->setAutoExclusive(true);
     }
-    if (run_->JudgeAnswer()) {
+    if (step->verdict.right) {
         setVerdict(u"          Верно"_s, kLime);
-        Edit3->setText(PaddedCount(run_->rightCount));
+        Edit3->setText(PaddedCount(run_->rightCount()));
     } else {
         setVerdict(u"        Неверно"_s, kRed);
-        Edit2->setText(PaddedCount(run_->wrongCount));
+        Edit2->setText(PaddedCount(run_->wrongCount()));
     }
-    if (!run_->IsLastQuestion()) {
-        Timers[0]->start();
-        run_->nextPending = true;
-    } else {
+    if (step->last) {
         FinishTest();
+    } else {
+        Timers[0]->start();
     }
 }
 
@@ -569,14 +563,12 @@ void TForm1::OptionTimerTimer(int k) {
         Timers[k]->start();
         return;
     }
-    // The chain ends: after a question was loaded "Ответ" becomes usable; after an answer it
-    // stays disabled and the next question comes.
-    BitBtn1->setEnabled(!run_->nextPending);
-    if (run_->nextPending) {
-        run_->nextPending = false;
-        run_->currentQuestion = run_->DrawQuestion(run_->settings().nQuestions);
-        Label4->setText(QString::number(run_->askedCount));
-        LoadQuestion(run_->currentQuestion);
+    // The chain ends: after a question was put on screen "Ответ" becomes usable; after an answer
+    // the next question comes.
+    const bool nextQuestion = run_->ChainEnded();
+    BitBtn1->setEnabled(run_->buttons().answer);
+    if (nextQuestion) {
+        ShowQuestion();
     }
 }
 
@@ -587,7 +579,7 @@ void TForm1::Timer6Timer() {
     }
     Timers[5]->stop();
     Label2->move(Panel2->width(), 0);
-    Label2->setText(run_->questionText);
+    Label2->setText(run_->question().text);
     Timers[6]->start();
 }
 
@@ -602,54 +594,47 @@ void TForm1::Timer7Timer() {
 
 void TForm1::WebBrowser2NavigateComplete2() {
     // A load that completes after the screen has moved to a question without a page shows nothing.
-    if (questionHasPage_) {
+    if (run_ && run_->hasQuestionPage()) {
         Panel12->show();
     }
 }
 
-void TForm1::RecordAnswer() {
-    const QDateTime now = QDateTime::currentDateTime();
-    AppendAnswer(files_->fullName(TestFile::Answers), run_->AnswerRowAt(now.date(), now.time()));
-}
-
 void TForm1::FinishTest() {
-    questionHasPage_ = false;
     Panel12->hide();
     BitBtn1->setEnabled(false);
     setVerdict({}, kOlive);
 
-    const TestRun& run = *run_;
-    Label17->setText(QString::number(run.rightCount));
-    Label19->setText(QString::number(run.wrongCount));
-    Label21->setText(QString::number(run.Grade()));
-
-    const QDateTime now = QDateTime::currentDateTime();
-    AppendResult(files_->fullName(TestFile::Results), run.ResultRowAt(now.date(), now.time()));
-
+    const TestResult& result = run_->Finish();
+    Label17->setText(QString::number(result.rightCount));
+    Label19->setText(QString::number(result.wrongCount));
+    Label21->setText(QString::number(result.grade));
     Panel6->show();
     Panel6->raise();
-    const bool passed = run.Passed();
-    Panel7->setVisible(passed);
-    Panel8->setVisible(!passed);
-    WriteAccessFile(files_->fullName(TestFile::Access), passed, run.registration, now);
+    Panel7->setVisible(result.passed);
+    Panel8->setVisible(!result.passed);
+    if (!result.accessError.isEmpty()) {
+        throw common::AppError(result.accessError.toStdString());
+    }
 }
 
 void TForm1::BitBtn2Click() {
+    if (!run_ || !run_->OpenReview()) {
+        return;
+    }
     Panel4->show();
     Panel4->raise();
-    BitBtn5->setEnabled(false);
-    BitBtn6->setEnabled(run_->askedCount > 1);
-    run_->reviewIndex = 1;
-    Label26->setText(u"1"_s);
     ShowReviewItem();
 }
 
 void TForm1::ShowReviewItem() {
-    const ReviewItem item = bank_->ReadReviewItem(run_->drawnQuestions[run_->reviewIndex]);
+    const TestButtons buttons = run_->buttons();
+    BitBtn5->setEnabled(buttons.reviewPrevious);
+    BitBtn6->setEnabled(buttons.reviewNext);
+    Label26->setText(QString::number(run_->reviewIndex()));
+    const ReviewItem& item = run_->reviewItem();
     Label22->setText(item.text);
     Label24->setText(item.correctText);
-    reviewHasPage_ = !item.pageFile.isEmpty();
-    if (reviewHasPage_) {
+    if (run_->hasReviewPage()) {
         WebBrowser1->navigate(item.pageFullName());
     } else {
         Panel11->hide();
@@ -657,43 +642,39 @@ void TForm1::ShowReviewItem() {
 }
 
 void TForm1::WebBrowser1NavigateComplete2() {
-    if (reviewHasPage_ && Panel4->isVisible()) {
+    if (run_ && run_->hasReviewPage()) {
         Panel11->show();
     }
 }
 
 void TForm1::BitBtn6Click() {
-    BitBtn5->setEnabled(true);
-    ++run_->reviewIndex;
-    if (run_->reviewIndex == run_->askedCount) {
-        BitBtn6->setEnabled(false);
-    }
-    Label26->setText(QString::number(run_->reviewIndex));
+    run_->ReviewNext();
     ShowReviewItem();
 }
 
 void TForm1::BitBtn5Click() {
-    BitBtn6->setEnabled(true);
-    --run_->reviewIndex;
-    if (run_->reviewIndex == 1) {
-        BitBtn5->setEnabled(false);
-    }
-    Label26->setText(QString::number(run_->reviewIndex));
+    run_->ReviewPrevious();
     ShowReviewItem();
 }
 
 void TForm1::BitBtn7Click() {
+    run_->CloseReview();
     Panel4->hide();
 }
 
 void TForm1::BitBtn4Click() {
-    statistics_->open(files_->fullName(TestFile::Results));
+    if (!run_ || run_->phase() != TestPhase::Finished) {
+        return;
+    }
+    statistics_->open(run_->resultsFile());
+    run_->OpenStatistics();
     Panel10->show();
     Panel10->raise();
     DBGrid1->scrollToBottom();
 }
 
 void TForm1::BitBtn8Click() {
+    run_->CloseStatistics();
     Panel10->hide();
     statistics_->close();
 }

@@ -9,13 +9,14 @@
 // finished: the result panel Panel6 with its pass or fail panel, and from there the review Panel4
 // and the statistics view Panel10.
 //
-// The window only moves controls; the run, the drawing, the grading, the files and the tables are
-// in knowledgetest/core. Every handler runs through common::runGuarded, so a fault of a table or
-// the access file reaches the user in the error box and ends that handler.
+// The window only moves controls, timers and texts: it tells the run (knowledgetest/core/TestRun.h)
+// what the student and the timers did and asks it what to show; the files, the judging and the
+// counting are behind the run's recorder. Every handler runs through common::runGuarded, so a
+// fault of a table or the access file reaches the user in the error box and ends that handler.
 
 #include "common/web/PageControl.h"
-#include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/ResultTableModel.h"
+#include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestRun.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -50,14 +51,13 @@ protected:
 
 private:
     void FormActivate();
-    void LoadQuestion(qint32 number);
+    void ShowQuestion();
     void RadioButtonClick(int option);
     void BitBtn1Click();
     void OptionTimerTimer(int k);
     void Timer6Timer();
     void Timer7Timer();
     void WebBrowser2NavigateComplete2();
-    void RecordAnswer();
     void FinishTest();
 
     void BitBtn2Click();
@@ -80,10 +80,8 @@ private:
     common::PageControlFactory pageFactory_;
     bool activated_ = false;
     std::optional<TestFiles> files_;
-    std::optional<QuestionBank> bank_;
+    std::unique_ptr<TestRecorder> recorder_;
     std::unique_ptr<TestRun> run_;
-    bool questionHasPage_ = false;
-    bool reviewHasPage_ = false;
 
     QFrame* Panel1 = nullptr;
     QLabel* Label3 = nullptr;

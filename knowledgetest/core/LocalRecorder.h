@@ -1,0 +1,60 @@
+#pragma once
+
+// LocalRecorder: the TestRecorder that works on the test's files in the program's own process,
+// with the user's rights.
+
+#include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/TestRecorder.h"
+#include "knowledgetest/core/TestSettings.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace knowledgetest {
+
+// The counters of a test: right and wrong answers so far.
+class AnswerTally {
+public:
+    void Count(bool right);
+    qint32 answered() const { return answered_; }
+    qint32 right() const { return right_; }
+    qint32 wrong() const { return answered_ - right_; }
+    int grade() const;
+    bool passed(qint32 nErrors) const;
+
+private:
+    qint32 answered_ = 0;
+    qint32 right_ = 0;
+};
+
+class LocalRecorder final : public TestRecorder {
+public:
+    // clock: the local date and time the rows get.
+    LocalRecorder(TestFiles& files, qint32 nErrors,
+                  std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+
+    RegistrationRecord Registration() override;
+    void BeginTest() override;
+    QuestionItem Question(qint32 number) override;
+    AnswerVerdict Answer(const GivenAnswer& answer) override;
+    TestResult Finish() override;
+    ReviewItem Review(qint32 number) override;
+    QString ResultsFile() override;
+
+private:
+    TestFiles& files_;
+    QuestionBank bank_;
+    qint32 nErrors_;
+    std::function<QDateTime()> clock_;
+    std::optional<RegistrationRecord> registration_;
+    // The question asked and not yet answered, with its right option.
+    std::optional<knowledgetest::Question> pending_;
+    qint32 pendingNumber_ = 0;
+    std::vector<qint32> asked_; // numbers answered, in order
+    AnswerTally tally_;
+    bool finished_ = false;
+};
+
+} // namespace knowledgetest

@@ -1,0 +1,81 @@
+#pragma once
+
+// TestRecorder: the side of the knowledge test that holds its files (the question file, the
+// registration file, the two tables and the access file) and alone judges, counts and records.
+// The run (TestRun) asks it for what the student sees and hands it every answer; it never sees a
+// right option before the test is finished, only the verdict on the answer just given.
+//
+// Every call is one request with one reply and every value is plain data, so the recorder can live
+// in another process behind a pipe. The order of the calls in one test:
+//
+//   Registration, BeginTest, then per question: Question(number), Answer(...);
+//   after the last answer: Finish; then any number of Review(number) for the asked numbers.
+//
+// A recorder refuses a call out of this order (an answer with no question pending, a second
+// answer to one question, a finish before any answer, a review before the finish or of a number
+// that was not asked) with common::AppError, records nothing and keeps its state.
+
+#include "knowledgetest/core/QuestionBank.h"
+
+#include <QString>
+
+namespace knowledgetest {
+
+// One answer as the student gave it.
+struct GivenAnswer {
+    qint32 ordinal = 0; // 1..nQuestionsTest: the question's place in this test
+    qint32 number = 0;  // the question's number in the question file
+    qint32 chosen = 0;  // 1..5, 0 when no option was chosen
+};
+
+// The verdict on one answer and the counters after it.
+struct AnswerVerdict {
+    bool right = false;
+    qint32 rightCount = 0;
+    qint32 wrongCount = 0;
+};
+
+// The finished test as recorded.
+struct TestResult {
+    qint32 rightCount = 0;
+    qint32 wrongCount = 0;
+    int grade = 1;
+    bool passed = false;
+    // Empty when the access file was written; else the writer's error, naming the file. The
+    // result row is recorded either way.
+    QString accessError;
+};
+
+class TestRecorder {
+public:
+    virtual ~TestRecorder() = default;
+
+    // The student as the registration file names them (empty texts for what it lacks).
+    virtual RegistrationRecord Registration() = 0;
+
+    // Before the first question: both tables can take rows, and the access file is set to "not
+    // passed", so that an abandoned test leaves no earlier pass standing. Throws common::AppError
+    // naming the file and the fault.
+    virtual void BeginTest() = 0;
+
+    // The question as shown, without its right option; it becomes the one pending an answer.
+    virtual QuestionItem Question(qint32 number) = 0;
+
+    // Judges the answer to the pending question, appends its row and counts it. Throws
+    // common::AppError when the row cannot be appended: nothing is counted and the question
+    // stays pending.
+    virtual AnswerVerdict Answer(const GivenAnswer& answer) = 0;
+
+    // Grades the test, appends the result row and writes the access file (the verdict and whose
+    // result it is). Throws common::AppError
+    // when the result row cannot be appended (then the access file is not written either).
+    virtual TestResult Finish() = 0;
+
+    // An asked question as the review shows it, its right option's text included.
+    virtual ReviewItem Review(qint32 number) = 0;
+
+    // The result table's file, which the statistics view shows.
+    virtual QString ResultsFile() = 0;
+};
+
+} // namespace knowledgetest

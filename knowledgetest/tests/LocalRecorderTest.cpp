@@ -1,0 +1,226 @@
+// The recorder on real files: judging, rows, counters, the access file, refusals of calls out of
+// order, and what the tables store for the student's registration.
+
+#include "knowledgetest/core/LocalRecorder.h"
+
+#include "common/core/AppError.h"
+#include "common/core/ConfigFile.h"
+#include "knowledgetest/core/StatTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace knowledgetest;
+
+namespace {
+
+struct Recorder : ::testing::Test {
+    QTemporaryDir dir;
+    QString own = dir.path() + u'/';
+    std::optional<TestFiles> files;
+
+    void SetUp() override {
+        Write(u"questions.ini"_s, u"[q1]\nq=Один\na2=два\nta=2\n[q2]\nq=Без ответа\nta=abc\n"
+                                  u"[q3]\nq=Три\nta=3\n"_s);
+        Write(u"reg.ini"_s, u"[RegData]\nFamily=Иванов\nName=Пётр\nFN=Ильич\nGroup=ОК-1\nNZ=7\n"_s);
+        Write(u"access.ini"_s, u"[Lab]\nName=Лабораторная\n[Access]\nEnable=7\n"_s);
+        CreateTableFile(TableKind::AnswerLog, own + u"answers.db"_s);
+        CreateTableFile(TableKind::ResultTable, own + u"results.db"_s);
+        TestSettings s;
+        s.file(TestFile::Questions) = {{}, u"questions.ini"_s};
+        s.file(TestFile::Registration) = {{}, u"reg.ini"_s};
+        s.file(TestFile::Answers) = {{}, u"answers.db"_s};
+        s.file(TestFile::Results) = {{}, u"results.db"_s};
+        s.file(TestFile::Access) = {{}, u"access.ini"_s};
+        files.emplace(s, own);
+    }
+
+    void Write(const QString& name, const QString& text) {
+        QFile f(own + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    LocalRecorder Make(qint32 nErrors = 4) {
+        return LocalRecorder(*files, nErrors,
+                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); });
+    }
+
+    // The rows of a table, each field as text, NULL as "<null>".
+    QStringList Rows(const QString& file, const QString& table) {
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"read"_s);
+            db.setDatabaseName(own + file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.exec(u"SELECT * FROM "_s + table + u" ORDER BY rowid"_s);
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    fields << (q.value(i).isNull() ? u"<null>"_s : q.value(i).toString());
+                }
+                rows << fields.join(u'|');
+            }
+        }
+        QSqlDatabase::removeDatabase(u"read"_s);
+        return rows;
+    }
+    QString Enable() {
+        return common::ConfigFile(own + u"access.ini"_s).readText(u"Access"_s, u"Enable"_s);
+    }
+};
+
+TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
+    LocalRecorder recorder = Make();
+    EXPECT_EQ(recorder.Registration().Family, u"Иванов"_s);
+    recorder.BeginTest();
+    EXPECT_EQ(Enable(), u"0"_s); // no earlier pass stands while the test runs
+
+    const QuestionItem q1 = recorder.Question(1);
+    EXPECT_EQ(q1.text, u"Один"_s);
+    EXPECT_EQ(q1.options[1], u"два"_s);
+    const AnswerVerdict first = recorder.Answer({1, 1, 2});
+    EXPECT_TRUE(first.right);
+    EXPECT_EQ(first.rightCount, 1);
+    EXPECT_EQ(first.wrongCount, 0);
+
+    // No valid right option: wrong even with no option chosen.
+    recorder.Question(2);
+    const AnswerVerdict second = recorder.Answer({2, 2, 0});
+    EXPECT_FALSE(second.right);
+    EXPECT_EQ(second.wrongCount, 1);
+
+    recorder.Question(3);
+    EXPECT_FALSE(recorder.Answer({3, 3, 5}).right);
+
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s),
+              (QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|1|2|Пр."_s,
+                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|2|2|0|Непр."_s,
+                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|3|3|5|Непр."_s}));
+
+    const TestResult result = recorder.Finish();
+    EXPECT_EQ(result.rightCount, 1);
+    EXPECT_EQ(result.wrongCount, 2);
+    EXPECT_EQ(result.grade, 2);
+    EXPECT_TRUE(result.passed);
+    EXPECT_TRUE(result.accessError.isEmpty());
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s),
+              QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|2|2"_s});
+    EXPECT_EQ(Enable(), u"1"_s);
+    EXPECT_EQ(common::ConfigFile(own + u"access.ini"_s).readText(u"Lab"_s, u"Name"_s),
+              u"Лабораторная"_s);
+
+    // The review, after the end: the right option's text, none for the question without one.
+    EXPECT_EQ(recorder.Review(1).correctText, u"два"_s);
+    EXPECT_EQ(recorder.Review(2).text, u"Без ответа"_s);
+    EXPECT_TRUE(recorder.Review(2).correctText.isEmpty());
+    EXPECT_EQ(recorder.ResultsFile(), own + u"results.db"_s);
+}
+
+TEST_F(Recorder, AFailedTestWritesEnableZero) {
+    LocalRecorder recorder = Make(0);
+    recorder.Question(1);
+    recorder.Answer({1, 1, 1});
+    EXPECT_FALSE(recorder.Finish().passed);
+    EXPECT_EQ(Enable(), u"0"_s);
+}
+
+TEST_F(Recorder, RefusesCallsOutOfOrderAndRecordsNothingForThem) {
+    LocalRecorder recorder = Make();
+    EXPECT_THROW(recorder.Answer({1, 1, 2}), common::AppError); // nothing pending
+    EXPECT_THROW(recorder.Finish(), common::AppError);          // nothing answered
+    EXPECT_THROW(recorder.Question(0), common::AppError);
+    recorder.Question(1);
+    EXPECT_THROW(recorder.Question(3), common::AppError);       // 1 is still pending
+    EXPECT_THROW(recorder.Answer({1, 3, 2}), common::AppError); // not the pending question
+    EXPECT_THROW(recorder.Answer({2, 1, 2}), common::AppError); // not its ordinal
+    EXPECT_THROW(recorder.Answer({1, 1, 6}), common::AppError); // no such option
+    EXPECT_THROW(recorder.Answer({1, 1, -1}), common::AppError);
+    EXPECT_THROW(recorder.Review(1), common::AppError); // before the end
+    recorder.Answer({1, 1, 2});
+    EXPECT_THROW(recorder.Answer({1, 1, 2}), common::AppError); // answered already
+    EXPECT_THROW(recorder.Question(1), common::AppError);       // asked already
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+
+    recorder.Finish();
+    EXPECT_THROW(recorder.Finish(), common::AppError);
+    EXPECT_THROW(recorder.Question(3), common::AppError);
+    EXPECT_THROW(recorder.Review(3), common::AppError); // not asked
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
+}
+
+TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
+    LocalRecorder recorder = Make();
+    recorder.Question(1);
+    QFile::remove(own + u"answers.db"_s);
+    EXPECT_THROW(recorder.Answer({1, 1, 2}), common::AppError);
+    CreateTableFile(TableKind::AnswerLog, own + u"answers.db"_s);
+    const AnswerVerdict verdict = recorder.Answer({1, 1, 2}); // still pending, given again
+    EXPECT_EQ(verdict.rightCount, 1);
+    EXPECT_EQ(verdict.wrongCount, 0);
+}
+
+TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFile) {
+    LocalRecorder recorder = Make();
+    recorder.Question(1);
+    recorder.Answer({1, 1, 2});
+    QFile::remove(own + u"results.db"_s);
+    EXPECT_THROW(recorder.Finish(), common::AppError);
+    EXPECT_EQ(Enable(), u"7"_s);
+}
+
+TEST_F(Recorder, AnAccessFileThatCannotBeWrittenIsReportedAfterTheResult) {
+    QFile::remove(own + u"access.ini"_s);
+    QDir().mkpath(own + u"access.ini"_s); // a folder where the file should be
+    LocalRecorder recorder = Make();
+    recorder.Question(1);
+    recorder.Answer({1, 1, 2});
+    const TestResult result = recorder.Finish();
+    EXPECT_TRUE(result.accessError.contains(own + u"access.ini"_s))
+        << result.accessError.toStdString();
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
+    EXPECT_EQ(recorder.Review(1).correctText, u"два"_s); // the review still works
+}
+
+// What the tables store for a registration key that is present, present but empty, or missing:
+// empty text in the last two cases, never NULL.
+struct StoredCase {
+    const char* name;
+    const char16_t* registration; // nullptr: no registration file
+    const char16_t* stored;       // Family|Name|FN|Group|NZ as stored
+};
+class RegistrationStored : public Recorder, public ::testing::WithParamInterface<StoredCase> {};
+TEST_P(RegistrationStored, InBothTables) {
+    QFile::remove(own + u"reg.ini"_s);
+    if (GetParam().registration) {
+        Write(u"reg.ini"_s, QString::fromUtf16(GetParam().registration));
+    }
+    LocalRecorder recorder = Make();
+    recorder.Question(1);
+    recorder.Answer({1, 1, 2});
+    recorder.Finish();
+    const QString prefix = u"2026-12-21|09:30:05|"_s + QString::fromUtf16(GetParam().stored);
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s), QStringList{prefix + u"|1|1|2|Пр."_s});
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s), QStringList{prefix + u"|1|0|5"_s});
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegistrationStored,
+    ::testing::Values(
+        StoredCase{"present",
+                   u"[RegData]\nFamily=Петрова\nName=Анна\nFN=Ильинична\nGroup=Г\nNZ=9\n",
+                   u"Петрова|Анна|Ильинична|Г|9"},
+        StoredCase{"presentButEmpty", u"[RegData]\nFamily=\nName=Анна\nFN=\nGroup=\nNZ=\n",
+                   u"|Анна|||"},
+        StoredCase{"missing", u"[RegData]\nName=Анна\n", u"|Анна|||"},
+        StoredCase{"noSection", u"[Other]\nFamily=Петрова\n", u"||||"},
+        StoredCase{"noFile", nullptr, u"||||"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
