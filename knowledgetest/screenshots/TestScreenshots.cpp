@@ -4,6 +4,7 @@
 // Usage: test_screenshots <installed package folder> <output folder>
 
 #include "common/core/ConfigFile.h"
+#include "common/core/QtTranslations.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "knowledgetest/core/StatTables.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     // The application name, not the display name: X11 would add that to the window caption.
     QApplication::setApplicationName(u"Тест"_s);
     if (argc != 3) {

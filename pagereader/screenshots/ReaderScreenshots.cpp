@@ -3,6 +3,7 @@
 // Usage: pagereader_screenshots <installed package folder> <output folder>
 
 #include "common/core/ConfigFile.h"
+#include "common/core/QtTranslations.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "pagereader/ReaderWindow.h"
@@ -48,6 +49,7 @@ bool Render(const QString& ownFolder, const QString& out, const QString& stem, b
 int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <package folder> <output folder>\n", argv[0]);
         return 2;

@@ -1,6 +1,7 @@
 // Renders the package shell as installed: its start page, and its about panel over it.
 // Usage: shell_screenshots <installed package folder> <output folder>
 
+#include "common/core/QtTranslations.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "shell/ShellWindow.h"
@@ -23,6 +24,7 @@ struct NoLauncher : common::ProgramLauncher {
 int main(int argc, char** argv) {
     common::PrepareWebEngine();
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <package folder> <output folder>\n", argv[0]);
         return 2;

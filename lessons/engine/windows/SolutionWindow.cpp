@@ -74,6 +74,9 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
       pictureFile_(layout.picture), reading_(layout.reading),
       image_(makePictureBox(this, QStringLiteral("Image1"), layout.caption)) {
     image_->move(0, 0);
+    // A picture with its labels has nothing to offer in a context menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    image_->setContextMenuPolicy(Qt::PreventContextMenu);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(layout.labelPixelSize);
     for (const auto& place : layout.labels) {
@@ -82,6 +85,7 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setGeometry(place.rect);
+        label->setContextMenuPolicy(Qt::PreventContextMenu);
         label->raise();
     }
     updateDescription();

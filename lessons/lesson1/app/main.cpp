@@ -1,5 +1,6 @@
 // lesson1 and lesson1author: one source, the edition chosen at build time (LESSON1_EDITION).
 
+#include "common/core/QtTranslations.h"
 #include "lessons/lesson1/app/TForm1.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     // The name error boxes carry in their title bar. It is the application's name, not its display
     // name: the X11 and Wayland platforms append a display name to every window's caption
     // ("Результат — Практическое занятие №1"), and each window keeps its own caption.

@@ -1,11 +1,13 @@
 // lesson2: practical lesson 2, dispersion in optical cables.
 
+#include "common/core/QtTranslations.h"
 #include "lessons/lesson2/app/TForm1.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     // The message boxes take their title from the application's name. It is set as the name and
     // not as the display name: X11 and Wayland append a display name to every window title
     // ("Результат — Практическое занятие №2"), and the windows carry their own captions.

@@ -2,6 +2,7 @@
 // Runs in the installed lesson 1 folder on its demo dano.dat, as a student and an author would.
 
 #include "common/core/AppError.h"
+#include "common/core/QtTranslations.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/Screenshot.h"
 #include "lessons/engine/core/NumberFormat.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s PACKAGE_FOLDER OUTPUT_FOLDER\n", argv[0]);
         return 2;

@@ -2,6 +2,7 @@
 // problem, the results window after a check, and the three worked solutions.
 // Usage: lesson2_screenshots <installed package folder> <output folder>
 
+#include "common/core/QtTranslations.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/Screenshot.h"
 #include "lessons/engine/windows/Pictures.h"
@@ -25,6 +26,7 @@ void Type(lesson2::TForm1& form, const QString& edit, QString text) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <package folder> <output folder>\n", argv[0]);
         return 2;
