@@ -3,7 +3,9 @@
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
+#include "common/core/ConfigKeys.h"
 #include "courseadmin/PackageCheck.h"
+#include "courseadmin/QuestionRules.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
@@ -25,45 +27,16 @@ enum Program { Shell, PageReader, Test, kProgramCount };
 // The program files that read an mc.ini beside them.
 const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s};
 
-struct Key {
-    QString section;
-    QString key;
-};
-
-// The keys each program reads from its mc.ini.
-const std::array<std::vector<Key>, kProgramCount>& ProgramKeys() {
-    static const std::array<std::vector<Key>, kProgramCount> keys = {{
-        {{u"Texts"_s, u"Header"_s},
-         {u"Texts"_s, u"Btn1_Text"_s},
-         {u"Texts"_s, u"Btn2_Text"_s},
-         {u"Texts"_s, u"Btn3_Text"_s},
-         {u"Programs"_s, u"Btn1_Prog"_s},
-         {u"Programs"_s, u"Btn2_Prog"_s},
-         {u"Programs"_s, u"Btn3_Prog"_s},
-         {u"Files"_s, u"PathHTML"_s},
-         {u"Files"_s, u"FileHTML"_s}},
-        {{u"Files"_s, u"PathHTML"_s},
-         {u"Files"_s, u"FileHTML"_s},
-         {u"Files"_s, u"PathLockHTML"_s},
-         {u"Files"_s, u"FileLockHTML"_s},
-         {u"Files"_s, u"FileTest"_s}},
-        {{u"Files"_s, u"PathAnsQuest"_s},
-         {u"Files"_s, u"FileAnsQuest"_s},
-         {u"Files"_s, u"PathInfReg"_s},
-         {u"Files"_s, u"FileInfReg"_s},
-         {u"Files"_s, u"z"_s},
-         {u"Files"_s, u"w"_s},
-         {u"Files"_s, u"PathTestTable"_s},
-         {u"Files"_s, u"FileTestTable"_s},
-         {u"Files"_s, u"PathEnableAccess"_s},
-         {u"Files"_s, u"FileEnableAccess"_s},
-         {u"TestSettings"_s, u"NQuestions"_s},
-         {u"TestSettings"_s, u"NQuestionsTest"_s},
-         {u"TestSettings"_s, u"NErrors"_s},
-         {u"MiscSettings"_s, u"SpeedShift"_s},
-         {u"MiscSettings"_s, u"DelayItem"_s}},
-    }};
-    return keys;
+// The keys each program reads from its mc.ini: the programs' own tables.
+std::span<const common::ConfigKey> ProgramKeys(int program) {
+    switch (program) {
+    case Shell:
+        return common::shellkeys::kAll;
+    case PageReader:
+        return common::pagereaderkeys::kAll;
+    default:
+        return common::testkeys::kAll;
+    }
 }
 
 // What a folder and file-name pair must name.
@@ -75,27 +48,34 @@ enum class Need {
 
 struct FilePair {
     Program program;
-    QString folderKey;
-    QString nameKey;
+    common::ConfigKey folder;
+    common::ConfigKey name;
     QString description;
     Need need;
+
+    QString folderKey() const { return folder.keyName(); }
+    QString nameKey() const { return name.keyName(); }
 };
 
 const std::vector<FilePair>& FilePairs() {
+    namespace shell = common::shellkeys;
+    namespace reader = common::pagereaderkeys;
+    namespace test = common::testkeys;
     static const std::vector<FilePair> pairs = {
-        {Shell, u"PathHTML"_s, u"FileHTML"_s, u"start page"_s, Need::FileIfNamed},
-        {PageReader, u"PathHTML"_s, u"FileHTML"_s, u"page"_s, Need::FileIfNamed},
-        {PageReader, u"PathLockHTML"_s, u"FileLockHTML"_s, u"lock page"_s, Need::FileIfNamed},
-        {Test, u"PathAnsQuest"_s, u"FileAnsQuest"_s, u"question file"_s, Need::File},
-        {Test, u"PathInfReg"_s, u"FileInfReg"_s, u"registration file"_s, Need::File},
-        {Test, u"z"_s, u"w"_s, u"summary table file"_s, Need::File},
-        {Test, u"PathTestTable"_s, u"FileTestTable"_s, u"answer table file"_s, Need::File},
-        {Test, u"PathEnableAccess"_s, u"FileEnableAccess"_s, u"access file"_s, Need::Folder},
+        {Shell, shell::PathHTML, shell::FileHTML, u"start page"_s, Need::FileIfNamed},
+        {PageReader, reader::PathHTML, reader::FileHTML, u"page"_s, Need::FileIfNamed},
+        {PageReader, reader::PathLockHTML, reader::FileLockHTML, u"lock page"_s, Need::FileIfNamed},
+        {Test, test::PathAnsQuest, test::FileAnsQuest, u"question file"_s, Need::File},
+        {Test, test::PathInfReg, test::FileInfReg, u"registration file"_s, Need::File},
+        {Test, test::z, test::w, u"summary table file"_s, Need::File},
+        {Test, test::PathTestTable, test::FileTestTable, u"answer table file"_s, Need::File},
+        {Test, test::PathEnableAccess, test::FileEnableAccess, u"access file"_s, Need::Folder},
     };
     return pairs;
 }
 
-const std::array<QString, 3> kProgramKeys = {u"Btn1_Prog"_s, u"Btn2_Prog"_s, u"Btn3_Prog"_s};
+const std::array<common::ConfigKey, 3> kProgramKeys = {
+    common::shellkeys::Btn1_Prog, common::shellkeys::Btn2_Prog, common::shellkeys::Btn3_Prog};
 
 QString Quote(const QString& text) {
     return u'"' + text + u'"';
@@ -129,8 +109,9 @@ QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any)
 
 class ConfigCheck {
 public:
-    ConfigCheck(const QString& folder, Report& report)
-        : folder_(folder), iniName_(folder + u"mc.ini"_s), config_(iniName_), report_(report) {
+    ConfigCheck(const QString& folder, const PackageIndex& package, Report& report)
+        : folder_(folder), iniName_(folder + u"mc.ini"_s), config_(iniName_), package_(package),
+          report_(report) {
         for (int p = 0; p < kProgramCount; ++p) {
             present_[p] = QFileInfo(folder_ + kProgramFiles[p]).isFile();
             anyProgram_ = anyProgram_ || present_[p];
@@ -142,9 +123,11 @@ public:
 
     void run() {
         checkSectionsAndKeys();
+        checkIntegers();
         checkFolderValues();
         checkNamedFiles();
         checkPrograms();
+        checkLockProgram();
         if (reads_[Test]) {
             checkTestFiles();
         }
@@ -156,9 +139,9 @@ private:
             if (!reads_[p]) {
                 continue;
             }
-            for (const Key& k : ProgramKeys()[p]) {
-                if (k.section.compare(section, Qt::CaseInsensitive) == 0 &&
-                    (key.isEmpty() || k.key.compare(key, Qt::CaseInsensitive) == 0)) {
+            for (const common::ConfigKey& k : ProgramKeys(p)) {
+                if (k.sectionName().compare(section, Qt::CaseInsensitive) == 0 &&
+                    (key.isEmpty() || k.keyName().compare(key, Qt::CaseInsensitive) == 0)) {
                     return true;
                 }
             }
@@ -183,21 +166,70 @@ private:
         }
     }
 
+    // An integer setting that is not a number reads as its default without a word: the teacher
+    // who wrote NErrors=abc gets a test that passes with 4 wrong answers.
+    void checkIntegers() {
+        for (int p = 0; p < kProgramCount; ++p) {
+            if (!reads_[p]) {
+                continue;
+            }
+            for (const common::ConfigKey& key : ProgramKeys(p)) {
+                const QString value = common::ReadText(config_, key);
+                if (key.kind != common::KeyKind::Integer || value.isEmpty()) {
+                    continue;
+                }
+                const bool number = config_.readInteger(key.sectionName(), key.keyName(), 0) != 0 ||
+                                    config_.readInteger(key.sectionName(), key.keyName(), 1) != 1;
+                if (!number) {
+                    report_.add(iniName_, u"["_s + key.sectionName() + u"] "_s + key.keyName() +
+                                              u" = "_s + Quote(value) + u" is not a number: "_s +
+                                              kProgramFiles[p] + u" reads it as its default "_s +
+                                              QString::number(key.defaultValue));
+                }
+            }
+        }
+    }
+
+    // The page reader covers its page while a program whose file name is FileTest runs; a name
+    // that no program of the package has leaves the theory open during the test.
+    void checkLockProgram() {
+        if (!present_[PageReader]) {
+            return;
+        }
+        const QString value = common::ReadText(config_, common::pagereaderkeys::FileTest);
+        const QString at = u"[Files] FileTest"_s;
+        const QString never = u": the page is never covered while the test runs"_s;
+        if (value.isEmpty()) {
+            report_.add(iniName_, at + u" is empty"_s + never);
+        } else if (value.contains(u'/') || value.contains(u'\\')) {
+            report_.add(iniName_, at + u" = "_s + Quote(value) +
+                                      u" names a folder: the page reader matches a running "
+                                      u"program's file name alone"_s +
+                                      never);
+        } else if (!package_.programNames.contains(value)) {
+            report_.add(iniName_, at + u" = "_s + Quote(value) +
+                                      (package_.folderNames.contains(value)
+                                           ? u" names a folder of the package, not a program"_s
+                                           : u" names no program of the package"_s) +
+                                      never);
+        }
+    }
+
     QString text(const QString& key) const { return config_.readText(u"Files"_s, key); }
 
     void checkFolderValues() {
         QSet<QString> done;
         for (const FilePair& pair : FilePairs()) {
-            if (!reads_[pair.program] || done.contains(pair.folderKey)) {
+            if (!reads_[pair.program] || done.contains(pair.folderKey())) {
                 continue;
             }
-            done.insert(pair.folderKey);
-            const QString value = text(pair.folderKey);
+            done.insert(pair.folderKey());
+            const QString value = text(pair.folderKey());
             if (!value.isEmpty() && !value.endsWith(u'/')) {
-                report_.add(iniName_, u"[Files] "_s + pair.folderKey + u" = "_s + Quote(value) +
+                report_.add(iniName_, u"[Files] "_s + pair.folderKey() + u" = "_s + Quote(value) +
                                           u" has no final \"/\": the file name is joined to it as "
                                           u"it stands ("_s +
-                                          Quote(value + text(pair.nameKey)) + u")"_s);
+                                          Quote(value + text(pair.nameKey())) + u")"_s);
             }
         }
     }
@@ -205,27 +237,27 @@ private:
     void checkNamedFiles() {
         QSet<QString> done;
         for (const FilePair& pair : FilePairs()) {
-            if (!reads_[pair.program] || done.contains(pair.nameKey)) {
+            if (!reads_[pair.program] || done.contains(pair.nameKey())) {
                 continue;
             }
-            done.insert(pair.nameKey);
-            const QString name = text(pair.nameKey);
+            done.insert(pair.nameKey());
+            const QString name = text(pair.nameKey());
             const Need need =
                 pair.need == Need::File && !present_[Test] ? Need::FileIfNamed : pair.need;
             if (name.isEmpty() && need != Need::File) {
                 continue;
             }
             const QString full =
-                Resolve(folder_, EffectiveFolder(folder_, text(pair.folderKey)) + name);
+                Resolve(folder_, EffectiveFolder(folder_, text(pair.folderKey())) + name);
             const QFileInfo info(full);
-            const QString where = u"[Files] "_s + pair.nameKey + u": the "_s + pair.description;
+            const QString where = u"[Files] "_s + pair.nameKey() + u": the "_s + pair.description;
             if (need == Need::Folder) {
                 if (!info.exists() && !QFileInfo(info.absolutePath()).isDir()) {
                     report_.add(iniName_, where + u" cannot be written: its folder "_s +
                                               info.absolutePath() + u" does not exist"_s);
                 }
             } else if (name.isEmpty()) {
-                report_.add(iniName_, u"[Files] "_s + pair.nameKey + u" is empty: the "_s +
+                report_.add(iniName_, u"[Files] "_s + pair.nameKey() + u" is empty: the "_s +
                                           pair.description + u" would be the folder "_s + full);
             } else if (!info.exists()) {
                 report_.add(iniName_, where + u" "_s + full + u" does not exist"_s);
@@ -239,8 +271,9 @@ private:
         if (!reads_[Shell]) {
             return;
         }
-        for (const QString& key : kProgramKeys) {
-            const QString value = config_.readText(u"Programs"_s, key);
+        for (const common::ConfigKey& programKey : kProgramKeys) {
+            const QString key = programKey.keyName();
+            const QString value = common::ReadText(config_, programKey);
             if (value.isEmpty()) {
                 continue;
             }
@@ -354,12 +387,15 @@ private:
         }
         reportGap(next, last);
 
-        const knowledgetest::QuestionBank bank(files);
+        // Every question from the one reading of the file above.
+        qint64 longest = 0;
         for (const qint64 number : present) {
             const auto n = static_cast<qint32>(number);
             const QString at = u"[q"_s + QString::number(n) + u"]: "_s;
-            const knowledgetest::Question question = bank.Read(n);
+            const knowledgetest::Question question =
+                knowledgetest::ReadQuestionFrom(questions, n, files);
             const knowledgetest::QuestionItem& item = question.item;
+            longest += RightIsUniqueLongest(question) ? 1 : 0;
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"the question text \"q\" is empty or missing"_s);
             }
@@ -390,6 +426,13 @@ private:
                 }
             }
         }
+        if (longest * 4 > qint64(present.size())) {
+            report_.add(fileName, u"the right option is the unique longest in "_s +
+                                      QString::number(longest) + u" of "_s +
+                                      QString::number(present.size()) +
+                                      u" questions (more than a quarter): always picking the "
+                                      u"longest option gets them right"_s);
+        }
     }
 
     void checkRegistration(const QString& name) {
@@ -411,6 +454,7 @@ private:
     QString folder_;
     QString iniName_;
     common::ConfigFile config_;
+    const PackageIndex& package_;
     Report& report_;
     std::array<bool, kProgramCount> present_{};
     std::array<bool, kProgramCount> reads_{};
@@ -419,9 +463,19 @@ private:
 
 } // namespace
 
-void CheckConfigFolder(const QString& folder, Report& report) {
+QStringList ConfigReadersIn(const QString& folder) {
+    QStringList names;
+    for (const QString& program : kProgramFiles) {
+        if (QFileInfo(folder + program).isFile()) {
+            names << program;
+        }
+    }
+    return names;
+}
+
+void CheckConfigFolder(const QString& folder, const PackageIndex& package, Report& report) {
     ++report.configFiles;
-    ConfigCheck(folder, report).run();
+    ConfigCheck(folder, package, report).run();
 }
 
 } // namespace courseadmin::check

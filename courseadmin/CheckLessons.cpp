@@ -123,8 +123,8 @@ void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
                 continue;
             }
             if (zero) {
-                report.add(file, at + u"a correct answer is 0, which the lesson takes for no "
-                                      u"answer"_s);
+                report.add(file, at + u"a correct answer is 0: the lesson takes an answer of 0 "
+                                      u"for no answer and judging any other faults"_s);
             }
         }
     }
@@ -171,22 +171,37 @@ void CheckLessonFolder(const QString& folder, Report& report) {
 
 void CheckPackage(const QString& root, Report& report) {
     QStringList folders{QDir(root).absolutePath()};
-    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+    PackageIndex package;
+    QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QFileInfo dir(it.next());
-        if (!dir.isSymLink()) {
-            folders << dir.absoluteFilePath();
+        const QFileInfo entry(it.next());
+        if (entry.isDir() && !entry.isSymLink()) {
+            folders << entry.absoluteFilePath();
+            package.folderNames.insert(entry.fileName());
+        } else if (entry.isFile() && entry.isExecutable()) {
+            package.programNames.insert(entry.fileName());
         }
     }
     folders.sort();
     for (const QString& path : folders) {
         const QString folder = path.endsWith(u'/') ? path : path + u'/';
+        const QStringList readers = ConfigReadersIn(folder);
         if (QFileInfo::exists(folder + u"mc.ini"_s)) {
-            CheckConfigFolder(folder, report);
+            CheckConfigFolder(folder, package, report);
+        } else if (!readers.isEmpty()) {
+            report.add(folder + u"mc.ini"_s, u"does not exist: "_s + readers.join(u" and "_s) +
+                                                 u" in this folder read"_s +
+                                                 (readers.size() == 1 ? u"s"_s : u""_s) +
+                                                 u" every setting as its default"_s);
         }
         if (QFileInfo::exists(folder + u"dano.dat"_s)) {
             CheckLessonFolder(folder, report);
+        } else if (const Lesson* lesson = LessonOfFolder(folder, -1)) {
+            ++report.lessonFolders;
+            report.add(folder + u"dano.dat"_s,
+                       u"does not exist: "_s + lesson->name +
+                           u" in this folder has no variant file to show and check"_s);
         }
     }
 }

@@ -57,16 +57,16 @@ void PrintKeyHelp(std::ostream& out) {
            "a tab: the variant number, the problem number, the correct answer(s) as the results\n"
            "window shows them, then the texts of the problem's solution window in label order.\n"
            "A problem whose computation faults for the variant shows the fault's text in place\n"
-           "of its answers and labels; the other problems are still computed. Each problem is\n"
-           "judged as if the student had typed its correct values, so a correct value of zero,\n"
-           "which no student could be judged against, shows as a fault too.\n\n"
+           "of its answers and labels; the other problems are still computed. A correct answer\n"
+           "of 0 is printed as computed: no student can be judged against it (courseadmin\n"
+           "check reports it).\n\n"
            "  LESSON           lesson1 (a file of 1440 bytes, six problems) or\n"
            "                   lesson2 (a file of 1040 bytes, three problems)\n"
            "  FILE             the lesson's variant file\n"
            "  --separator SEP  decimal separator of the numbers, ',' or '.'\n"
            "                   (default: the one of the user's locale)\n\n"
-           "Exit status: 0 when the key is printed, 2 on bad arguments or a missing or short "
-           "file.\n";
+           "Exit status: 0 when the key is printed, 2 on bad arguments or a missing file or one\n"
+           "of the wrong size.\n";
 }
 
 char LocaleSeparator() {
@@ -142,7 +142,7 @@ int RunKey(std::span<const std::string> args, Io io) {
         io.err << "courseadmin key: cannot read '" << file.string() << "'\n";
         return kExitUsage;
     }
-    if (size < lesson->fileBytes) {
+    if (size != lesson->fileBytes) {
         io.err << "courseadmin key: '" << file.string() << "' has " << size << " bytes; a "
                << lesson->name << " variant file has " << lesson->fileBytes << "\n";
         return kExitUsage;

@@ -6,6 +6,7 @@
 
 #include "knowledgetest/core/TestSettings.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -34,10 +35,19 @@ private:
     std::vector<Problem> warnings_;
 };
 
+// What the package holds, for the settings that name one of its programs.
+struct PackageIndex {
+    QSet<QString> programNames; // file names of the executable files anywhere in the package
+    QSet<QString> folderNames;
+};
+
 // A folder (with its trailing "/") that holds an mc.ini: the file's sections and keys against the
 // keys of the programs beside it, its folder values, the files and programs it names, and, when
 // the test reads it, the question file, the registration file and the two table files.
-void CheckConfigFolder(const QString& folder, Report& report);
+void CheckConfigFolder(const QString& folder, const PackageIndex& package, Report& report);
+
+// The programs in a folder that read an mc.ini beside them.
+QStringList ConfigReadersIn(const QString& folder);
 
 // Warnings for the test's files in the folder (with its trailing "/") of its mc.ini when they lack
 // the protection the Debian package gives them (recorder setgid, answers unreadable, statistics
@@ -48,7 +58,8 @@ void CheckProtection(const QString& folder, knowledgetest::TestFiles& files, Rep
 // lesson's own check, and every picture the lesson loads.
 void CheckLessonFolder(const QString& folder, Report& report);
 
-// Every folder under root (root included) that holds an mc.ini or a dano.dat.
+// Every folder under root (root included) that holds an mc.ini or a dano.dat, or a program that
+// needs one of them.
 void CheckPackage(const QString& root, Report& report);
 
 } // namespace courseadmin::check

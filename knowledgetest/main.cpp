@@ -3,6 +3,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/QtTranslations.h"
 #include "common/web/PageControl.h"
+#include "knowledgetest/core/PipeRecorder.h"
 #include "knowledgetest/windows/TForm1.h"
 
 #include <QApplication>
@@ -16,7 +17,14 @@ int main(int argc, char** argv) {
     common::InstallQtTranslations(app);
     // The application name, not the display name: X11 would add that to the window caption.
     QApplication::setApplicationName(u"Тест"_s);
-    knowledgetest::TForm1 window(common::OwnFolder());
+    // The recorder beside the program alone opens the test's files (setgid to their group in a
+    // protected install); the window has the student's rights only.
+    const QString recorder = common::OwnFolder() + u"testrecorder"_s;
+    knowledgetest::TForm1 window(common::OwnFolder(), common::CreateWebPageControl, nullptr,
+                                 [recorder](knowledgetest::TestFiles&, qint32) {
+                                     return std::make_unique<knowledgetest::PipeRecorder>(
+                                         recorder, QStringList());
+                                 });
     window.show();
     return QApplication::exec();
 }

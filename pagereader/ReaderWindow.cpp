@@ -1,6 +1,7 @@
 #include "pagereader/ReaderWindow.h"
 
 #include "common/core/ConfigFile.h"
+#include "common/core/ConfigKeys.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
@@ -132,11 +133,11 @@ void TForm1::FormActivate() {
     QString pageFileName;
     {
         const common::ConfigFile ini(environment_.ownFolder + u"mc.ini"_s);
-        pageFolder = ini.readText(u"Files"_s, u"PathHTML"_s);
-        pageFileName = ini.readText(u"Files"_s, u"FileHTML"_s);
-        lockPageFolder_ = ini.readText(u"Files"_s, u"PathLockHTML"_s);
-        lockPageFileName_ = ini.readText(u"Files"_s, u"FileLockHTML"_s);
-        testFileName_ = ini.readText(u"Files"_s, u"FileTest"_s);
+        pageFolder = common::ReadText(ini, common::pagereaderkeys::PathHTML);
+        pageFileName = common::ReadText(ini, common::pagereaderkeys::FileHTML);
+        lockPageFolder_ = common::ReadText(ini, common::pagereaderkeys::PathLockHTML);
+        lockPageFileName_ = common::ReadText(ini, common::pagereaderkeys::FileLockHTML);
+        testFileName_ = common::ReadText(ini, common::pagereaderkeys::FileTest);
     }
     webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder, pageFileName));
 

@@ -1,6 +1,7 @@
 #include "shell/ShellWindow.h"
 
 #include "common/core/ConfigFile.h"
+#include "common/core/ConfigKeys.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
@@ -165,15 +166,15 @@ QFrame* TForm1::makeAboutPanel(QWidget* parent) {
 void TForm1::FormCreate() {
     {
         const common::ConfigFile ini(environment_.ownFolder + u"mc.ini"_s);
-        setWindowTitle(ini.readText(u"Texts"_s, u"Header"_s));
-        bitBtn1_->setText(ini.readText(u"Texts"_s, u"Btn1_Text"_s));
-        bitBtn2_->setText(ini.readText(u"Texts"_s, u"Btn2_Text"_s));
-        bitBtn3_->setText(ini.readText(u"Texts"_s, u"Btn3_Text"_s));
-        programPath1_ = ini.readText(u"Programs"_s, u"Btn1_Prog"_s);
-        programPath2_ = ini.readText(u"Programs"_s, u"Btn2_Prog"_s);
-        programPath3_ = ini.readText(u"Programs"_s, u"Btn3_Prog"_s);
-        pageFolder_ = ini.readText(u"Files"_s, u"PathHTML"_s);
-        pageFileName_ = ini.readText(u"Files"_s, u"FileHTML"_s);
+        setWindowTitle(common::ReadText(ini, common::shellkeys::Header));
+        bitBtn1_->setText(common::ReadText(ini, common::shellkeys::Btn1_Text));
+        bitBtn2_->setText(common::ReadText(ini, common::shellkeys::Btn2_Text));
+        bitBtn3_->setText(common::ReadText(ini, common::shellkeys::Btn3_Text));
+        programPath1_ = common::ReadText(ini, common::shellkeys::Btn1_Prog);
+        programPath2_ = common::ReadText(ini, common::shellkeys::Btn2_Prog);
+        programPath3_ = common::ReadText(ini, common::shellkeys::Btn3_Prog);
+        pageFolder_ = common::ReadText(ini, common::shellkeys::PathHTML);
+        pageFileName_ = common::ReadText(ini, common::shellkeys::FileHTML);
     }
     webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder_, pageFileName_));
 }

@@ -551,6 +551,10 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
         const QString copy = folder + u'/' + QString::fromUtf8(info.name);
         ASSERT_TRUE(QFile::copy(program, copy));
         program = copy;
+        if (c.program == Program::Test) { // the window's recorder lies beside it
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(TEST_RECORDER_PROGRAM), folder + u"/testrecorder"_s));
+        }
     }
 
     const RunOutcome r = RunProgram(program, folder, script);
@@ -663,6 +667,7 @@ TEST_F(HostileFolder, FullDiskStopsTheAnswerWithAnErrorNamingTheTable) {
     knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, folder + u"/answers.db"_s);
     const QString program = folder + u"/test"_s;
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PROGRAM), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_RECORDER_PROGRAM), folder + u"/testrecorder"_s));
 
     // The append's rollback journal needs more room than the table file has now.
     const auto limit = static_cast<rlim_t>(QFileInfo(folder + u"/answers.db"_s).size());

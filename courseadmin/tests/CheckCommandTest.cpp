@@ -293,6 +293,32 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NQuestionsTestZero",
                    [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=0"); },
                    "test/mc.ini", "less than one question"},
+        BrokenCase{"NErrorsNotANumber",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "NErrors=1", "NErrors=abc"); },
+                   "test/mc.ini",
+                   "[TestSettings] NErrors = \"abc\" is not a number: test reads it as its "
+                   "default 4"},
+        BrokenCase{"DelayItemNotANumber",
+                   [](P p) { p.replace(u"test/mc.ini"_s, "DelayItem=10", "DelayItem=x"); },
+                   "test/mc.ini", "[MiscSettings] DelayItem = \"x\" is not a number"},
+        BrokenCase{"LockProgramEmpty",
+                   [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest="); },
+                   "theory/mc.ini",
+                   "[Files] FileTest is empty: the page is never covered while the test runs"},
+        BrokenCase{
+            "LockProgramWithFolder",
+            [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest=test/test"); },
+            "theory/mc.ini", "FileTest = \"test/test\" names a folder"},
+        BrokenCase{"LockProgramIsAFolderName",
+                   [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest=pages"); },
+                   "theory/mc.ini",
+                   "FileTest = \"pages\" names a folder of the package, not a program"},
+        BrokenCase{"LockProgramNotInPackage",
+                   [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest=test.exe"); },
+                   "theory/mc.ini", "FileTest = \"test.exe\" names no program of the package"},
+        BrokenCase{"PageReaderWithoutConfig",
+                   [](P p) { QFile::remove(p.path(u"theory/mc.ini"_s)); }, "theory/mc.ini",
+                   "does not exist: pagereader in this folder reads every setting as its default"},
         BrokenCase{"NQuestionsBelowTwo",
                    [](P p) { p.replace(u"test/mc.ini"_s, "NQuestions=4", "NQuestions=1"); },
                    "test/mc.ini", "NQuestions = 1: the test can draw no question"},
@@ -322,6 +348,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RightOptionMissing",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=1\n", ""); },
                    "test/questions.ini", "[q1]: \"ta\" = \"\""},
+        BrokenCase{"RightOptionOftenTheLongest",
+                   [](P p) {
+                       p.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
+                   },
+                   "test/questions.ini",
+                   "the right option is the unique longest in 1 of 3 questions (more than a "
+                   "quarter)"},
         BrokenCase{"MissingQuestionPage",
                    [](P p) { QFile::remove(p.path(u"test/pages/q1.html"_s)); },
                    "test/questions.ini", "[q1]: the page"},
@@ -377,6 +410,21 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "lessons/lesson2/dano.dat",
             "variant 7, problem 1: the check faults with \"Invalid floating point operation\""},
+        BrokenCase{"Lesson2WithoutVariantFile",
+                   [](P p) { QFile::remove(p.path(u"lessons/lesson2/dano.dat"_s)); },
+                   "lessons/lesson2/dano.dat",
+                   "does not exist: lesson 2 in this folder has no variant file"},
+        BrokenCase{"CorrectAnswerZero",
+                   [](P p) {
+                       p.writeLesson1([](int v, lesson1::VariantRecord& r) {
+                           if (v == 5) {
+                               r[lesson1::P4_Offset] = 0.0;
+                           }
+                       });
+                   },
+                   "lessons/lesson1/dano.dat",
+                   "variant 5, problem 4: a correct answer is 0: the lesson takes an answer of 0 "
+                   "for no answer and judging any other faults"},
         BrokenCase{"MissingPicture",
                    [](P p) { QFile::remove(p.path(u"lessons/lesson1/images/31.bmp"_s)); },
                    "lessons/lesson1/images/31.bmp", "the picture does not exist"},

@@ -46,8 +46,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Lesson 1's worked example in every variant; variant 2 puts the fibre offset of problem 4
-    // at 10, where its formula divides by zero.
-    void WriteLesson1File(std::size_t extraBytes = 0) {
+    // at 10, where its formula divides by zero, variant 3 at 0, where its answer is 0.
+    void WriteLesson1File() {
         lesson1::VariantTable table;
         for (int v = 1; v <= 10; ++v) {
             auto& r = table.records[static_cast<std::size_t>(v - 1)];
@@ -62,7 +62,7 @@ protected:
             r[lesson1::P3_Yn] = 0.001;
             r[lesson1::P3_E0] = 5.0;
             r[lesson1::P3_Ec] = 7.0;
-            r[lesson1::P4_Offset] = v == 2 ? 10.0 : 1.0;
+            r[lesson1::P4_Offset] = v == 2 ? 10.0 : v == 3 ? 0.0 : 1.0;
             r[lesson1::P5_Delta] = 0.01;
             r[lesson1::P5_N1] = 1.48;
             r[lesson1::P5_Angle] = 1.0;
@@ -70,7 +70,7 @@ protected:
             r[lesson1::P6_N2] = 1.46;
             r[lesson1::P6_Delta] = 0.01;
         }
-        WriteSized(lesson1::VariantTable::kBytes + extraBytes);
+        WriteSized(lesson1::VariantTable::kBytes);
         ASSERT_NO_THROW(lessons::WriteVariantTable(table, file_));
     }
 
@@ -122,6 +122,8 @@ TEST_F(KeyCommandTest, FaultTextReplacesOnlyTheFaultingProblem) {
     EXPECT_EQ(lines[9], "2\t4\tFloating point division by zero");
     EXPECT_EQ(lines[8], "2\t3\t0,00412\t0,00412 дБ/км");
     EXPECT_EQ(lines[10], "2\t5\t0,375\t1,47\t0,209\t12,1\t0,375");
+    // A correct answer of 0 is no fault of a formula: the teacher sees the 0.
+    EXPECT_EQ(lines[15], "3\t4\t0\t0 дБ");
 }
 
 TEST_F(KeyCommandTest, SeparatorOptionOverridesTheLocale) {
@@ -134,13 +136,6 @@ TEST_F(KeyCommandTest, SeparatorOptionOverridesTheLocale) {
         EXPECT_EQ(lines[0],
                   "1\t1\t1.82\t1.47\t0.52\t0.947\t0.52=0.658дБ/км\t0.947=2.48дБ/км\t1.82");
     }
-}
-
-TEST_F(KeyCommandTest, LongerFileUsesItsStart) {
-    WriteLesson1File(100);
-    const RunResult r = RunTool({"key", "lesson1", file_.string()});
-    EXPECT_EQ(r.status, courseadmin::kExitOk);
-    EXPECT_EQ(SplitLines(r.out).at(0), kVariant1Lesson1[0]);
 }
 
 TEST_F(KeyCommandTest, Lesson2PrintsThreeProblemsOfEveryVariant) {
@@ -199,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{"MissingFile", {"key", "lesson1", "FILE"}, -1, "dano.dat"},
         BadInvocation{"ShortFile", {"key", "lesson1", "FILE"}, 1439, "1439 bytes"},
         BadInvocation{"EmptyFile", {"key", "lesson1", "FILE"}, 0, "0 bytes"},
+        BadInvocation{"LongFile", {"key", "lesson1", "FILE"}, 1540, "1540 bytes"},
+        BadInvocation{"OtherLessonsFile", {"key", "lesson2", "FILE"}, 1440, "1040"},
         BadInvocation{"UnknownLesson", {"key", "lesson9", "FILE"}, 1440, "lesson9"},
         BadInvocation{"NoFile", {"key", "lesson1"}, -1, "expected a lesson and a file"},
         BadInvocation{"BadSeparator", {"key", "lesson1", "FILE", "--separator", ";"}, 1440, "';'"},

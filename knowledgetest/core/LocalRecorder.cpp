@@ -102,8 +102,17 @@ ReviewItem LocalRecorder::Review(qint32 number) {
     return bank_.Read(number).review();
 }
 
-QString LocalRecorder::ResultsFile() {
-    return files_.fullName(TestFile::Results);
+std::vector<QStringList> LocalRecorder::ResultRows() {
+    std::vector<QStringList> rows;
+    for (const QVariantList& values :
+         ReadRows(TableKind::ResultTable, files_.fullName(TestFile::Results))) {
+        QStringList row;
+        for (const QVariant& value : values) {
+            row << value.toString();
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 } // namespace knowledgetest

@@ -41,7 +41,7 @@ public:
     AnswerVerdict Answer(const GivenAnswer& answer) override;
     TestResult Finish() override;
     ReviewItem Review(qint32 number) override;
-    QString ResultsFile() override;
+    std::vector<QStringList> ResultRows() override;
 
 private:
     TestFiles& files_;

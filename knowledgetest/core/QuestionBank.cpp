@@ -24,14 +24,18 @@ ReviewItem Question::review() const {
 }
 
 Question QuestionBank::Read(qint32 number) const {
-    const QString section = u"q"_s + QString::number(number);
     const common::ConfigFile file(files_.fullName(TestFile::Questions));
+    return ReadQuestionFrom(file, number, files_);
+}
+
+Question ReadQuestionFrom(const common::ConfigFile& file, qint32 number, const TestFiles& files) {
+    const QString section = u"q"_s + QString::number(number);
     Question question;
     QuestionItem& item = question.item;
     item.text = file.readText(section, u"q"_s);
     item.pageFile = file.readText(section, u"FileHTML"_s);
     if (!item.pageFile.isEmpty()) {
-        item.pagePath = files_.pageFolder(file.readText(section, u"PathHTML"_s));
+        item.pagePath = files.pageFolder(file.readText(section, u"PathHTML"_s));
     }
     for (int i = 0; i < 5; ++i) {
         item.options[i] = file.readText(section, u"a"_s + QString::number(i + 1));

@@ -45,6 +45,10 @@ struct Question {
     ReviewItem review() const;
 };
 
+// Section "q" + number of a question file that is already open (a check of a whole bank reads
+// the file once for all its questions).
+Question ReadQuestionFrom(const common::ConfigFile& file, qint32 number, const TestFiles& files);
+
 class QuestionBank {
 public:
     explicit QuestionBank(TestFiles& files) : files_(files) {}

@@ -1,27 +1,27 @@
 #include "common/core/ConfigFile.h"
+#include "common/core/ConfigKeys.h"
 #include "knowledgetest/core/TestSettings.h"
-
-using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
 
 TestSettings ReadTestSettings(const common::ConfigFile& config) {
+    namespace keys = common::testkeys;
     TestSettings s;
-    const auto text = [&](const QString& key) { return config.readText(u"Files"_s, key); };
-    const auto pair = [&](TestFile f, const QString& folderKey, const QString& nameKey) {
-        s.file(f).folder = text(folderKey);
-        s.file(f).name = text(nameKey);
+    const auto pair = [&](TestFile f, const common::ConfigKey& folder,
+                          const common::ConfigKey& name) {
+        s.file(f).folder = common::ReadText(config, folder);
+        s.file(f).name = common::ReadText(config, name);
     };
-    pair(TestFile::Questions, u"PathAnsQuest"_s, u"FileAnsQuest"_s);
-    pair(TestFile::Registration, u"PathInfReg"_s, u"FileInfReg"_s);
-    pair(TestFile::Results, u"z"_s, u"w"_s);
-    pair(TestFile::Answers, u"PathTestTable"_s, u"FileTestTable"_s);
-    pair(TestFile::Access, u"PathEnableAccess"_s, u"FileEnableAccess"_s);
-    s.nQuestions = config.readInteger(u"TestSettings"_s, u"NQuestions"_s, 30);
-    s.nQuestionsTest = config.readInteger(u"TestSettings"_s, u"NQuestionsTest"_s, 10);
-    s.nErrors = config.readInteger(u"TestSettings"_s, u"NErrors"_s, 4);
-    s.speedShift = config.readInteger(u"MiscSettings"_s, u"SpeedShift"_s, 0);
-    s.delayItem = config.readInteger(u"MiscSettings"_s, u"DelayItem"_s, 50);
+    pair(TestFile::Questions, keys::PathAnsQuest, keys::FileAnsQuest);
+    pair(TestFile::Registration, keys::PathInfReg, keys::FileInfReg);
+    pair(TestFile::Results, keys::z, keys::w);
+    pair(TestFile::Answers, keys::PathTestTable, keys::FileTestTable);
+    pair(TestFile::Access, keys::PathEnableAccess, keys::FileEnableAccess);
+    s.nQuestions = common::ReadInteger(config, keys::NQuestions);
+    s.nQuestionsTest = common::ReadInteger(config, keys::NQuestionsTest);
+    s.nErrors = common::ReadInteger(config, keys::NErrors);
+    s.speedShift = common::ReadInteger(config, keys::SpeedShift);
+    s.delayItem = common::ReadInteger(config, keys::DelayItem);
     return s;
 }
 

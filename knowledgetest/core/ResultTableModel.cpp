@@ -45,6 +45,7 @@ const QStringList& ResultTableModel::ColumnTitles() {
 void ResultTableModel::open(const QString& location) {
     beginResetModel();
     pages_.clear();
+    given_.reset();
     rows_ = 0;
     connection_.reset();
     try {
@@ -68,11 +69,21 @@ void ResultTableModel::open(const QString& location) {
     endResetModel();
 }
 
+void ResultTableModel::openRows(std::vector<QStringList> rows) {
+    beginResetModel();
+    pages_.clear();
+    connection_.reset();
+    rows_ = static_cast<int>(rows.size());
+    given_ = std::move(rows);
+    endResetModel();
+}
+
 void ResultTableModel::close() {
     beginResetModel();
     pages_.clear();
     rows_ = 0;
     connection_.reset();
+    given_.reset();
     endResetModel();
 }
 
@@ -137,7 +148,7 @@ QString ResultTableModel::displayText(int column, const QVariant& value) const {
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !connection_ || index.row() >= rows_) {
+    if (!index.isValid() || !isOpen() || index.row() >= rows_) {
         return {};
     }
     if (role == Qt::TextAlignmentRole) {
@@ -146,6 +157,10 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole) {
         return {};
+    }
+    if (given_) {
+        return displayText(index.column(),
+                           (*given_)[static_cast<std::size_t>(index.row())].value(index.column()));
     }
     const auto& rows = page(index.row() / kPageRows);
     const auto inPage = static_cast<std::size_t>(index.row() % kPageRows);

@@ -10,9 +10,11 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
+#include <QStringList>
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace knowledgetest {
@@ -25,8 +27,10 @@ public:
 
     // Opens the ResultTable at the location. Throws common::AppError naming the file or server.
     void open(const QString& location);
+    // Shows rows handed over (by the test's recorder), oldest first, each field as text.
+    void openRows(std::vector<QStringList> rows);
     void close();
-    bool isOpen() const { return connection_ != nullptr; }
+    bool isOpen() const { return connection_ != nullptr || given_.has_value(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<TableConnection> connection_;
     int rows_ = 0;
     mutable std::map<int, std::vector<QVariantList>> pages_;
+    std::optional<std::vector<QStringList>> given_;
 };
 
 } // namespace knowledgetest

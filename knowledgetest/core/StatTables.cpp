@@ -396,6 +396,15 @@ QString CsvField(const QString& value) {
     return u'"' + quoted + u'"';
 }
 
+std::vector<QVariantList> ReadRows(TableKind kind, const QString& location) {
+    const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
+    RequireFields(connection, kind, kOpenFailed);
+    std::vector<QVariantList> rows;
+    ForEachRow(connection, kind, kOpenFailed,
+               [&](const QVariantList& values) { rows.push_back(values); });
+    return rows;
+}
+
 void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKind> given) {
     const TableKind kind = given ? *given : DetectTableKind(location);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);

@@ -76,6 +76,9 @@ void AppendResult(const QString& location, const ResultRow& row);
 // when a server database holds both (the caller must then say which).
 TableKind DetectTableKind(const QString& location);
 
+// Every row of the table, oldest first, its fields in the table's order. Throws common::AppError.
+std::vector<QVariantList> ReadRows(TableKind kind, const QString& location);
+
 // Writes the table's rows as CSV (UTF-8, RFC 4180 quoting, CRLF lines), header first, oldest row
 // first; the same for a file and a server. Without a kind the table is detected. Throws
 // common::AppError.

@@ -18,6 +18,8 @@
 #include "knowledgetest/core/QuestionBank.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace knowledgetest {
 
@@ -74,8 +76,9 @@ public:
     // An asked question as the review shows it, its right option's text included.
     virtual ReviewItem Review(qint32 number) = 0;
 
-    // The result table's file, which the statistics view shows.
-    virtual QString ResultsFile() = 0;
+    // Every row of the result table, oldest first, each field as text in the table's order: what
+    // the statistics view shows (the window cannot open the table itself in a protected install).
+    virtual std::vector<QStringList> ResultRows() = 0;
 };
 
 } // namespace knowledgetest

@@ -138,7 +138,7 @@ public:
 
     // The statistics view, from the result panel, and the result table's file it shows.
     bool OpenStatistics();
-    QString resultsFile() const { return recorder_.ResultsFile(); }
+    std::vector<QStringList> resultRows() const { return recorder_.ResultRows(); }
     void CloseStatistics();
 
 private:

@@ -121,7 +121,10 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     EXPECT_EQ(recorder.Review(1).correctText, u"два"_s);
     EXPECT_EQ(recorder.Review(2).text, u"Без ответа"_s);
     EXPECT_TRUE(recorder.Review(2).correctText.isEmpty());
-    EXPECT_EQ(recorder.ResultsFile(), own + u"results.db"_s);
+    // The statistics view's rows, through the recorder.
+    const std::vector<QStringList> rows = recorder.ResultRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].first(3), (QStringList{u"2026-12-21"_s, u"09:30:05"_s, u"Иванов"_s}));
 }
 
 TEST_F(Recorder, AFailedTestWritesEnableZero) {

@@ -66,7 +66,7 @@ public:
                 number % 2 == 0 ? u"p.html"_s : QString(),
                 {}};
     }
-    QString ResultsFile() override { return u"/r/results.db"_s; }
+    std::vector<QStringList> ResultRows() override { return {{u"2026-12-21"_s, u"09:00:00"_s}}; }
 
     AnswerTally tally;
     int tableChecks = 0;
@@ -378,7 +378,8 @@ TEST(TestRun, StatisticsAndReviewAreOpenedOnlyFromTheResultPanel) {
     EXPECT_EQ(run.result().wrongCount, 1);
     ASSERT_TRUE(run.OpenStatistics());
     EXPECT_EQ(run.phase(), TestPhase::Statistics);
-    EXPECT_EQ(run.resultsFile(), u"/r/results.db"_s);
+    ASSERT_EQ(run.resultRows().size(), 1u);
+    EXPECT_EQ(run.resultRows()[0][1], u"09:00:00"_s);
     EXPECT_FALSE(run.OpenReview());
     run.CloseStatistics();
     EXPECT_EQ(run.phase(), TestPhase::Finished);

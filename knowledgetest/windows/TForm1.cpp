@@ -167,8 +167,14 @@ QString OptionCaption(const QRadioButton& button, const QString& text, int butto
 
 } // namespace
 
-TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidget* parent)
-    : QWidget(parent), ownFolder_(std::move(ownFolder)), pageFactory_(std::move(pageFactory)) {
+std::unique_ptr<TestRecorder> TForm1::InProcessRecorder(TestFiles& files, qint32 nErrors) {
+    return std::make_unique<LocalRecorder>(files, nErrors);
+}
+
+TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidget* parent,
+               RecorderFactory recorderFactory)
+    : QWidget(parent), ownFolder_(std::move(ownFolder)), pageFactory_(std::move(pageFactory)),
+      recorderFactory_(std::move(recorderFactory)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Тест"_s);
     buildQuestionScreen();
@@ -446,7 +452,7 @@ void TForm1::FormActivate() {
     }
     const RunSettings limited = ApplyLimits(settings);
     files_.emplace(settings, ownFolder_);
-    recorder_ = std::make_unique<LocalRecorder>(*files_, limited.nErrors);
+    recorder_ = recorderFactory_(*files_, limited.nErrors);
     run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
 
     const RegistrationRecord& student = run_->ReadRegistration();
@@ -666,7 +672,7 @@ void TForm1::BitBtn4Click() {
     if (!run_ || run_->phase() != TestPhase::Finished) {
         return;
     }
-    statistics_->open(run_->resultsFile());
+    statistics_->openRows(run_->resultRows());
     run_->OpenStatistics();
     Panel10->show();
     Panel10->raise();

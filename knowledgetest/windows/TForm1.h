@@ -22,6 +22,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +40,15 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // ownFolder: the folder of mc.ini and the folder that an empty folder value stands for.
+    // The recorder that holds the test's files: in the program, the recorder process beside it
+    // (PipeRecorder); by default one in this process, on the files of ownFolder's mc.ini.
+    using RecorderFactory =
+        std::function<std::unique_ptr<TestRecorder>(TestFiles& files, qint32 nErrors)>;
+    static std::unique_ptr<TestRecorder> InProcessRecorder(TestFiles& files, qint32 nErrors);
+
     explicit TForm1(QString ownFolder,
                     common::PageControlFactory pageFactory = common::CreateWebPageControl,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, RecorderFactory recorderFactory = InProcessRecorder);
     ~TForm1() override;
 
     const TestRun* run() const { return run_.get(); }
@@ -78,6 +85,7 @@ private:
 
     QString ownFolder_;
     common::PageControlFactory pageFactory_;
+    RecorderFactory recorderFactory_;
     bool activated_ = false;
     std::optional<TestFiles> files_;
     std::unique_ptr<TestRecorder> recorder_;

@@ -29,6 +29,13 @@ public:
         return answers_.empty() ? correct : CheckedReal(answers_[place]);
     }
 
+    // The judging of one answer place against its correct value. In key mode the answer is the
+    // correct value itself and is right without a division, so a correct value of 0 still shows
+    // its answers and labels as computed.
+    bool IsRight(std::size_t place, CheckedReal correct) const {
+        return answers_.empty() || IsRightAnswer(CheckedReal(answers_[place]), correct);
+    }
+
     void Write(int form, const char* label, LabelRole role, std::string text) const {
         sink_(LabelText{form, label, role, std::move(text)});
     }

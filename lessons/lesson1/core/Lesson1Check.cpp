@@ -55,7 +55,7 @@ public:
         }
         bool right = true;
         for (std::size_t i = 0; i < correct.size() && right; ++i) {
-            right = lessons::IsRightAnswer(out_.Answer(i, correct[i]), correct[i]);
+            right = out_.IsRight(i, correct[i]);
         }
         out_.Verdict(row.verdict, right);
     }

@@ -44,8 +44,9 @@ bool CheckProblem(int problem, const VariantRecord& record, std::span<const doub
                   char separator, const lessons::LabelSink& sink);
 
 // The answer key of one problem (1..6): the same computation, with each answer place taken to be
-// its own correct value, so nothing is skipped and every verdict is "Правильно!" unless a correct
-// value of zero makes the judging fault as it would for a student. Texts and faults as above.
+// its own correct value, so nothing is skipped and every verdict is "Правильно!", a correct value
+// of zero included (only a student's answer is judged by division). Texts and faults as above:
+// a fault comes from a formula alone.
 void KeyProblem(int problem, const VariantRecord& record, char separator,
                 const lessons::LabelSink& sink);
 

@@ -42,7 +42,7 @@ void Problem1(const VariantRecord& r, const CheckOutput& out) {
 
     const CheckedReal answer = out.Answer(0, p1Ratio);
     out.Write(kResults, "Label17", LabelRole::GivenAnswer, out.G(answer, 3));
-    out.Verdict("Label25", lessons::IsRightAnswer(answer, p1Ratio));
+    out.Verdict("Label25", out.IsRight(0, p1Ratio));
 }
 
 // Problem 2: how many times the dispersion grows when the laser source is replaced by an LED.
@@ -75,7 +75,7 @@ void Problem2(const VariantRecord& r, const CheckOutput& out) {
 
     const CheckedReal answer = out.Answer(0, p2Ratio);
     out.Write(kResults, "Label18", LabelRole::GivenAnswer, out.G(answer, 5));
-    out.Verdict("Label26", lessons::IsRightAnswer(answer, p2Ratio));
+    out.Verdict("Label26", out.IsRight(0, p2Ratio));
 }
 
 // Problem 3: pulse broadening in a step-index and a graded-index multimode fibre at three line
@@ -121,7 +121,7 @@ void Problem3(const VariantRecord& r, const CheckOutput& out) {
     }
     bool right = true;
     for (std::size_t i = 0; i < 6 && right; ++i) {
-        right = lessons::IsRightAnswer(out.Answer(i, correct[i]), correct[i]);
+        right = out.IsRight(i, correct[i]);
     }
     out.Verdict("Label27", right);
 }

@@ -313,15 +313,19 @@ TEST(Lesson1Key, EveryVerdictRightAndNothingSkipped) {
     }
 }
 
-TEST(Lesson1Key, CorrectValueZeroFaults) {
+TEST(Lesson1Key, CorrectValueZeroIsShownAsComputed) {
     lesson1::VariantRecord record = WorkedRecord();
-    record[lesson1::P4_Offset] = 0; // 10 lg 1 = 0
-    try {
-        lesson1::KeyProblem(4, record, ',', [](const LabelText&) {});
-        FAIL() << "no fault";
-    } catch (const common::AppError& error) {
-        EXPECT_STREQ(error.what(), kInvalid); // 0 / 0 at the judging
+    record[lesson1::P4_Offset] = 0; // 10 lg 1 = 0: only a student's answer would fault
+    std::vector<LabelText> texts;
+    lesson1::KeyProblem(4, record, ',', [&](const LabelText& t) { texts.push_back(t); });
+    std::vector<std::string> shown;
+    for (const LabelText& t : texts) {
+        if (t.role == LabelRole::CorrectAnswer || t.role == LabelRole::Solution ||
+            t.role == LabelRole::Verdict) {
+            shown.push_back(t.text);
+        }
     }
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "Правильно!", "0 дБ"}));
 }
 
 } // namespace

@@ -316,15 +316,19 @@ TEST(Lesson2Key, EveryProblemRightAndNothingSkipped) {
     }
 }
 
-TEST(Lesson2Key, ZeroCorrectValueInAnyPlaceFaults) {
+TEST(Lesson2Key, ZeroCorrectValueIsShownAsComputed) {
     R r = WorkedRecord();
-    r[lesson2::p3GradedLength3] = 0; // graded broadening 3 is 0: 0 / 0 at its judging
-    try {
-        lesson2::KeyProblem(3, r, '.', [](const LabelText&) {});
-        FAIL() << "no fault";
-    } catch (const common::AppError& error) {
-        EXPECT_STREQ(error.what(), kInvalid);
+    r[lesson2::p3GradedLength3] = 0; // graded broadening 3 is 0: only a student's answer faults
+    std::vector<LabelText> texts;
+    lesson2::KeyProblem(3, r, '.', [&](const LabelText& t) { texts.push_back(t); });
+    std::vector<std::string> correct;
+    for (const LabelText& t : texts) {
+        if (t.role == LabelRole::CorrectAnswer) {
+            correct.push_back(t.text);
+        }
     }
+    EXPECT_EQ(correct, (std::vector<std::string>{"33.3", "66.7", "149", "1.67", "5", "0"}));
+    EXPECT_EQ(texts.back().text, "Правильно!");
 }
 
 } // namespace

@@ -1,0 +1,213 @@
+#include "knowledgetest/core/RecorderProtocol.h"
+
+#include "common/core/AppError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace knowledgetest {
+namespace {
+
+QString Escaped(const QString& field) {
+    QString out;
+    out.reserve(field.size());
+    for (const QChar ch : field) {
+        switch (ch.unicode()) {
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        case u'\t':
+            out += u"\\t"_s;
+            break;
+        case u'\n':
+            out += u"\\n"_s;
+            break;
+        case u'\r':
+            out += u"\\r"_s;
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A count or a number of the protocol: decimal digits only, at most nine of them.
+std::optional<qint32> Number(const QString& text) {
+    if (text.isEmpty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    qint32 value = 0;
+    for (const QChar ch : text) {
+        if (ch < u'0' || ch > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (ch.unicode() - u'0');
+    }
+    return value;
+}
+
+QString Flag(bool value) {
+    return value ? u"1"_s : u"0"_s;
+}
+
+} // namespace
+
+QByteArray EncodeLine(const QStringList& fields) {
+    QStringList escaped;
+    escaped.reserve(fields.size());
+    for (const QString& field : fields) {
+        escaped << Escaped(field);
+    }
+    return escaped.join(u'\t').toUtf8() + '\n';
+}
+
+std::optional<QStringList> DecodeLine(QByteArrayView line) {
+    if (line.size() > kMaxRecorderLine || line.contains('\n') || line.contains('\0')) {
+        return std::nullopt;
+    }
+    const QString text = QString::fromUtf8(line);
+    if (text.toUtf8() != line) {
+        return std::nullopt; // not UTF-8
+    }
+    QStringList fields{QString()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == u'\t') {
+            fields << QString();
+        } else if (ch == u'\r') {
+            return std::nullopt;
+        } else if (ch != u'\\') {
+            fields.back() += ch;
+        } else {
+            if (++i == text.size()) {
+                return std::nullopt;
+            }
+            switch (text[i].unicode()) {
+            case u'\\':
+                fields.back() += u'\\';
+                break;
+            case u't':
+                fields.back() += u'\t';
+                break;
+            case u'n':
+                fields.back() += u'\n';
+                break;
+            case u'r':
+                fields.back() += u'\r';
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+    }
+    return fields;
+}
+
+RecorderServer::RecorderServer(TestRecorder& recorder, std::function<void(const QString&)> log,
+                               FileRight* fileRight)
+    : recorder_(recorder), log_(std::move(log)), fileRight_(fileRight) {}
+
+QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line) {
+    log_(u"testrecorder: refused ("_s + why + u"): "_s +
+         QString::fromUtf8(line.first(std::min<qsizetype>(line.size(), 200))));
+    return EncodeLine({u"error"_s, why});
+}
+
+QByteArray RecorderServer::Handle(QByteArrayView line) {
+    const std::optional<QStringList> decoded = DecodeLine(line);
+    if (!decoded) {
+        return Refuse(u"malformed message"_s, line);
+    }
+    const QStringList& f = *decoded;
+    const QString& request = f.front();
+    const auto arguments = [&](qsizetype count) { return f.size() == count + 1; };
+
+    if (!greeted_) {
+        if (request != u"hello"_s || !arguments(1)) {
+            return Refuse(u"no hello first"_s, line);
+        }
+        if (Number(f[1]) != kRecorderProtocolVersion) {
+            return Refuse(u"unsupported protocol version"_s, line);
+        }
+        greeted_ = true;
+        return EncodeLine({u"ok"_s, QString::number(kRecorderProtocolVersion)});
+    }
+    // After the result only the review and the statistics; no question before the check.
+    const bool afterEnd = finished_ && request != u"review"_s && request != u"rows"_s;
+    const bool beforeCheck =
+        !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
+    if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
+        return Refuse(u"message out of order"_s, line);
+    }
+    const auto withFiles = [&](auto call) {
+        const FileRight::Held held(fileRight_);
+        return call();
+    };
+    try {
+        if (request == u"registration"_s && arguments(0)) {
+            const RegistrationRecord r = withFiles([&] { return recorder_.Registration(); });
+            return EncodeLine({u"ok"_s, r.Family, r.Name, r.FN, r.Group, r.NZ});
+        }
+        if (request == u"begin"_s && arguments(0)) {
+            withFiles([&] {
+                recorder_.BeginTest();
+                return 0;
+            });
+            checked_ = true;
+            return EncodeLine({u"ok"_s});
+        }
+        if (request == u"question"_s && arguments(1)) {
+            const auto number = Number(f[1]);
+            if (!number) {
+                return Refuse(u"bad question number"_s, line);
+            }
+            const QuestionItem q = withFiles([&] { return recorder_.Question(*number); });
+            return EncodeLine({u"ok"_s, q.text, q.pageFile, q.pagePath, q.options[0], q.options[1],
+                               q.options[2], q.options[3], q.options[4]});
+        }
+        if (request == u"answer"_s && arguments(3)) {
+            const auto ordinal = Number(f[1]);
+            const auto number = Number(f[2]);
+            const auto chosen = Number(f[3]);
+            if (!ordinal || !number || !chosen || *chosen > 5) {
+                return Refuse(u"bad answer"_s, line);
+            }
+            const AnswerVerdict v = withFiles([&] {
+                return recorder_.Answer({*ordinal, *number, *chosen});
+            });
+            return EncodeLine({u"ok"_s, Flag(v.right), QString::number(v.rightCount),
+                               QString::number(v.wrongCount)});
+        }
+        if (request == u"finish"_s && arguments(0)) {
+            const TestResult r = withFiles([&] { return recorder_.Finish(); });
+            finished_ = true;
+            return EncodeLine({u"ok"_s, QString::number(r.rightCount),
+                               QString::number(r.wrongCount), QString::number(r.grade),
+                               Flag(r.passed), r.accessError});
+        }
+        if (request == u"review"_s && arguments(1)) {
+            const auto number = Number(f[1]);
+            if (!number) {
+                return Refuse(u"bad question number"_s, line);
+            }
+            const ReviewItem r = withFiles([&] { return recorder_.Review(*number); });
+            return EncodeLine({u"ok"_s, r.text, r.correctText, r.pageFile, r.pagePath});
+        }
+        if (request == u"rows"_s && arguments(0)) {
+            const std::vector<QStringList> rows = withFiles([&] { return recorder_.ResultRows(); });
+            QByteArray reply = EncodeLine({u"ok"_s, QString::number(rows.size())});
+            for (const QStringList& row : rows) {
+                reply += EncodeLine(QStringList{u"row"_s} + row);
+            }
+            return reply;
+        }
+    } catch (const common::AppError& error) {
+        // The recorder's own refusals and the files' errors, for the user to read.
+        const QString text = QString::fromUtf8(error.what());
+        log_(u"testrecorder: "_s + text);
+        return EncodeLine({u"error"_s, text});
+    }
+    return Refuse(u"unknown message"_s, line);
+}
+
+} // namespace knowledgetest

@@ -1,0 +1,93 @@
+#pragma once
+
+// The line protocol between the test's window and its recorder process (testrecorder), which
+// alone holds the question file, the registration file, the tables and the access file.
+//
+// Every message is one line of UTF-8 text ended by "\n": fields separated by a tab, and in a field
+// a backslash, tab, line feed and carriage return written as "\\", "\t", "\n", "\r". The window
+// sends a request, the recorder answers it with one line, "ok" and the values, or "error" and a
+// text for the user; only "rows" is followed by the lines of the rows. Version 1:
+//
+//   hello 1                       -> ok 1                 (first; no other request before it)
+//   registration                  -> ok Family Name FN Group NZ
+//   begin                         -> ok                   (tables can take rows; access file 0)
+//   question N                    -> ok text pageFile pagePath option1 .. option5
+//   answer ordinal N chosen       -> ok right rightCount wrongCount   (right: 1 or 0)
+//   finish                        -> ok right wrong grade passed accessError
+//   review N                      -> ok text correctText pageFile pagePath
+//   rows                          -> ok count, then count lines: row Date_ Time_ .. res
+//
+// The order and the values are the recorder's own rules (TestRecorder.h): a right option never
+// leaves it before the test is finished, and a request out of order or with a value out of range
+// is refused with "error", logged, and records nothing.
+
+#include "knowledgetest/core/TestRecorder.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace knowledgetest {
+
+inline constexpr int kRecorderProtocolVersion = 1;
+// A longer line is no message of this protocol.
+inline constexpr qsizetype kMaxRecorderLine = 256 * 1024;
+
+// One line from its fields, "\n" included.
+QByteArray EncodeLine(const QStringList& fields);
+// The fields of a line (without its "\n"); nothing when it is no well-formed line.
+std::optional<QStringList> DecodeLine(QByteArrayView line);
+
+// The right to open the test's files (the recorder's group), held only while a request works on
+// them; nothing (nullptr) where the recorder runs with the user's own rights.
+class FileRight {
+public:
+    virtual ~FileRight() = default;
+    virtual void Raise() = 0;
+    virtual void Lower() = 0;
+
+    class Held {
+    public:
+        explicit Held(FileRight* right) : right_(right) {
+            if (right_) {
+                right_->Raise();
+            }
+        }
+        ~Held() {
+            if (right_) {
+                right_->Lower();
+            }
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        FileRight* right_;
+    };
+};
+
+// The recorder's side: answers each request line from the recorder it serves.
+class RecorderServer {
+public:
+    // log: where refused requests are reported (the recorder's standard error).
+    RecorderServer(TestRecorder& recorder, std::function<void(const QString&)> log,
+                   FileRight* fileRight = nullptr);
+
+    // The reply to one line (without its "\n"); one or more lines, each ended by "\n".
+    QByteArray Handle(QByteArrayView line);
+
+private:
+    QByteArray Refuse(const QString& why, QByteArrayView line);
+
+    TestRecorder& recorder_;
+    std::function<void(const QString&)> log_;
+    FileRight* fileRight_;
+    bool greeted_ = false;
+    bool checked_ = false;
+    bool finished_ = false;
+};
+
+} // namespace knowledgetest
