@@ -49,10 +49,11 @@ if(COURSE_SANITIZE)
     target_link_options(project_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
-# The environment every test runs in: no display, and a Russian locale so that the
-# decimal separator is the comma the classroom machines use.
+# The environment every test runs in: no display but a screen of the classroom's smallest size
+# (1024x768), and a Russian locale so that the decimal separator is the comma the classroom
+# machines use.
 set(COURSE_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen"
+    "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/classroom-screen.json"
     "LC_ALL=ru_RU.UTF-8"
     "LANG=ru_RU.UTF-8"
     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"

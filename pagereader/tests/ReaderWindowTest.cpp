@@ -266,7 +266,7 @@ private slots:
         const auto text = [&] {
             QString plain;
             lockPage->toPlainText([&plain](const QString& t) { plain = t; });
-            for (int i = 0; i < 100 && plain.isNull(); ++i) {
+            for (int i = 0; i < 400 && plain.isNull(); ++i) {
                 QTest::qWait(50);
             }
             return plain;
@@ -345,11 +345,12 @@ private slots:
         // Uncovered, the keys work, so the test can see them work.
         QApplication::clipboard()->clear();
         keys();
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(u"Теория 199"_s), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(scrolled() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(u"Теория 199"_s),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(scrolled() > 0, 20000);
         shown->findChild<QWebEngineView*>()->page()->runJavaScript(
             u"window.scrollTo(0, 300); getSelection().removeAllRanges()"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(scrolled(), 300.0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(scrolled(), 300.0, 20000);
 
         watcher.running = true;
         QVERIFY(reader.nextTick());

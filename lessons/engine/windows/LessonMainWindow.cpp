@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QFont>
 #include <QItemSelectionModel>
+#include <QScrollArea>
 #include <stdexcept>
 #include <utility>
 
@@ -19,7 +20,18 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(texts.caption);
 
-    auto* column = new QVBoxLayout(this);
+    // Everything lies on one sheet that scrolls when the screen (at its scaling) is too small
+    // for it, so that no control is ever cut off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto* sheet = new QWidget(scroll);
+    scroll->setWidget(sheet);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 12, 24, 12);
 
     auto* title = makeLabel(QStringLiteral("Label1"), texts.title);

@@ -1,13 +1,37 @@
 #include "lessons/engine/windows/SecondaryWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
 namespace lessons {
+namespace {
+
+// Room a window manager takes around a window: a title bar and borders.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
+// The design size, or less where the screen (at its scaling) has no room for it with the frame;
+// windows whose content may not fit scroll it.
+QSize FittingSize(QSize design, const QWidget* mainWindow) {
+    const QScreen* screen =
+        mainWindow != nullptr ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return design;
+    }
+    const QRect room = screen->availableGeometry();
+    return {std::min(design.width(), room.width() - kFrameWidth),
+            std::min(design.height(), room.height() - kFrameHeight)};
+}
+
+} // namespace
 
 SecondaryWindow::SecondaryWindow(QWidget* mainWindow, const QString& formName,
                                  const QString& caption, QSize size)
     : QWidget(mainWindow, Qt::Window) {
     setObjectName(formName);
     setWindowTitle(caption);
-    setFixedSize(size);
+    setFixedSize(FittingSize(size, mainWindow));
     // A closed window is only hidden (the default without Qt::WA_DeleteOnClose); it must not keep
     // the program alive once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -4,7 +4,9 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QFont>
+#include <QScrollArea>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace lessons {
 namespace {
@@ -71,8 +73,18 @@ SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& 
 
 SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout)
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
-      pictureFile_(layout.picture), reading_(layout.reading),
-      image_(makePictureBox(this, QStringLiteral("Image1"), layout.caption)) {
+      pictureFile_(layout.picture), reading_(layout.reading) {
+    // The picture and its labels keep their design size; on a screen too small for the window
+    // they scroll instead of being cut off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* sheet = new QWidget(scroll);
+    sheet->setFixedSize(layout.size);
+    scroll->setWidget(sheet);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
     image_->move(0, 0);
     // A picture with its labels has nothing to offer in a context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -80,7 +92,7 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(layout.labelPixelSize);
     for (const auto& place : layout.labels) {
-        auto* label = common::MakePlainLabel(this, place.name);
+        auto* label = common::MakePlainLabel(sheet, place.name);
         label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -62,7 +62,7 @@ public:
 private:
     QString pictureFile_;
     std::vector<ReadingPiece> reading_;
-    QLabel* image_;
+    QLabel* image_ = nullptr;
 };
 
 } // namespace lessons
