@@ -112,6 +112,9 @@ pid_t RunWindow(const QString& script) {
     std::vector<std::string> env = StudentEnvironment();
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("LD_PRELOAD=" + std::string(PROBE_LIBRARY));
+    // In a sanitizer build the probe is loaded ahead of the sanitizer's runtime, as wanted.
+    const std::string asan = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
+    env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
     env.push_back("COURSE_PROBE_FILE=" + probeLog);
     env.push_back("COURSE_PROBE_SCRIPT=" + script.toStdString());
     // The browser engine's own sandbox needs kernel features a test container may lack; it is no
