@@ -219,10 +219,17 @@ private:
 
     QString text(const QString& key) const { return config_.readText(u"Files"_s, key); }
 
+    // A table named by a server address: no file, and its folder key is not used; the table
+    // check connects to it.
+    bool onServer(const FilePair& pair) const {
+        return (pair.nameKey() == u"w"_s || pair.nameKey() == u"FileTestTable"_s) &&
+               knowledgetest::IsServerLocation(text(pair.nameKey()));
+    }
+
     void checkFolderValues() {
         QSet<QString> done;
         for (const FilePair& pair : FilePairs()) {
-            if (!reads_[pair.program] || done.contains(pair.folderKey())) {
+            if (!reads_[pair.program] || done.contains(pair.folderKey()) || onServer(pair)) {
                 continue;
             }
             done.insert(pair.folderKey());
@@ -239,7 +246,7 @@ private:
     void checkNamedFiles() {
         QSet<QString> done;
         for (const FilePair& pair : FilePairs()) {
-            if (!reads_[pair.program] || done.contains(pair.nameKey())) {
+            if (!reads_[pair.program] || done.contains(pair.nameKey()) || onServer(pair)) {
                 continue;
             }
             done.insert(pair.nameKey());

@@ -29,7 +29,11 @@ server_ctl() {
 
 case $command in
 start)
-    dir=$(mktemp -d "${TMPDIR:-/tmp}/course-pg.XXXXXX")
+    # A server left behind by a run that was killed is stopped first.
+    "$0" stop "$state"
+    # Under /tmp, not TMPDIR: the server's account must reach the folder, and the socket's path
+    # must stay short.
+    dir=$(mktemp -d /tmp/course-pg.XXXXXX)
     chmod 700 "$dir"
     if [[ $(id -u) -eq 0 ]]; then
         chown nobody: "$dir"

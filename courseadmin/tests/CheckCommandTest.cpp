@@ -1,5 +1,6 @@
 #include "courseadmin/Command.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/tests/TestServer.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
 
@@ -435,6 +436,27 @@ INSTANTIATE_TEST_SUITE_P(
                    [](P p) { p.write(u"lessons/lesson1/images/решение№2.bmp"_s, "not a bitmap"); },
                    "lessons/lesson1/images/решение№2.bmp", "the picture cannot be loaded"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Tables on a server: no file is looked for, the folder keys are not joined; the check connects
+// and names the server table it cannot use.
+TEST_F(CheckCommandTest, ServerTablesAreCheckedOnTheServer) {
+    const Package package;
+    const knowledgetest::pgtest::ScratchDatabase db;
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, db.uri());
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable, db.uri());
+    const QByteArray uri = db.uri().toUtf8();
+    package.replace(u"test/mc.ini"_s, "w=results.db", "w=" + uri);
+    package.replace(u"test/mc.ini"_s, "FileTestTable=data/answers.db", "FileTestTable=" + uri);
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.err;
+
+    ASSERT_EQ(db.exec({u"DROP TABLE \"AnswerLog\""_s}), QString());
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    EXPECT_EQ(r.out, uri.toStdString() + ": Не удается открыть таблицу AnswerLog на сервере " +
+                         uri.toStdString() + ": в базе нет таблицы AnswerLog\n");
+}
 
 TEST_F(CheckCommandTest, FolderWithoutConfigOrVariantFileIsAProblem) {
     QTemporaryDir dir;

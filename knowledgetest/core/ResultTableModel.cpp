@@ -1,6 +1,7 @@
 #include "knowledgetest/core/ResultTableModel.h"
 
 #include "common/core/AppError.h"
+#include "common/core/DatabaseErrors.h"
 #include "knowledgetest/core/StatTables.h"
 
 #include <QDate>
@@ -54,10 +55,10 @@ void ResultTableModel::open(const QString& location) {
         {
             QSqlQuery query(connection->database());
             if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
-                throw common::AppError(
-                    kOpenFailed
-                        .arg(PlaceOf(location, TableKind::ResultTable), query.lastError().text())
-                        .toStdString());
+                throw common::AppError(kOpenFailed
+                                           .arg(PlaceOf(location, TableKind::ResultTable),
+                                                common::DatabaseReason(query.lastError().text()))
+                                           .toStdString());
             }
             rows_ = query.value(0).toInt();
         }

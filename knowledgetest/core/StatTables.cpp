@@ -1,6 +1,7 @@
 #include "knowledgetest/core/StatTables.h"
 
 #include "common/core/AppError.h"
+#include "common/core/DatabaseErrors.h"
 #include "knowledgetest/core/TableConnection.h"
 
 #include <QFileInfo>
@@ -43,7 +44,7 @@ QString ColumnList(TableKind kind) {
 void Exec(QSqlQuery& query, const QString& sql, const QString& what,
           const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, connection, kind, query.lastError().text());
+        Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
     }
 }
 
@@ -72,7 +73,7 @@ void Rollback(const TableConnection& connection) {
 
 [[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
-    const QString reason = failed.lastError().text();
+    const QString reason = common::DatabaseReason(failed.lastError().text());
     Rollback(connection);
     Fail(what, connection, kind, reason);
 }
@@ -93,7 +94,7 @@ bool ServerTableExists(const TableConnection& connection, TableKind kind, const 
     QSqlQuery query(connection.database());
     if (!ExecBound(query, u"SELECT to_regclass(?) IS NOT NULL"_s, {RegclassText(kind)}) ||
         !query.next()) {
-        Fail(what, connection, kind, query.lastError().text());
+        Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
     }
     return query.value(0).toBool();
 }
@@ -110,7 +111,7 @@ std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& con
                        u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
                        u"ORDER BY attnum"_s,
                        {RegclassText(kind)})) {
-            Fail(what, connection, kind, query.lastError().text());
+            Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
         }
     } else {
         Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what, connection,
@@ -194,15 +195,15 @@ void ProveAppend(const TableConnection& connection, TableKind kind) {
                  reason);
     };
     if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
-        refuse(query.lastError().text());
+        refuse(common::DatabaseReason(query.lastError().text()));
     }
     if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
-        refuse(query.lastError().text());
+        refuse(common::DatabaseReason(query.lastError().text()));
     }
     const qint64 version = query.value(0).toLongLong();
     query.finish();
     if (!query.exec(u"PRAGMA user_version = "_s + QString::number(version))) {
-        refuse(query.lastError().text());
+        refuse(common::DatabaseReason(query.lastError().text()));
     }
     Rollback(connection);
 }
@@ -235,7 +236,7 @@ void ForEachRow(const TableConnection& connection, TableKind kind, const QString
         each(values);
     }
     if (query.lastError().isValid()) {
-        Fail(what, connection, kind, query.lastError().text());
+        Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
     }
 }
 
@@ -338,7 +339,7 @@ void CheckTableFile(TableKind kind, const QString& location) {
                    u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
                    {RegclassText(kind), RegclassText(kind)}) ||
         !query.next()) {
-        Fail(kOpenFailed, connection, kind, query.lastError().text());
+        Fail(kOpenFailed, connection, kind, common::DatabaseReason(query.lastError().text()));
     }
     if (!query.value(0).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);
@@ -423,6 +424,13 @@ void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKi
         }
         out << line.join(u',').toStdString() << "\r\n";
     });
+}
+
+void ReadRows(const QString& location, TableKind kind,
+              const std::function<void(const QVariantList&)>& row) {
+    const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
+    RequireFields(connection, kind, kOpenFailed);
+    ForEachRow(connection, kind, kOpenFailed, row);
 }
 
 int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given) {

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariantList>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -84,6 +86,11 @@ std::vector<QVariantList> ReadRows(TableKind kind, const QString& location);
 // common::AppError.
 void ExportCsv(const QString& location, std::ostream& out,
                std::optional<TableKind> kind = std::nullopt);
+
+// Calls row with the values of every row of the table, in field order, oldest first, one row at
+// a time (nothing is kept): the same for a file and a server. Throws common::AppError.
+void ReadRows(const QString& location, TableKind kind,
+              const std::function<void(const QVariantList&)>& row);
 
 // Copies every row of the table at from, oldest first, into the empty table of the same kind at
 // to, in one transaction; returns the number of rows. Without a kind it is detected at from.

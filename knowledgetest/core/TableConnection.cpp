@@ -1,12 +1,15 @@
 #include "knowledgetest/core/TableConnection.h"
 
 #include "common/core/AppError.h"
+#include "common/core/DatabaseErrors.h"
+#include "common/core/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -48,9 +51,12 @@ TableConnection::TableConnection(const QString& location, Mode mode, const QStri
                 connectionName_.clear();
                 fail(u"файл уже есть"_s);
             }
+            errno = 0;
             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                const int error = errno;
                 connectionName_.clear();
-                fail(file.errorString());
+                fail(error != 0 ? QString::fromStdString(common::SystemErrorText(error))
+                                : file.errorString());
             }
             file.close();
         } else if (!info.exists()) {
@@ -75,7 +81,7 @@ TableConnection::TableConnection(const QString& location, Mode mode, const QStri
         db.setConnectOptions(options);
     }
     if (!db.open()) {
-        const QString reason = db.lastError().text();
+        const QString reason = common::DatabaseReason(db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         connectionName_.clear();

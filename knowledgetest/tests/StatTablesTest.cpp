@@ -337,7 +337,7 @@ TEST(TableFiles, OtherContentOrAFolderIsRefused) {
     f.close();
     const std::string error = ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, text); });
     EXPECT_THAT(error, HasSubstr(text.toStdString()));
-    EXPECT_THAT(error, HasSubstr("not a database"));
+    EXPECT_THAT(error, HasSubstr("файл не является базой данных"));
     EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, dir.path()); }),
                 HasSubstr("это папка"));
     EXPECT_THAT(

@@ -1,9 +1,13 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include "common/core/AppError.h"
+#include "common/core/SafeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <cerrno>
 
 namespace lessons {
 
@@ -15,10 +19,29 @@ QLabel* makePictureBox(QWidget* parent, const QString& name, const QString& acce
     return box;
 }
 
+namespace {
+
+// Why a picture file could not be loaded, in Russian: the system's reason when the file cannot
+// be opened, otherwise that its contents are no picture.
+std::string PictureFailure(const QString& path) {
+    if (QFileInfo(path).isDir()) {
+        return common::SystemErrorText(EISDIR);
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return errno != 0 ? common::SystemErrorText(errno) : file.errorString().toStdString();
+    }
+    return "файл не является рисунком или поврежден";
+}
+
+} // namespace
+
 void loadPicture(QLabel* box, const QString& path) {
     QPixmap picture;
     if (!picture.load(path)) {
-        throw common::AppError("Cannot open file \"" + path.toStdString() + "\"");
+        throw common::AppError("Не удается открыть файл \"" + path.toStdString() +
+                               "\": " + PictureFailure(path));
     }
     box->setPixmap(picture);
     box->adjustSize();

@@ -13,7 +13,7 @@ QLabel* makePictureBox(QWidget* parent, const QString& name, const QString& acce
 
 // Loads the file (a path relative to the working directory, as "images/1.bmp") into the box,
 // replacing its picture. A file that cannot be opened throws common::AppError with the text
-// Cannot open file "<path>" and leaves the box as it was.
+// Не удается открыть файл "<path>": <the reason in Russian> and leaves the box as it was.
 void loadPicture(QLabel* box, const QString& path);
 
 // The decimal separator of the user's locale, as the number formats take it.

@@ -735,8 +735,10 @@ private slots:
         QVERIFY(QFile::remove(QStringLiteral("images/решение№2.bmp")));
         click(form_->results(), "Button2");
         QVERIFY(solution->isVisible()); // shown first, then the load fails
-        QCOMPARE(messageTexts(),
-                 QStringList{QStringLiteral("Cannot open file \"images/решение№2.bmp\"")});
+        QCOMPARE(
+            messageTexts(),
+            QStringList{QStringLiteral(
+                "Не удается открыть файл \"images/решение№2.bmp\": нет такого файла или папки")});
         QVERIFY(!in<QLabel>(solution, "Image1")->pixmap().isNull()); // the previous picture
         QVERIFY(!label(solution, "Label1").isEmpty());
         QCOMPARE(form_->findChildren<lessons::SolutionWindow*>().size(), qsizetype{6});
@@ -754,7 +756,9 @@ private slots:
         const QString givenOf2 = text("Edit5");
         QVERIFY(QFile::remove(QStringLiteral("images/31.bmp")));
         click("Button4");
-        QCOMPARE(messageTexts(), QStringList{QStringLiteral("Cannot open file \"images/31.bmp\"")});
+        QCOMPARE(messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Не удается открыть файл \"images/31.bmp\": нет такого файла или папки")});
         QCOMPARE(form_->run().currentProblem(), 3);
         // showdata did not run: statement and givens are still problem 2's.
         QVERIFY(
@@ -767,7 +771,9 @@ private slots:
         QVERIFY(QFile::remove(QStringLiteral("images/12.bmp")));
         open();
         click("Button1");
-        QCOMPARE(messageTexts(), QStringList{QStringLiteral("Cannot open file \"images/12.bmp\"")});
+        QCOMPARE(messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Не удается открыть файл \"images/12.bmp\": нет такого файла или папки")});
         QVERIFY(ctl("Button1")->isEnabled());
         QVERIFY(!ctl("Button4")->isEnabled());
     }

@@ -428,10 +428,33 @@ private slots:
         QVERIFY(QFile::remove(u"images/12.bmp"_s));
         startOn();
         QCOMPARE(messages_.size(), std::size_t{1});
-        QCOMPARE(messages_[0].text, u"Cannot open file \"images/12.bmp\""_s);
+        QCOMPARE(messages_[0].text,
+                 u"Не удается открыть файл \"images/12.bmp\": нет такого файла или папки"_s);
         QVERIFY(!find<QLabel>(u"Image1"_s)->pixmap().isNull()); // loaded before the failure
         // The statement was not renewed.
         QVERIFY(find<QPlainTextEdit>(u"Memo1"_s)->toPlainText().endsWith(u"кабелях."_s));
+    }
+
+    void aPictureThatCannotBeReadSaysWhyInRussian_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no picture") << u"text"_s << u"файл не является рисунком или поврежден"_s;
+        QTest::newRow("folder") << u"folder"_s << u"это папка"_s;
+    }
+    void aPictureThatCannotBeReadSaysWhyInRussian() {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        QVERIFY(QFile::remove(u"images/12.bmp"_s));
+        if (what == u"folder"_s) {
+            QVERIFY(QDir().mkdir(u"images/12.bmp"_s));
+        } else {
+            QFile file(u"images/12.bmp"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no picture at all");
+        }
+        startOn();
+        QCOMPARE(messages_.size(), std::size_t{1});
+        QCOMPARE(messages_[0].text, u"Не удается открыть файл \"images/12.bmp\": "_s + reason);
     }
 };
 
