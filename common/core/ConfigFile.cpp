@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringView>
 #include <climits>
 #include <optional>
@@ -389,6 +390,179 @@ void ConfigFile::writeInteger(const QString& section, const QString& key, qint32
 
 std::optional<qint32> ParseIniInteger(QStringView text) {
     return ParseInteger(text);
+}
+
+namespace {
+
+bool IsAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A line of a UTF-8 file after the first, decoded as the whole file's text has it: a byte-order
+// mark there is a character, not dropped.
+QString Utf8Line(QByteArrayView line) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(line);
+}
+
+// The wanted section as one reading of the file's bytes (UTF-8 or Windows-1251) finds it.
+struct SectionParse {
+    enum class State { Before, In, Done };
+    State state = State::Before;
+    ConfigSection::Entries entries;
+
+    void take(const QString& line, const QString& folded) {
+        ParsedLine parsed = ParseLine(line);
+        if (parsed.kind == LineKind::Section) {
+            if (state == State::In) {
+                state = State::Done; // a later section, of any name, ends the first one
+            } else if (parsed.name.toCaseFolded() == folded) {
+                state = State::In;
+                entries.found = true;
+            }
+        } else if (parsed.kind == LineKind::Entry && state == State::In) {
+            QString key = parsed.name.toCaseFolded();
+            for (const auto& entry : entries.values) {
+                if (entry.first == key) {
+                    return; // the first entry of a key counts
+                }
+            }
+            entries.values.emplace_back(std::move(key), std::move(parsed.value));
+        }
+    }
+};
+
+// Whether a line can matter to a parse in the given state: outside the section only a section
+// line can, and a line whose first character after blanks is plain ASCII other than '[' is none.
+bool MayMatter(QByteArrayView line, SectionParse::State state) {
+    if (state == SectionParse::State::In) {
+        return true;
+    }
+    if (state == SectionParse::State::Done) {
+        return false;
+    }
+    qsizetype i = 0;
+    while (i < line.size() && IsAsciiSpace(line[i])) {
+        ++i;
+    }
+    return i < line.size() && (line[i] == '[' || static_cast<unsigned char>(line[i]) >= 0x80);
+}
+
+} // namespace
+
+ConfigSection ConfigSection::Read(const QString& fileName, const QString& section) {
+    ConfigSection result;
+    if (!QFileInfo(fileName).isFile()) {
+        return result;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return result;
+    }
+    const QString folded = section.toCaseFolded();
+    // Two parses side by side, one per reading of the bytes; the file's validity as UTF-8 decides
+    // which one counts, and is known only at its end unless an invalid line comes first.
+    SectionParse utf8, cp1251;
+    bool validUtf8 = true;
+    bool firstLine = true;
+    const auto parseLine = [&](QByteArrayView line) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        const bool atStart = std::exchange(firstLine, false);
+        const bool utf8Matters = validUtf8 && MayMatter(line, utf8.state);
+        const bool cpMatters = MayMatter(line, cp1251.state);
+        if (!utf8Matters && !cpMatters) {
+            return;
+        }
+        if (IsAscii(line)) {
+            const QString text = QString::fromLatin1(line);
+            if (utf8Matters) {
+                utf8.take(text, folded);
+            }
+            if (cpMatters) {
+                cp1251.take(text, folded);
+            }
+            return;
+        }
+        if (utf8Matters) {
+            utf8.take(atStart ? DecodeText(line, TextEncoding::Utf8) : Utf8Line(line), folded);
+        }
+        if (cpMatters) {
+            cp1251.take(DecodeWindows1251(line), folded);
+        }
+    };
+    const auto decided = [&] {
+        const bool cpDone = cp1251.state == SectionParse::State::Done;
+        if (!validUtf8) {
+            return cpDone;
+        }
+        // Both readings found the same: the encoding no longer matters.
+        return cpDone && utf8.state == SectionParse::State::Done && utf8.entries == cp1251.entries;
+    };
+    const auto scanOnly = [&] {
+        return validUtf8 && utf8.state == SectionParse::State::Done &&
+               cp1251.state == SectionParse::State::Done;
+    };
+
+    constexpr qint64 kChunk = 64 * 1024;
+    QByteArray buffer; // the unfinished last line of the bytes read so far, then the new chunk
+    bool atEnd = false;
+    while (!atEnd && !decided()) {
+        const QByteArray chunk = file.read(kChunk);
+        atEnd = chunk.size() < kChunk;
+        buffer += chunk;
+        // Whole lines only: a line break is never part of a UTF-8 sequence, so their validity is
+        // the validity of the bytes, line by line.
+        const qsizetype end = atEnd ? buffer.size() : buffer.lastIndexOf('\n') + 1;
+        const QByteArrayView lines(buffer.constData(), end);
+        if (validUtf8) {
+            validUtf8 = IsValidUtf8(lines);
+        }
+        if (!scanOnly()) {
+            qsizetype start = 0;
+            while (start < end) {
+                qsizetype newline = lines.indexOf('\n', start);
+                if (newline < 0) {
+                    newline = end;
+                }
+                parseLine(lines.sliced(start, newline - start));
+                start = newline + 1;
+                if (decided()) {
+                    break;
+                }
+            }
+        }
+        buffer.remove(0, end);
+    }
+    const SectionParse& counted = validUtf8 ? utf8 : cp1251;
+    result.found_ = counted.entries.found;
+    result.entries_ = counted.entries;
+    return result;
+}
+
+QString ConfigSection::readText(const QString& key, const QString& defaultValue) const {
+    const QString folded = key.toCaseFolded();
+    for (const auto& entry : entries_.values) {
+        if (entry.first == folded) {
+            return CutToMaxLength(entry.second);
+        }
+    }
+    return defaultValue;
+}
+
+qint32 ConfigSection::readInteger(const QString& key, qint32 defaultValue) const {
+    return ParseInteger(readText(key)).value_or(defaultValue);
 }
 
 QString OwnFolder() {

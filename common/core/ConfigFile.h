@@ -64,6 +64,32 @@ private:
     mutable std::shared_ptr<const Contents> contents_;
 };
 
+// One section of an INI file, read by the rules above with the same results as ConfigFile, but
+// streaming: the file is read only as far as needed, a line at a time, and only the wanted
+// section's entries are kept, so memory does not grow with the file. (Whether the whole file is
+// valid UTF-8 decides its encoding; when the section reads differently in the two encodings, the
+// rest of the file is scanned for that, without being parsed or kept.)
+class ConfigSection {
+public:
+    // The first section of that name in the file; a missing file or section reads as empty.
+    static ConfigSection Read(const QString& fileName, const QString& section);
+
+    bool found() const { return found_; }
+    QString readText(const QString& key, const QString& defaultValue = QString()) const;
+    qint32 readInteger(const QString& key, qint32 defaultValue) const;
+
+    // One parse of the section under one reading of the bytes.
+    struct Entries {
+        bool found = false;
+        std::vector<std::pair<QString, QString>> values; // case-folded key, value; first of each
+        bool operator==(const Entries&) const = default;
+    };
+
+private:
+    bool found_ = false;
+    Entries entries_;
+};
+
 // The integer rule of readInteger on a text: nothing when the text is no number in range.
 std::optional<qint32> ParseIniInteger(QStringView text);
 

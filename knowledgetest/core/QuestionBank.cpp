@@ -23,25 +23,37 @@ ReviewItem Question::review() const {
     return review;
 }
 
+namespace {
+
+// A question from its section's entries, looked up by key.
+template <class Text>
+Question QuestionOf(const Text& text, const TestFiles& files) {
+    Question question;
+    QuestionItem& item = question.item;
+    item.text = text(u"q"_s);
+    item.pageFile = text(u"FileHTML"_s);
+    if (!item.pageFile.isEmpty()) {
+        item.pagePath = files.pageFolder(text(u"PathHTML"_s));
+    }
+    for (int i = 0; i < 5; ++i) {
+        item.options[i] = text(u"a"_s + QString::number(i + 1));
+    }
+    question.rightOption = RightOption(text(u"ta"_s));
+    return question;
+}
+
+} // namespace
+
 Question QuestionBank::Read(qint32 number) const {
-    const common::ConfigFile file(files_.fullName(TestFile::Questions));
-    return ReadQuestionFrom(file, number, files_);
+    // Opened afresh for every question, and read only as far as its section.
+    const common::ConfigSection section = common::ConfigSection::Read(
+        files_.fullName(TestFile::Questions), u"q"_s + QString::number(number));
+    return QuestionOf([&](const QString& key) { return section.readText(key); }, files_);
 }
 
 Question ReadQuestionFrom(const common::ConfigFile& file, qint32 number, const TestFiles& files) {
     const QString section = u"q"_s + QString::number(number);
-    Question question;
-    QuestionItem& item = question.item;
-    item.text = file.readText(section, u"q"_s);
-    item.pageFile = file.readText(section, u"FileHTML"_s);
-    if (!item.pageFile.isEmpty()) {
-        item.pagePath = files.pageFolder(file.readText(section, u"PathHTML"_s));
-    }
-    for (int i = 0; i < 5; ++i) {
-        item.options[i] = file.readText(section, u"a"_s + QString::number(i + 1));
-    }
-    question.rightOption = RightOption(file.readText(section, u"ta"_s));
-    return question;
+    return QuestionOf([&](const QString& key) { return file.readText(section, key); }, files);
 }
 
 RegistrationRecord ReadRegistration(TestFiles& files) {

@@ -7,10 +7,11 @@
 namespace knowledgetest {
 namespace {
 
+// The real and effective group become group, the saved one other, so that the right can be taken
+// back. Both real and effective: the file code also asks access(), which looks at the real group.
 // A right that cannot be set as meant leaves no safe way on: the recorder stops at once.
-void SetEffectiveGroup(gid_t group) {
-    if (::setresgid(static_cast<gid_t>(-1), group, static_cast<gid_t>(-1)) != 0 ||
-        ::getegid() != group) {
+void SetGroup(gid_t group, gid_t other) {
+    if (::setresgid(group, group, other) != 0 || ::getegid() != group || ::getgid() != group) {
         std::fputs("testrecorder: cannot set the effective group\n", stderr);
         std::_Exit(3);
     }
@@ -20,19 +21,19 @@ void SetEffectiveGroup(gid_t group) {
 
 GroupRight::GroupRight() : real_(::getgid()), granted_(::getegid()) {
     if (granted()) {
-        SetEffectiveGroup(real_);
+        SetGroup(real_, granted_);
     }
 }
 
 void GroupRight::Raise() {
     if (granted()) {
-        SetEffectiveGroup(granted_);
+        SetGroup(granted_, real_);
     }
 }
 
 void GroupRight::Lower() {
     if (granted()) {
-        SetEffectiveGroup(real_);
+        SetGroup(real_, granted_);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // GroupRight: the recorder's group right (the program file is setgid to optical-course in a
-// protected install). The effective group is the user's own except while a request works on the
+// protected install). The process's group is the user's own except while a request works on the
 // test's files; the right stays only as the saved group, so nothing else the recorder does (reading
 // the window's messages above all) runs with it.
 

@@ -1,0 +1,189 @@
+// One question read as the test reads it (the question file opened afresh, its section looked
+// up) from a question file of a thousand and of a hundred thousand questions, the wanted section
+// last in the file: the time of the read and the peak memory of a process that makes it, for the
+// test's streaming reader and, for comparison, for the whole-file reader. The ratios of the big
+// file to the small one are printed after the run.
+//
+// The peak memory is measured in a child process per case (this program started again with
+// --peak), so that one case's allocations never count for another's.
+
+#include "common/core/ConfigFile.h"
+#include "knowledgetest/core/QuestionBank.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using namespace knowledgetest;
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A UTF-8 question file of count questions in Russian, about 420 bytes each, made once.
+QString QuestionFile(int count) {
+    static std::map<int, QString> made;
+    if (const auto found = made.find(count); found != made.end()) {
+        return found->second;
+    }
+    const QString name = Folder().filePath(u"questions"_s + QString::number(count) + u".ini"_s);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::abort();
+    }
+    const QByteArray question = u"Какое из окон прозрачности кварцевого волокна имеет наименьшее "
+                                u"затухание при длине волны, указанной на рисунке?"_s.toUtf8();
+    const QByteArray option = u"окно прозрачности около 1,55 мкм"_s.toUtf8();
+    for (int n = 1; n <= count; ++n) {
+        QByteArray section =
+            "[q" + QByteArray::number(n) + "]\nq=" + question + ' ' + QByteArray::number(n) + '\n';
+        for (int k = 1; k <= 5; ++k) {
+            section +=
+                "a" + QByteArray::number(k) + '=' + option + ' ' + QByteArray::number(k) + '\n';
+        }
+        section += "ta=" + QByteArray::number(n % 5 + 1) + "\n\n";
+        file.write(section);
+    }
+    made[count] = name;
+    return name;
+}
+
+TestSettings SettingsFor(const QString& questions) {
+    TestSettings s;
+    s.file(TestFile::Questions) = {{}, questions};
+    return s;
+}
+
+// The test's read: QuestionBank::Read of the last question.
+Question StreamingRead(const QString& questions, int count) {
+    TestFiles files(SettingsFor(questions), {});
+    return QuestionBank(files).Read(count);
+}
+
+// The same keys through the whole-file reader, as the test read them before.
+QString WholeFileRead(const QString& questions, int count) {
+    const common::ConfigFile file(questions);
+    const QString section = u"q"_s + QString::number(count);
+    QString all = file.readText(section, u"q"_s);
+    for (int k = 1; k <= 5; ++k) {
+        all += file.readText(section, u"a"_s + QString::number(k));
+    }
+    return all + file.readText(section, u"ta"_s);
+}
+
+void BM_StreamingRead(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString questions = QuestionFile(count);
+    for (auto _ : state) {
+        const Question q = StreamingRead(questions, count);
+        if (q.rightOption != count % 5 + 1) {
+            state.SkipWithError("wrong question read");
+        }
+        benchmark::DoNotOptimize(q);
+    }
+    state.counters["file_bytes"] = static_cast<double>(QFile(questions).size());
+}
+BENCHMARK(BM_StreamingRead)->Arg(1000)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+void BM_WholeFileRead(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString questions = QuestionFile(count);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WholeFileRead(questions, count));
+    }
+}
+BENCHMARK(BM_WholeFileRead)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            // The median of the repetitions: the machine is shared and single runs vary.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred && run.iterations > 0) {
+                nanoseconds[run.run_name.function_name + '/' + run.run_name.args] =
+                    run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// The peak resident memory of this process, in KiB.
+long PeakKiB() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return -1;
+}
+
+// The child's peak memory after one read of the kind, in KiB.
+long ChildPeak(const char* kind, int count) {
+    QProcess child;
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {u"--peak"_s, QString::fromLatin1(kind), QuestionFile(count), QString::number(count)});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        return -1;
+    }
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
+        const QString questions = QString::fromLocal8Bit(argv[3]);
+        const int count = std::atoi(argv[4]);
+        if (std::strcmp(argv[2], "stream") == 0) {
+            benchmark::DoNotOptimize(StreamingRead(questions, count));
+        } else {
+            benchmark::DoNotOptimize(WholeFileRead(questions, count));
+        }
+        std::printf("%ld\n", PeakKiB());
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.nanoseconds;
+    for (const char* name : {"BM_StreamingRead", "BM_WholeFileRead"}) {
+        const std::string small = std::string(name) + "/1000", big = std::string(name) + "/100000";
+        if (t.count(small) && t.count(big)) {
+            std::printf("time, %s: %.3f ms (10^3 questions), %.3f ms (10^5), ratio %.1f\n", name,
+                        t.at(small) / 1e6, t.at(big) / 1e6, t.at(big) / t.at(small));
+        }
+    }
+
+    for (const char* kind : {"stream", "whole"}) {
+        const long small = ChildPeak(kind, 1000);
+        const long big = ChildPeak(kind, 100000);
+        std::printf(
+            "peak memory, %s reader: %ld KiB (10^3 questions), %ld KiB (10^5), ratio %.2f\n", kind,
+            small, big, small > 0 ? static_cast<double>(big) / small : 0.0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
