@@ -4,6 +4,7 @@
 #include "knowledgetest/windows/TForm1.h"
 
 #include "common/core/ConfigFile.h"
+#include "common/testing/TestLocale.h"
 #include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/StatTables.h"
@@ -169,6 +170,11 @@ class TForm1Test : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // The result table's dates are checked as a Russian classroom shows them.
+        const std::string localeProblem = common::testing::LocaleProblem();
+        QVERIFY2(localeProblem.empty(), localeProblem.c_str());
+    }
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         own = dir->path() + u'/';
