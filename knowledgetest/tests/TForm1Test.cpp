@@ -4,8 +4,8 @@
 #include "knowledgetest/windows/TForm1.h"
 
 #include "common/core/ConfigFile.h"
+#include "common/testing/AccessibleDriver.h"
 #include "common/testing/TestLocale.h"
-#include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/StatTables.h"
 
