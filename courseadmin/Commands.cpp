@@ -7,6 +7,7 @@ int RunKey(std::span<const std::string> args, Io io);
 int RunTables(std::span<const std::string> args, Io io);
 int RunCheck(std::span<const std::string> args, Io io);
 int RunQuestions(std::span<const std::string> args, Io io);
+int RunReport(std::span<const std::string> args, Io io);
 
 namespace {
 constexpr Command kCommands[] = {
@@ -17,6 +18,8 @@ constexpr Command kCommands[] = {
      "import a question bank from GIFT, Aiken or Moodle XML; export to GIFT or "
      "Moodle XML",
      &RunQuestions},
+    {"report", "item analysis of a test's statistics: questions.csv and a printable page",
+     &RunReport},
 };
 } // namespace
 

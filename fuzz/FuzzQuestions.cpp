@@ -1,6 +1,8 @@
 // The question-file reader on arbitrary bytes: every question number the test can draw and the
-// review reads without a fault, and an option that the file does not hold is an empty text.
+// review reads without a fault, an option that the file does not hold is an empty text, and the
+// test's streaming read gives what the whole-file reader gives.
 
+#include "common/core/ConfigFile.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -41,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (question.rightOption < 0 || question.rightOption > 5 ||
             (question.rightOption == 0 && !review.correctText.isEmpty())) {
             std::abort(); // a right option is one of the five, and without one the review is empty
+        }
+        // The test's streaming read and the whole-file read of the check agree.
+        const common::ConfigFile whole(files.fullName(knowledgetest::TestFile::Questions));
+        const knowledgetest::Question fromWhole =
+            knowledgetest::ReadQuestionFrom(whole, number, files);
+        if (fromWhole.item.text != item.text || fromWhole.item.options != item.options ||
+            fromWhole.item.pageFullName() != item.pageFullName() ||
+            fromWhole.rightOption != question.rightOption) {
+            std::abort();
         }
     }
     return 0;

@@ -112,6 +112,9 @@ pid_t RunWindow(const QString& script) {
     std::vector<std::string> env = StudentEnvironment();
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("LD_PRELOAD=" + std::string(PROBE_LIBRARY));
+    // In a sanitizer build the probe is loaded ahead of the sanitizer's runtime, as wanted.
+    const std::string asan = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
+    env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
     env.push_back("COURSE_PROBE_FILE=" + probeLog);
     env.push_back("COURSE_PROBE_SCRIPT=" + script.toStdString());
     // The browser engine's own sandbox needs kernel features a test container may lack; it is no
@@ -252,6 +255,17 @@ TEST_F(ProtectedInstall, TheStudentCanReachNoAnswerNoResultAndNoAccessFile) {
     for (const auto& attack : attacks) {
         EXPECT_NE(AsStudent(attack.command), 0) << "the student could " << attack.what;
     }
+    // A hard link to the recorder in the student's own folder (which the kernel's protected
+    // hard links forbid the student to make; root makes it here) brings the student's own mc.ini
+    // beside it: the recorder refuses to start there.
+    const std::string link = g_work + "/testrecorder";
+    ASSERT_EQ(::link((test + "testrecorder").c_str(), link.c_str()), 0);
+    EXPECT_EQ(AsStudent("printf '[TestSettings]\\nNErrors=50\\n' > " + Quote(g_work + "/mc.ini")),
+              0);
+    EXPECT_NE(AsStudent("printf 'hello\\t1\\n' | " + Quote(link) + " | grep -q ok"), 0)
+        << "a linked recorder took the student's mc.ini";
+    ::unlink(link.c_str());
+
     // What the student needs stays open: the pages and the access file's verdict.
     EXPECT_EQ(AsStudent("cat " + Quote(test + "access.ini") + " >/dev/null"), 0);
     EXPECT_EQ(AsStudent("cat " + Quote(test + "mc.ini") + " >/dev/null"), 0);

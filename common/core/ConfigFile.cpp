@@ -421,6 +421,42 @@ struct SectionParse {
     State state = State::Before;
     ConfigSection::Entries entries;
 
+    // A plain-ASCII line seen outside the section: only whether it is a section line matters and
+    // what its name is, which the bytes tell as ParseLine would. foldedAscii: the wanted name
+    // case-folded, when that is ASCII (an ASCII name can match no other).
+    void takeAsciiOutside(QByteArrayView line, const std::optional<QByteArray>& foldedAscii) {
+        qsizetype begin = 0, end = line.size();
+        while (begin < end && IsAsciiSpace(line[begin])) {
+            ++begin;
+        }
+        while (end > begin && IsAsciiSpace(line[end - 1])) {
+            --end;
+        }
+        if (begin == end || line[begin] != '[') {
+            return;
+        }
+        const qsizetype close = line.sliced(begin, end - begin).indexOf(']');
+        if (close <= 0) {
+            return;
+        }
+        if (state == State::In) {
+            state = State::Done;
+            return;
+        }
+        qsizetype nameBegin = begin + 1, nameEnd = begin + close;
+        while (nameBegin < nameEnd && IsAsciiSpace(line[nameBegin])) {
+            ++nameBegin;
+        }
+        while (nameEnd > nameBegin && IsAsciiSpace(line[nameEnd - 1])) {
+            --nameEnd;
+        }
+        if (foldedAscii && line.sliced(nameBegin, nameEnd - nameBegin)
+                                   .compare(*foldedAscii, Qt::CaseInsensitive) == 0) {
+            state = State::In;
+            entries.found = true;
+        }
+    }
+
     void take(const QString& line, const QString& folded) {
         ParsedLine parsed = ParseLine(line);
         if (parsed.kind == LineKind::Section) {
@@ -470,6 +506,10 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
         return result;
     }
     const QString folded = section.toCaseFolded();
+    std::optional<QByteArray> foldedAscii;
+    if (IsAscii(folded.toUtf8())) {
+        foldedAscii = folded.toLatin1();
+    }
     // Two parses side by side, one per reading of the bytes; the file's validity as UTF-8 decides
     // which one counts, and is known only at its end unless an invalid line comes first.
     SectionParse utf8, cp1251;
@@ -486,6 +526,15 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
             return;
         }
         if (IsAscii(line)) {
+            if (utf8.state != SectionParse::State::In && cp1251.state != SectionParse::State::In) {
+                if (utf8Matters) {
+                    utf8.takeAsciiOutside(line, foldedAscii);
+                }
+                if (cpMatters) {
+                    cp1251.takeAsciiOutside(line, foldedAscii);
+                }
+                return;
+            }
             const QString text = QString::fromLatin1(line);
             if (utf8Matters) {
                 utf8.take(text, folded);

@@ -60,20 +60,17 @@ bool IsValidUtf8(QByteArrayView bytes) {
     const auto* const end = p + bytes.size();
     const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     while (p < end) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080ull) {
-                break;
-            }
-            p += 8;
-        }
-        if (p == end) {
-            break;
-        }
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if (word & 0x8080808080808080ull) {
+                    break;
+                }
+                p += 8;
+            }
         } else if (c >= 0xC2 && c <= 0xDF) {
             if (end - p < 2 || !continuation(p[1])) {
                 return false;

@@ -173,7 +173,7 @@ TEST_F(Fixture, RandomFilesReadAlike) {
     std::mt19937 generator(20261221);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 80);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         QByteArray bytes;
         for (int i = length(generator); i > 0; --i) {
             bytes += pieces[pick(generator)];

@@ -19,11 +19,13 @@
 #include "knowledgetest/recorder/GroupRight.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +76,15 @@ bool ReadLine(QByteArray& line) {
     }
 }
 
+// A protected recorder takes its settings only from a folder and an mc.ini that root owns and
+// no one else may write: a hard link to the program in a folder of the user's own would otherwise
+// bring an mc.ini of the user's (with NErrors of their choosing) beside it.
+bool OnlyRootWrites(const QString& name) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(name).constData(), &info) == 0 && info.st_uid == 0 &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +108,11 @@ int main(int argc, char** argv) {
     }
 
     QString folder = common::OwnFolder();
+    if (right.granted() && (!OnlyRootWrites(folder) || !OnlyRootWrites(folder + u"mc.ini"_s))) {
+        Log(u"testrecorder: refused: "_s + folder +
+            u" or its mc.ini may be written by others than root"_s);
+        return 2;
+    }
     if (argc == 2) {
         folder = QString::fromLocal8Bit(argv[1]);
         if (!folder.endsWith(u'/')) {

@@ -1,0 +1,186 @@
+// courseadmin report TESTDIR --out DIR: the item analysis of a knowledge test from its two
+// statistics tables (files or server tables) as questions.csv and a printable index.html.
+
+#include "common/core/AppError.h"
+#include "common/core/ConfigFile.h"
+#include "courseadmin/Command.h"
+#include "courseadmin/ItemAnalysis.h"
+#include "courseadmin/QuestionRules.h"
+#include "courseadmin/ReportPage.h"
+#include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/TableLocation.h"
+#include "knowledgetest/core/TestSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace courseadmin {
+namespace {
+
+void PrintReportHelp(std::ostream& out) {
+    out << "Usage: courseadmin report TESTDIR --out DIR [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+           "                          [--group GROUP]\n\n"
+           "Reads the test's mc.ini in TESTDIR for its two statistics tables (files or server\n"
+           "tables), its question file and NErrors, and writes into DIR (made when missing):\n"
+           "  questions.csv  one row per question asked: asked, right, facility, discrimination\n"
+           "                 (corrected item-rest correlation), the share of each option\n"
+           "                 (0 = none chosen) and the flags easy, hard, negative, unused:K,\n"
+           "                 longest\n"
+           "  index.html     a self-contained page in Russian with the summary, the grade\n"
+           "                 distribution, passes by group and by date, the questions from\n"
+           "                 hardest to easiest and a chart of facility against discrimination\n"
+           "--from, --to and --group keep the rows of those dates (both included) and that "
+           "group.\n\n"
+           "Exit status: 0 when written, 2 on bad arguments or a table that cannot be read.\n";
+}
+
+int UsageError(Io io, const std::string& text) {
+    io.err << "courseadmin report: " << text << "\n"
+           << "Try 'courseadmin report --help'.\n";
+    return kExitUsage;
+}
+
+bool WriteFile(const QString& name, const QByteArray& bytes, Io io) {
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        io.err << "courseadmin report: cannot write '" << name.toStdString()
+               << "': " << file.errorString().toStdString() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The charts are graphics widgets: they need a QApplication. A command-line run has none and
+// needs no screen for drawing into SVG, so it gets one on the offscreen platform.
+std::unique_ptr<QApplication> EnsureApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "courseadmin";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+int RunReport(std::span<const std::string> args, Io io) {
+    std::vector<std::string> positional;
+    std::optional<std::string> out;
+    report::RowFilter filter;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintReportHelp(io.out);
+            return kExitOk;
+        }
+        if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group") {
+            if (i + 1 == args.size()) {
+                return UsageError(io, arg + " needs a value");
+            }
+            const std::string value = args[++i];
+            if (arg == "--out") {
+                out = value;
+            } else if (arg == "--group") {
+                filter.group = QString::fromStdString(value);
+            } else {
+                const QDate date =
+                    QDate::fromString(QString::fromStdString(value), u"yyyy-MM-dd"_s);
+                if (!date.isValid()) {
+                    return UsageError(io, arg + " needs a date YYYY-MM-DD, not '" + value + "'");
+                }
+                (arg == "--from" ? filter.from : filter.to) = date;
+            }
+        } else if (arg.starts_with("-")) {
+            return UsageError(io, "unknown option '" + arg + "'");
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 1 || !out) {
+        return UsageError(io, "expected a test folder and --out DIR");
+    }
+    QString folder = QDir(QString::fromStdString(positional[0])).absolutePath();
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    if (!QFileInfo(folder + u"mc.ini"_s).isFile()) {
+        io.err << "courseadmin report: no mc.ini in '" << positional[0] << "'\n";
+        return kExitUsage;
+    }
+    const auto application = EnsureApplication();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        io.err << "courseadmin report: the charts need a QApplication\n";
+        return kExitUsage;
+    }
+
+    knowledgetest::TestSettings settings =
+        knowledgetest::ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
+    // Relative folders are taken against the test's folder, as for a test started there.
+    for (auto& file : settings.files) {
+        if (!knowledgetest::IsServerLocation(file.name) && QDir::isRelativePath(file.folder)) {
+            file.folder = folder + file.folder;
+        }
+    }
+    knowledgetest::TestFiles files(settings, folder);
+    report::ItemAnalysis analysis(filter);
+    report::ResultSummary summary(filter, settings.nErrors);
+    try {
+        knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Answers),
+                                knowledgetest::TableKind::AnswerLog,
+                                [&](const QVariantList& row) { analysis.addRow(row); });
+        analysis.finish();
+        knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Results),
+                                knowledgetest::TableKind::ResultTable,
+                                [&](const QVariantList& row) { summary.addRow(row); });
+    } catch (const common::AppError& error) {
+        io.err << "courseadmin report: " << error.what() << "\n";
+        return kExitUsage;
+    }
+
+    // The question file, read once, for the texts and the longest-option rule.
+    const common::ConfigFile bank(files.fullName(knowledgetest::TestFile::Questions));
+    report::PageInput page;
+    std::map<qint32, bool> longest;
+    for (const auto& [number, stats] : analysis.questions()) {
+        const knowledgetest::Question question =
+            knowledgetest::ReadQuestionFrom(bank, number, files);
+        longest[number] = RightIsUniqueLongest(question);
+        page.questions[number] = {question.item.text, longest[number]};
+    }
+    page.testFolder = folder;
+    page.period =
+        !filter.from && !filter.to
+            ? u"все даты"_s
+            : (filter.from ? u"с "_s + filter.from->toString(u"dd.MM.yyyy"_s) + u' ' : QString()) +
+                  (filter.to ? u"по "_s + filter.to->toString(u"dd.MM.yyyy"_s) : QString());
+    page.group = filter.group.value_or(QString());
+    page.analysis = &analysis;
+    page.summary = &summary;
+
+    const QString target = QString::fromStdString(*out);
+    if (!QDir().mkpath(target)) {
+        io.err << "courseadmin report: cannot make the folder '" << *out << "'\n";
+        return kExitUsage;
+    }
+    if (!WriteFile(target + u"/questions.csv"_s, report::QuestionsCsv(analysis, longest).toUtf8(),
+                   io) ||
+        !WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
+        return kExitUsage;
+    }
+    io.out << "courseadmin report: " << analysis.questions().size() << " questions, "
+           << summary.attempts() << " finished tests; written to " << *out << "\n";
+    return kExitOk;
+}
+
+} // namespace courseadmin

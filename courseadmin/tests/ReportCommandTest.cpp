@@ -1,0 +1,229 @@
+#include "courseadmin/Command.h"
+#include "knowledgetest/core/StatTables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunReport(std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    args.insert(args.begin(), "report");
+    const int status = courseadmin::RunCourseAdmin(args, {out, err});
+    return {status, out.str(), err.str()};
+}
+
+QString ReadText(const QString& name) {
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The right option of each question of the fixture's bank.
+const std::map<int, int> kRight = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 1}, {7, 3}, {8, 1}};
+
+struct Answer {
+    const char* date;
+    const char* student;
+    int nquest;
+    int question;
+    int chosen;
+};
+
+// The answer table, in table order. Six tests of questions 1-4 whose scores make the
+// discriminations below; then the attempt boundaries: S1's second test right after the first
+// (Nquest starts again at 1), S7 and S8 without a new Nquest 1 (the student changes), S9 over
+// midnight (the date changes); then tests of one question each: 20 of question 6 (options 4 and 5
+// never chosen), 5 of question 7 (always right), 5 of question 8 (never right).
+std::vector<Answer> Answers() {
+    std::vector<Answer> rows;
+    const auto test = [&](const char* date, const char* student,
+                          std::vector<std::pair<int, int>> qa) {
+        int n = 0;
+        for (const auto& [q, a] : qa) {
+            rows.push_back({date, student, ++n, q, a});
+        }
+    };
+    const char* d1 = "2026-12-01";
+    test(d1, "S1", {{1, 1}, {2, 2}, {3, 3}, {4, 5}});
+    test(d1, "S1", {{1, 1}, {2, 2}});
+    test(d1, "S2", {{1, 1}, {2, 2}, {3, 4}, {4, 5}});
+    test(d1, "S3", {{1, 1}, {2, 3}, {3, 4}, {4, 4}});
+    test(d1, "S4", {{1, 0}, {2, 3}, {3, 4}, {4, 4}});
+    test(d1, "S5", {{1, 1}, {2, 2}, {3, 3}, {4, 5}});
+    test(d1, "S6", {{1, 2}, {2, 3}, {3, 3}, {4, 4}});
+    rows.push_back({d1, "S7", 1, 5, 5});
+    rows.push_back({d1, "S8", 2, 1, 1});
+    rows.push_back({d1, "S9", 1, 2, 2});
+    rows.push_back({"2026-12-02", "S9", 2, 1, 3});
+    for (int i = 0; i < 20; ++i) {
+        rows.push_back({"2026-12-03", "S10", 1, 6, std::array{1, 2, 3, 0}[i % 4]});
+    }
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back({"2026-12-03", "S11", 1, 7, 3});
+        rows.push_back({"2026-12-03", "S12", 1, 8, 2});
+    }
+    return rows;
+}
+
+// Worked out by hand from the rows above. Question 1 is asked in nine attempts (S1 twice, S2 to S6,
+// S8, S9 on the second day) with item scores x = 1 1 1 1 0 1 0 1 0 and the attempts' other right
+// answers y = 2 1 1 1 1 2 2 0 0: r = (9*7 - 6*10) / sqrt((9*6 - 6*6) * (9*16 - 10*10))
+// = 3 / sqrt(792) = 0.107. A missed attempt boundary merges two attempts and changes y.
+const char* const kExpectedCsv =
+    "question,asked,right,facility,discrimination,chosen0,chosen1,chosen2,chosen3,chosen4,chosen5,"
+    "flags\n"
+    "1,9,6,0.667,0.107,0.111,0.667,0.111,0.111,0.000,0.000,\n"
+    "2,8,5,0.625,-0.325,0.000,0.000,0.625,0.375,0.000,0.000,negative\n"
+    "3,6,3,0.500,0.000,0.000,0.000,0.000,0.500,0.500,0.000,longest\n"
+    "4,6,3,0.500,-0.905,0.000,0.000,0.000,0.000,0.500,0.500,negative\n"
+    "5,1,1,1.000,,0.000,0.000,0.000,0.000,0.000,1.000,easy\n"
+    "6,20,5,0.250,,0.250,0.250,0.250,0.250,0.000,0.000,unused:4 unused:5\n"
+    "7,5,5,1.000,,0.000,0.000,0.000,1.000,0.000,0.000,easy\n"
+    "8,5,0,0.000,,0.000,0.000,1.000,0.000,0.000,0.000,hard\n";
+
+class ReportCommandTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "courseadmin";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr) {
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override {
+        write(u"mc.ini"_s, "[Files]\nFileAnsQuest=questions.ini\nPathTestTable=data/\n"
+                           "FileTestTable=answers.db\nz=data/\nw=results.db\n"
+                           "[TestSettings]\nNQuestions=9\nNErrors=1\n");
+        QByteArray bank;
+        for (const auto& [q, right] : kRight) {
+            const QByteArray n = QByteArray::number(q);
+            bank += "[q" + n + "]\nq=Вопрос " + n + " <о волокне>?\n";
+            for (int k = 1; k <= 5; ++k) {
+                // Question 3's right option is the one long option.
+                bank += "a" + QByteArray::number(k) + "=" +
+                        (q == 3 && k == right ? "Самый длинный вариант" : "Вариант") + "\n";
+            }
+            bank += "ta=" + QByteArray::number(right) + "\n";
+        }
+        write(u"questions.ini"_s, bank);
+        QDir(dir_.path()).mkpath(u"data"_s);
+        using knowledgetest::TableKind;
+        knowledgetest::CreateTableFile(TableKind::AnswerLog, path(u"data/answers.db"_s));
+        knowledgetest::CreateTableFile(TableKind::ResultTable, path(u"data/results.db"_s));
+        for (const Answer& a : Answers()) {
+            knowledgetest::AppendAnswer(
+                path(u"data/answers.db"_s),
+                {QDate::fromString(QString::fromUtf8(a.date), u"yyyy-MM-dd"_s), QTime(10, 0),
+                 student(a.student, u"РТ-31"_s), a.nquest, a.question, a.chosen,
+                 a.chosen == kRight.at(a.question)});
+        }
+        // Four finished tests, NErrors 1: S1 passes with 1 wrong, S2 fails, S3 (another group)
+        // passes, S1 fails the next day.
+        const auto result = [&](const char* date, const char* who, const QString& group, int right,
+                                int wrong, int grade) {
+            knowledgetest::AppendResult(
+                path(u"data/results.db"_s),
+                {QDate::fromString(QString::fromUtf8(date), u"yyyy-MM-dd"_s), QTime(10, 5),
+                 student(who, group), right, wrong, grade});
+        };
+        result("2026-12-01", "S1", u"РТ-31"_s, 3, 1, 4);
+        result("2026-12-01", "S2", u"РТ-31"_s, 2, 2, 3);
+        result("2026-12-01", "S3", u"РТ-32"_s, 4, 0, 5);
+        result("2026-12-02", "S1", u"РТ-31"_s, 1, 3, 1);
+    }
+
+    static knowledgetest::RegistrationRecord student(const char* who, const QString& group) {
+        return {u"Фамилия"_s + QString::fromUtf8(who), u"Имя"_s, u"Отчество"_s, group, u"07"_s};
+    }
+    QString path(const QString& relative) const { return dir_.filePath(relative); }
+    void write(const QString& relative, const QByteArray& bytes) const {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ReportCommandTest, QuestionsCsvAsWorkedOutByHand) {
+    const RunResult r =
+        RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString()});
+    ASSERT_EQ(r.status, courseadmin::kExitOk) << r.err;
+    EXPECT_EQ(ReadText(path(u"out/questions.csv"_s)).toStdString(), kExpectedCsv);
+}
+
+TEST_F(ReportCommandTest, FiltersKeepTheirDatesAndGroup) {
+    const std::string out = path(u"out"_s).toStdString();
+    ASSERT_EQ(RunReport({dir_.path().toStdString(), "--out", out, "--from", "2026-12-03"}).status,
+              courseadmin::kExitOk);
+    const QStringList lines =
+        ReadText(path(u"out/questions.csv"_s)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(u"6,20,5,"_s));
+    EXPECT_TRUE(lines[3].startsWith(u"8,5,0,"_s));
+
+    ASSERT_EQ(RunReport({dir_.path().toStdString(), "--out", out, "--to", "2026-12-01", "--group",
+                         "РТ-32"})
+                  .status,
+              courseadmin::kExitOk);
+    const QString page = ReadText(path(u"out/index.html"_s));
+    EXPECT_TRUE(page.contains(u"<dt>Попыток (законченных тестов)</dt><dd>1</dd>"_s))
+        << page.left(3000).toStdString();
+}
+
+TEST_F(ReportCommandTest, PageIsSelfContainedRussianWithItsCharts) {
+    ASSERT_EQ(RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString()}).status,
+              courseadmin::kExitOk);
+    const QString page = ReadText(path(u"out/index.html"_s));
+    EXPECT_TRUE(page.contains(u"<html lang=\"ru\">"_s));
+    // The summary: four finished tests of three students, two passed, mean grade 13 / 4.
+    EXPECT_TRUE(page.contains(u"<dd>4</dd><dt>Студентов</dt><dd>3</dd>"_s));
+    EXPECT_TRUE(page.contains(u"2 из 4 (50.0 %)"_s));
+    EXPECT_TRUE(page.contains(u"<dt>Средняя оценка</dt><dd>3.25</dd>"_s));
+    // Texts from the question file are escaped; flags are spelled out.
+    EXPECT_TRUE(page.contains(u"Вопрос 3 &lt;о волокне&gt;?"_s));
+    EXPECT_TRUE(page.contains(u"верный вариант — единственный самый длинный"_s));
+    EXPECT_TRUE(page.contains(u"вариант 4 не выбрал никто; вариант 5 не выбрал никто"_s));
+    // The hardest question first.
+    EXPECT_LT(page.indexOf(u"Вопрос 8 "_s), page.indexOf(u"Вопрос 7 "_s));
+    // Four charts (grades, groups, dates, facility against discrimination), inline SVG; no scripts
+    // and nothing from outside.
+    EXPECT_EQ(page.count(u"<svg "_s), 4);
+    EXPECT_TRUE(page.contains(u"Доля сдавших по группам"_s));
+    for (const QString& outside :
+         {u"<script"_s, u"http://"_s, u"https://"_s, u"src="_s, u"<link"_s}) {
+        EXPECT_FALSE(page.contains(outside, Qt::CaseInsensitive)) << outside.toStdString();
+    }
+}
+
+TEST_F(ReportCommandTest, BadArgumentsAndMissingTablesExitTwo) {
+    const std::string out = path(u"out"_s).toStdString();
+    EXPECT_EQ(RunReport({dir_.path().toStdString()}).status, courseadmin::kExitUsage);
+    EXPECT_EQ(RunReport({dir_.path().toStdString(), "--out", out, "--from", "1.12.2026"}).status,
+              courseadmin::kExitUsage);
+    EXPECT_EQ(RunReport({path(u"data"_s).toStdString(), "--out", out}).status,
+              courseadmin::kExitUsage);
+    QFile::remove(path(u"data/answers.db"_s));
+    const RunResult r = RunReport({dir_.path().toStdString(), "--out", out});
+    EXPECT_EQ(r.status, courseadmin::kExitUsage);
+    EXPECT_NE(r.err.find("answers.db"), std::string::npos) << r.err;
+}
+
+} // namespace
