@@ -1,8 +1,8 @@
 // Lesson 1's windows driven by their controls' names, as a student and an author use them, in a
 // copy of the demo folder (dano.dat and images/) as working directory.
 
+#include "common/testing/AccessibleDriver.h"
 #include "common/testing/TestLocale.h"
-#include "common/tests/AccessibleDriver.h"
 #include "common/widgets/ErrorBox.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
