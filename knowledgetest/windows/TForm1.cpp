@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 #include "knowledgetest/core/LocalRecorder.h"
 
@@ -69,9 +70,7 @@ W* Named(W* widget, const QString& name) {
 }
 
 QLabel* TextLabel(QWidget* parent, const QString& name, const QString& text = {}) {
-    auto* label = Named(new QLabel(text, parent), name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return common::MakePlainLabel(parent, name, text);
 }
 
 QFrame* PanelFrame(QWidget* parent, const QString& name) {
