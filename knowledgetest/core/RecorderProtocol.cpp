@@ -108,15 +108,16 @@ RecorderServer::RecorderServer(TestRecorder& recorder, std::function<void(const 
     : recorder_(recorder), log_(std::move(log)), fileRight_(fileRight) {}
 
 QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line) {
-    log_(u"testrecorder: refused ("_s + why + u"): "_s +
+    log_(u"testrecorder: отклонено ("_s + why + u"): "_s +
          QString::fromUtf8(line.first(std::min<qsizetype>(line.size(), 200))));
-    return EncodeLine({u"error"_s, why});
+    // The text is shown to the user as it is.
+    return EncodeLine({u"error"_s, u"Регистратор теста отклонил запрос программы теста: "_s + why});
 }
 
 QByteArray RecorderServer::Handle(QByteArrayView line) {
     const std::optional<QStringList> decoded = DecodeLine(line);
     if (!decoded) {
-        return Refuse(u"malformed message"_s, line);
+        return Refuse(u"запрос искажен"_s, line);
     }
     const QStringList& f = *decoded;
     const QString& request = f.front();
@@ -124,10 +125,10 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
 
     if (!greeted_) {
         if (request != u"hello"_s || !arguments(1)) {
-            return Refuse(u"no hello first"_s, line);
+            return Refuse(u"запрос до приветствия"_s, line);
         }
         if (Number(f[1]) != kRecorderProtocolVersion) {
-            return Refuse(u"unsupported protocol version"_s, line);
+            return Refuse(u"версия протокола не поддерживается"_s, line);
         }
         greeted_ = true;
         return EncodeLine({u"ok"_s, QString::number(kRecorderProtocolVersion)});
@@ -137,7 +138,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
     const bool beforeCheck =
         !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
     if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
-        return Refuse(u"message out of order"_s, line);
+        return Refuse(u"запрос не по порядку"_s, line);
     }
     const auto withFiles = [&](auto call) {
         const FileRight::Held held(fileRight_);
@@ -159,7 +160,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         if (request == u"question"_s && arguments(1)) {
             const auto number = Number(f[1]);
             if (!number) {
-                return Refuse(u"bad question number"_s, line);
+                return Refuse(u"неверный номер вопроса"_s, line);
             }
             const QuestionItem q = withFiles([&] { return recorder_.Question(*number); });
             return EncodeLine({u"ok"_s, q.text, q.pageFile, q.pagePath, q.options[0], q.options[1],
@@ -170,7 +171,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const auto number = Number(f[2]);
             const auto chosen = Number(f[3]);
             if (!ordinal || !number || !chosen || *chosen > 5) {
-                return Refuse(u"bad answer"_s, line);
+                return Refuse(u"неверный ответ"_s, line);
             }
             const AnswerVerdict v = withFiles([&] {
                 return recorder_.Answer({*ordinal, *number, *chosen});
@@ -188,7 +189,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         if (request == u"review"_s && arguments(1)) {
             const auto number = Number(f[1]);
             if (!number) {
-                return Refuse(u"bad question number"_s, line);
+                return Refuse(u"неверный номер вопроса"_s, line);
             }
             const ReviewItem r = withFiles([&] { return recorder_.Review(*number); });
             return EncodeLine({u"ok"_s, r.text, r.correctText, r.pageFile, r.pagePath});
@@ -207,7 +208,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         log_(u"testrecorder: "_s + text);
         return EncodeLine({u"error"_s, text});
     }
-    return Refuse(u"unknown message"_s, line);
+    return Refuse(u"неизвестный запрос"_s, line);
 }
 
 } // namespace knowledgetest
