@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-./tools/install-deps.sh
+./tools/install-deps.sh --tests
 
 jobs=$(nproc)
 

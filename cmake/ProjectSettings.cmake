@@ -75,18 +75,19 @@ function(course_add_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     set(environment ${COURSE_TEST_ENVIRONMENT})
-    set(fixtures "")
+    # gtest_discover_tests passes PROPERTIES on as one flat list, which splits a list-valued
+    # property into stray property names: ENVIRONMENT is given through env(1) instead, and the
+    # fixture comes before the labels, which may be a list.
+    set(properties "")
     if(ARG_SERVER)
         list(APPEND environment ${COURSE_PG_ENVIRONMENT})
-        set(fixtures pg_server)
+        set(properties FIXTURES_REQUIRED pg_server)
     endif()
-    # gtest_discover_tests passes PROPERTIES on as one flat list, which splits a list-valued
-    # ENVIRONMENT into stray property names: run every case through env(1) with the list instead.
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${environment})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "unit;${ARG_LABELS}" FIXTURES_REQUIRED "${fixtures}")
+        PROPERTIES ${properties} LABELS "unit;${ARG_LABELS}")
 endfunction()
 
 # course_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SERVER])

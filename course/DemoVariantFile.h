@@ -3,6 +3,7 @@
 // Writes a demo course's variant file: the lesson's writer never creates a file, so the file is
 // first made at the table's size, then written through the lesson's own writer.
 
+#include "common/core/AppError.h"
 #include "lessons/engine/core/VariantFile.h"
 
 #include <cstdio>
@@ -22,8 +23,10 @@ int WriteDemoVariantFile(const lessons::VariantTable<N>& table, const char* path
             return 1;
         }
     }
-    if (const auto error = lessons::WriteVariantTable(table, path)) {
-        std::fprintf(stderr, "%s\n", error->c_str());
+    try {
+        lessons::WriteVariantTable(table, path);
+    } catch (const common::AppError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
     return 0;

@@ -89,10 +89,8 @@ QString Resolve(const QString& configFolder, const QString& name) {
 
 // The folder value as the program uses it: empty stands for the program's own folder.
 QString EffectiveFolder(const QString& configFolder, const QString& folder) {
-    if (folder.isEmpty()) {
-        return configFolder;
-    }
-    return QDir::isRelativePath(folder) ? configFolder + folder : folder;
+    const QString effective = common::JoinPath(configFolder, folder, QString());
+    return QDir::isRelativePath(effective) ? configFolder + effective : effective;
 }
 
 QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any) {

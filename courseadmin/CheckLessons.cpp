@@ -2,13 +2,13 @@
 // walk over a package folder.
 
 #include "common/core/AppError.h"
-#include "course/lesson1/Lesson1Pictures.h"
-#include "course/lesson2/Lesson2Pictures.h"
 #include "courseadmin/PackageCheck.h"
 #include "lessons/engine/core/NumberFormat.h"
-#include "lessons/lesson1/app/ProblemScreen.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
+#include "lessons/lesson1/core/Lesson1Pictures.h"
+#include "lessons/lesson1/core/Lesson1Screens.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
+#include "lessons/lesson2/core/Lesson2Pictures.h"
 #include "lessons/lesson2/core/Lesson2Screens.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ QStringList LessonPictures() {
             add(load.file);
         }
     }
-    for (const picturegen::Picture& picture : PictureTable) {
+    for (const lessons::pictures::Picture& picture : PictureTable) {
         add("images/" + std::string(picture.file));
     }
     return files;
@@ -71,14 +71,14 @@ const std::vector<Lesson>& Lessons() {
          {u"lesson1"_s, u"lesson1author"_s},
          &KeyVariant<lesson1::VariantTable, &lesson1::KeyProblem>,
          &LessonPictures<&lesson1::FindProblemScreen, lesson1::kProblemCount,
-                         lesson1pictures::kPictures>},
+                         lesson1::pictures::kPictures>},
         {u"lesson 2"_s,
          lesson2::VariantTable::kBytes,
          lesson2::kProblemCount,
          {u"lesson2"_s},
          &KeyVariant<lesson2::VariantTable, &lesson2::KeyProblem>,
          &LessonPictures<&lesson2::FindProblemScreen, lesson2::kProblemCount,
-                         lesson2pictures::kPictures>},
+                         lesson2::pictures::kPictures>},
     };
     return lessons;
 }

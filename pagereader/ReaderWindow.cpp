@@ -4,6 +4,7 @@
 #include "common/core/ConfigKeys.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 
 #include <QApplication>
@@ -26,9 +27,7 @@ constexpr int kTickMilliseconds = 250;
 const QColor kMaroon(128, 0, 0);
 
 QLabel* CoverLine(const QString& name, const QString& text, QWidget* parent, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = common::MakePlainLabel(parent, name, text);
     QFont font(u"MS Sans Serif"_s);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(32);
@@ -140,21 +139,16 @@ void TForm1::FormActivate() {
         lockPageFileName_ = common::ReadText(ini, common::pagereaderkeys::FileLockHTML);
         testFileName_ = common::ReadText(ini, common::pagereaderkeys::FileTest);
     }
-    if (pageFolder.isEmpty()) {
-        pageFolder = environment_.ownFolder;
-    }
-    webBrowser1_->navigate(pageFolder + pageFileName);
+    webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder, pageFileName));
 
     if ((lockPageFolder_ + lockPageFileName_).isEmpty()) {
         return; // no lock page: the cover shows the two lines
     }
-    if (lockPageFolder_.isEmpty()) {
-        lockPageFolder_ = environment_.ownFolder;
-    }
     // The lock page must say that access is blocked: a folder (no lock file name) or a missing
     // file would show a listing or an error page over the cover, so then the cover keeps its
     // two lines.
-    const QString lockPage = lockPageFolder_ + lockPageFileName_;
+    const QString lockPage =
+        common::JoinPath(environment_.ownFolder, lockPageFolder_, lockPageFileName_);
     if (!QFileInfo(lockPage).isFile()) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/core/ConfigKeys.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 
 #include <QFrame>
@@ -47,9 +48,7 @@ QFrame* LoweredPanel(const QString& name, QWidget* parent) {
 }
 
 QLabel* TextLabel(const QString& name, const QString& text, QWidget* parent, QFont font) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = common::MakePlainLabel(parent, name, text);
     label->setFont(font);
     return label;
 }
@@ -177,10 +176,7 @@ void TForm1::FormCreate() {
         pageFolder_ = common::ReadText(ini, common::shellkeys::PathHTML);
         pageFileName_ = common::ReadText(ini, common::shellkeys::FileHTML);
     }
-    if (pageFolder_.isEmpty()) {
-        pageFolder_ = environment_.ownFolder;
-    }
-    webBrowser1_->navigate(pageFolder_ + pageFileName_);
+    webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder_, pageFileName_));
 }
 
 // The whole configured path is started; nothing is cut from it (see the report on launching).

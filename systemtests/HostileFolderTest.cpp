@@ -7,6 +7,7 @@
 
 #include "common/core/TextDecoding.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/tests/TestServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -704,6 +705,45 @@ TEST_F(HostileFolder, FullDiskStopsTheAnswerWithAnErrorNamingTheTable) {
     EXPECT_EQ(values[u"Edit3"_s][1], values[u"Edit3"_s][0]);
     EXPECT_EQ(values[u"Edit2"_s][1], values[u"Edit2"_s][0]);
     EXPECT_NE(values[u"Edit1"_s].value(0), u"Правильно!"_s);
+}
+
+// The real test program and its recorder with both tables on a PostgreSQL server, as a
+// department's classroom computer has them: a whole test of three questions is recorded there,
+// and the statistics view shows the server's rows.
+TEST_F(HostileFolder, WholeTestWithBothTablesOnAServer) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const knowledgetest::pgtest::ScratchDatabase db;
+    const QString uri = db.uri();
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable, uri);
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, uri);
+    knowledgetest::AppendResult(
+        uri, {QDate(2026, 12, 20), QTime(9, 5, 7), {u"Прежний"_s, {}, {}, {}, {}}, 1, 2, 1});
+    QString ini = TestIni(4);
+    ini.replace(u"w=results.db"_s, u"z=/nonexistent/\nw="_s + uri);
+    ini.replace(u"FileTestTable=answers.db"_s, u"FileTestTable="_s + uri);
+    WriteFile(folder + u"/mc.ini"_s, ini.toUtf8());
+    WriteFile(folder + u"/questions.ini"_s, Questions().toUtf8());
+    WriteFile(folder + u"/registration.ini"_s, Registration().toUtf8());
+    const QString program = folder + u"/test"_s;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PROGRAM), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_RECORDER_PROGRAM), folder + u"/testrecorder"_s));
+
+    const QString answer = u"click RadioButton3|click BitBtn1|wait|wait|"_s;
+    const RunOutcome r = RunProgram(program, folder,
+                                    u"wait|wait|"_s + answer + answer + answer +
+                                        u"value Label17|value Label21|click BitBtn4|wait|wait"_s);
+    EXPECT_FALSE(r.exitedEarly) << Describe(r.status).toStdString();
+    EXPECT_FALSE(r.hung);
+    EXPECT_TRUE(r.probe.messages.isEmpty()) << r.probe.messages.join(u" / "_s).toStdString();
+    EXPECT_EQ(ValueOf(r.probe, u"Label17"_s), u"3"_s);
+    EXPECT_EQ(ValueOf(r.probe, u"Label21"_s), u"5"_s);
+    EXPECT_EQ(db.rows(u"SELECT \"Family\", \"Nquest\", \"N_ans\", res FROM \"AnswerLog\" "
+                      u"ORDER BY \"Row_\""_s),
+              (QStringList{u"Иванов|1|3|Пр."_s, u"Иванов|2|3|Пр."_s, u"Иванов|3|3|Пр."_s}));
+    EXPECT_EQ(db.rows(u"SELECT \"Family\", t_ansv, f_ansv, res FROM \"ResultTable\" "
+                      u"ORDER BY \"Row_\""_s),
+              (QStringList{u"Прежний|1|2|1"_s, u"Иванов|3|0|5"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFolder, testing::ValuesIn(AllCases()),

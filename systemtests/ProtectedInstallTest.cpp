@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -164,6 +165,25 @@ QString Access(const QString& key) {
         .readText(u"Access"_s, key);
 }
 
+// Students of earlier runs that were killed before they could remove theirs: a name is
+// "ocstudent" and the pid of the run that made it, and that run is gone.
+void RemoveStaleStudents() {
+    std::vector<std::string> stale;
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        const std::string name = user->pw_name;
+        if (name.starts_with("ocstudent") && name.size() > 9 &&
+            name.find_first_not_of("0123456789", 9) == std::string::npos &&
+            ::kill(static_cast<pid_t>(std::stol(name.substr(9))), 0) != 0 && errno == ESRCH) {
+            stale.push_back(name);
+        }
+    }
+    ::endpwent();
+    for (const std::string& name : stale) {
+        RunAsRoot("pkill -KILL -u " + name + " ; userdel " + name);
+    }
+}
+
 class ProtectedInstall : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
@@ -187,8 +207,9 @@ public:
             g_skip = "no lock on the group";
             return;
         }
+        RemoveStaleStudents();
         g_groupMade = ::getgrnam("optical-course") == nullptr;
-        g_student.name = "ocstudent" + std::to_string(::getpid() % 100000);
+        g_student.name = "ocstudent" + std::to_string(::getpid());
         if (RunAsRoot("cmake --install " + Quote(BUILD_DIR) + " --prefix " + Quote(g_prefix) +
                       " >/dev/null") != 0 ||
             RunAsRoot(Quote(g_prefix + "/admin/protect-course") + " " + Quote(g_prefix)) != 0 ||

@@ -7,6 +7,8 @@
 
 #include "common/platform/Processes.h"
 #include "common/web/PageControl.h"
+#include "common/widgets/ErrorBox.h"
+#include "knowledgetest/windows/TForm1.h"
 #include "lessons/lesson1/app/TForm1.h"
 #include "lessons/lesson2/app/TForm1.h"
 #include "pagereader/ReaderWindow.h"
@@ -179,6 +181,16 @@ private slots:
         auto* form = new shell::TForm1(shell::Environment{dir.path() + u'/', &launcher});
         owned_.emplace_back(form);
         check(u"shell"_s, {form});
+    }
+
+    void test() {
+        // Without mc.ini the test asks nothing; its error box goes to the sink, not the screen.
+        common::setMessageSink([](const common::Message&) {});
+        QTemporaryDir dir;
+        auto* form = new knowledgetest::TForm1(dir.path() + u'/');
+        owned_.emplace_back(form);
+        check(u"test"_s, {form});
+        common::setMessageSink({});
     }
 
     void pagereader() {

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/debian-packages.txt that are missing, then makes sure the
-# locales the tests and the screenshots need exist (tools/ensure-locales.sh).
+# Installs the Debian packages of tools/debian-packages.txt that are missing (with --tests also
+# those of tools/debian-packages-tests.txt), then makes sure the locales the tests and the
+# screenshots need exist (tools/ensure-locales.sh).
 # As root: one 'apt-get update', then 'apt-get install' of the missing names only.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mapfile -t wanted < <(grep -Ev '^\s*(#|$)' "$here/debian-packages.txt")
+lists=("$here/debian-packages.txt")
+if [[ "${1:-}" == "--tests" ]]; then
+    lists+=("$here/debian-packages-tests.txt")
+fi
+mapfile -t wanted < <(cat "${lists[@]}" | grep -Ev '^\s*(#|$)')
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -624,8 +624,8 @@ QString OwnFolder() {
     return path.left(path.lastIndexOf(u'/') + 1);
 }
 
-QString JoinPath(const QString& folder, const QString& fileName) {
-    return (folder.isEmpty() ? OwnFolder() : folder) + fileName;
+QString JoinPath(const QString& ownFolder, const QString& folder, const QString& fileName) {
+    return (folder.isEmpty() ? ownFolder : folder) + fileName;
 }
 
 } // namespace common

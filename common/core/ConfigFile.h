@@ -96,8 +96,9 @@ std::optional<qint32> ParseIniInteger(QStringView text);
 // The folder of the running program's file, with its trailing "/".
 QString OwnFolder();
 
-// The path rule: the folder value followed directly by the file-name value, nothing inserted;
-// an empty folder stands for OwnFolder(). Nothing else is done to either value.
-QString JoinPath(const QString& folder, const QString& fileName);
+// The path rule of every program: the folder value followed directly by the file-name value,
+// nothing inserted; an empty folder value stands for ownFolder (the program's own folder, with its
+// trailing "/"). Nothing else is done to either value.
+QString JoinPath(const QString& ownFolder, const QString& folder, const QString& fileName);
 
 } // namespace common

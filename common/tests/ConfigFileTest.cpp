@@ -335,12 +335,13 @@ TEST(PathRuleTest, OwnFolderIsTheProgramsFolderWithItsSeparator) {
 }
 
 TEST(PathRuleTest, JoinsWithNothingInsertedAndAnEmptyFolderIsOwnFolder) {
-    EXPECT_EQ(common::JoinPath(u"/srv/Pages"_s, u"start.htm"_s), u"/srv/Pagesstart.htm"_s);
-    EXPECT_EQ(common::JoinPath(u"/srv/Pages/"_s, u"start.htm"_s), u"/srv/Pages/start.htm"_s);
-    EXPECT_EQ(common::JoinPath(QString(), u"start.htm"_s), common::OwnFolder() + u"start.htm"_s);
-    EXPECT_EQ(common::JoinPath(u"theory/"_s, QString()), u"theory/"_s);
-    EXPECT_EQ(common::JoinPath(u"../a b/"_s, u"c.htm"_s), u"../a b/c.htm"_s);
-    EXPECT_EQ(common::JoinPath(QString(), QString()), common::OwnFolder());
+    const QString own = u"/opt/course/"_s;
+    EXPECT_EQ(common::JoinPath(own, u"/srv/Pages"_s, u"start.htm"_s), u"/srv/Pagesstart.htm"_s);
+    EXPECT_EQ(common::JoinPath(own, u"/srv/Pages/"_s, u"start.htm"_s), u"/srv/Pages/start.htm"_s);
+    EXPECT_EQ(common::JoinPath(own, QString(), u"start.htm"_s), u"/opt/course/start.htm"_s);
+    EXPECT_EQ(common::JoinPath(own, u"theory/"_s, QString()), u"theory/"_s);
+    EXPECT_EQ(common::JoinPath(own, u"../a b/"_s, u"c.htm"_s), u"../a b/c.htm"_s);
+    EXPECT_EQ(common::JoinPath(own, QString(), QString()), own);
 }
 
 TEST(TextDecodingTest, ChoosesUtf8OnlyForWellFormedBytes) {

@@ -1,7 +1,7 @@
 // Draws lesson 2's pictures: `lesson2_pictures_generator <images folder>`.
-#include "course/lesson2/Lesson2Pictures.h"
 #include "course/picturegen/PictureRender.h"
+#include "lessons/lesson2/core/Lesson2Pictures.h"
 
 int main(int argc, char** argv) {
-    return picturegen::GeneratorMain(argc, argv, lesson2pictures::kPictures);
+    return picturegen::GeneratorMain(argc, argv, lesson2::pictures::kPictures);
 }

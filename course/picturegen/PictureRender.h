@@ -1,8 +1,8 @@
 #pragma once
 
-// Draws the pictures of a PictureSpec table and writes them as 24-bit BMP files.
+// Draws the pictures of a lesson's picture table and writes them as 24-bit BMP files.
 
-#include "course/picturegen/PictureSpec.h"
+#include "lessons/engine/core/PictureTable.h"
 
 #include <QImage>
 #include <QString>
@@ -10,6 +10,10 @@
 #include <stdexcept>
 
 namespace picturegen {
+
+using lessons::pictures::Item;
+using lessons::pictures::ItemKind;
+using lessons::pictures::Picture;
 
 // A picture whose texts leave it or run into one of its blanks.
 class LayoutError : public std::runtime_error {

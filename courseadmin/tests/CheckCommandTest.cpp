@@ -147,7 +147,7 @@ private:
     template <typename Table>
     void writeTable(const QString& relative, const Table& table) const {
         write(relative, QByteArray(Table::kBytes, '\0'));
-        ASSERT_EQ(lessons::WriteVariantTable(table, path(relative).toStdString()), std::nullopt);
+        ASSERT_NO_THROW(lessons::WriteVariantTable(table, path(relative).toStdString()));
     }
 
     QTemporaryDir dir_;

@@ -71,7 +71,7 @@ protected:
             r[lesson1::P6_Delta] = 0.01;
         }
         WriteSized(lesson1::VariantTable::kBytes);
-        ASSERT_EQ(lessons::WriteVariantTable(table, file_), std::nullopt);
+        ASSERT_NO_THROW(lessons::WriteVariantTable(table, file_));
     }
 
     // Lesson 2's worked examples in every variant; variant 10 has a zero line length in
@@ -83,7 +83,7 @@ protected:
             r = {10, 1.47, 0.01, v == 10 ? 0.0 : 50.0, 0.01, 2, 3, 1, 2, 10, 1, 3, 12};
         }
         WriteSized(lesson2::VariantTable::kBytes);
-        ASSERT_EQ(lessons::WriteVariantTable(table, file_), std::nullopt);
+        ASSERT_NO_THROW(lessons::WriteVariantTable(table, file_));
     }
 
     void WriteSized(std::size_t bytes) {

@@ -1,5 +1,6 @@
 #include "courseadmin/Command.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/tests/TestServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sstream>
 
 using namespace Qt::StringLiterals;
@@ -107,10 +109,23 @@ protected:
         }
     }
 
+    // Both tables in one database of the test server in place of two files.
+    virtual bool onServer() const { return false; }
+
     void SetUp() override {
-        write(u"mc.ini"_s, "[Files]\nFileAnsQuest=questions.ini\nPathTestTable=data/\n"
-                           "FileTestTable=answers.db\nz=data/\nw=results.db\n"
-                           "[TestSettings]\nNQuestions=9\nNErrors=1\n");
+        if (onServer()) {
+            db_ = std::make_unique<knowledgetest::pgtest::ScratchDatabase>();
+            answers_ = results_ = db_->uri();
+            write(u"mc.ini"_s,
+                  "[Files]\nFileAnsQuest=questions.ini\nFileTestTable=" + answers_.toUtf8() +
+                      "\nw=" + results_.toUtf8() + "\n[TestSettings]\nNQuestions=9\nNErrors=1\n");
+        } else {
+            answers_ = path(u"data/answers.db"_s);
+            results_ = path(u"data/results.db"_s);
+            write(u"mc.ini"_s, "[Files]\nFileAnsQuest=questions.ini\nPathTestTable=data/\n"
+                               "FileTestTable=answers.db\nz=data/\nw=results.db\n"
+                               "[TestSettings]\nNQuestions=9\nNErrors=1\n");
+        }
         QByteArray bank;
         for (const auto& [q, right] : kRight) {
             const QByteArray n = QByteArray::number(q);
@@ -125,23 +140,21 @@ protected:
         write(u"questions.ini"_s, bank);
         QDir(dir_.path()).mkpath(u"data"_s);
         using knowledgetest::TableKind;
-        knowledgetest::CreateTableFile(TableKind::AnswerLog, path(u"data/answers.db"_s));
-        knowledgetest::CreateTableFile(TableKind::ResultTable, path(u"data/results.db"_s));
+        knowledgetest::CreateTableFile(TableKind::AnswerLog, answers_);
+        knowledgetest::CreateTableFile(TableKind::ResultTable, results_);
         for (const Answer& a : Answers()) {
             knowledgetest::AppendAnswer(
-                path(u"data/answers.db"_s),
-                {QDate::fromString(QString::fromUtf8(a.date), u"yyyy-MM-dd"_s), QTime(10, 0),
-                 student(a.student, u"РТ-31"_s), a.nquest, a.question, a.chosen,
-                 a.chosen == kRight.at(a.question)});
+                answers_, {QDate::fromString(QString::fromUtf8(a.date), u"yyyy-MM-dd"_s),
+                           QTime(10, 0), student(a.student, u"РТ-31"_s), a.nquest, a.question,
+                           a.chosen, a.chosen == kRight.at(a.question)});
         }
         // Four finished tests, NErrors 1: S1 passes with 1 wrong, S2 fails, S3 (another group)
         // passes, S1 fails the next day.
         const auto result = [&](const char* date, const char* who, const QString& group, int right,
                                 int wrong, int grade) {
             knowledgetest::AppendResult(
-                path(u"data/results.db"_s),
-                {QDate::fromString(QString::fromUtf8(date), u"yyyy-MM-dd"_s), QTime(10, 5),
-                 student(who, group), right, wrong, grade});
+                results_, {QDate::fromString(QString::fromUtf8(date), u"yyyy-MM-dd"_s),
+                           QTime(10, 5), student(who, group), right, wrong, grade});
         };
         result("2026-12-01", "S1", u"РТ-31"_s, 3, 1, 4);
         result("2026-12-01", "S2", u"РТ-31"_s, 2, 2, 3);
@@ -160,9 +173,24 @@ protected:
     }
 
     QTemporaryDir dir_;
+    std::unique_ptr<knowledgetest::pgtest::ScratchDatabase> db_;
+    QString answers_;
+    QString results_;
+};
+
+class ServerReportTest : public ReportCommandTest {
+protected:
+    bool onServer() const override { return true; }
 };
 
 TEST_F(ReportCommandTest, QuestionsCsvAsWorkedOutByHand) {
+    const RunResult r =
+        RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString()});
+    ASSERT_EQ(r.status, courseadmin::kExitOk) << r.err;
+    EXPECT_EQ(ReadText(path(u"out/questions.csv"_s)).toStdString(), kExpectedCsv);
+}
+
+TEST_F(ServerReportTest, ServerTablesGiveTheSameCsv) {
     const RunResult r =
         RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString()});
     ASSERT_EQ(r.status, courseadmin::kExitOk) << r.err;

@@ -1,5 +1,6 @@
 #include "knowledgetest/core/TestSettings.h"
 
+#include "common/core/ConfigFile.h"
 #include "knowledgetest/core/TableLocation.h"
 
 #include <algorithm>
@@ -33,13 +34,13 @@ QString TestFiles::fullName(TestFile file) {
         return values_[i].name; // a server table: the folder key has no part in it
     }
     if (!folders_[i]) {
-        folders_[i] = values_[i].folder.isEmpty() ? ownFolder_ : values_[i].folder;
+        folders_[i] = common::JoinPath(ownFolder_, values_[i].folder, QString());
     }
     return *folders_[i] + values_[i].name;
 }
 
 QString TestFiles::pageFolder(const QString& pathHtml) const {
-    return pathHtml.isEmpty() ? ownFolder_ : pathHtml;
+    return common::JoinPath(ownFolder_, pathHtml, QString());
 }
 
 } // namespace knowledgetest

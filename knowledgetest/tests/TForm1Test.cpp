@@ -4,10 +4,12 @@
 #include "knowledgetest/windows/TForm1.h"
 
 #include "common/core/ConfigFile.h"
+#include "common/testing/AccessibleDriver.h"
 #include "common/testing/TestLocale.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/StatTables.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -258,6 +260,199 @@ private slots:
         QVERIFY(
             QTime::fromString(access.readText(u"Access"_s, u"Time"_s), u"HH:mm:ss"_s).isValid());
         QVERIFY(messages.isEmpty());
+    }
+
+    // A screen reader chooses with the radio's Toggle action and presses "Ответ" with Press: the
+    // same 7 right and 3 wrong give the same rows and grade as by pointer.
+    void aWholeTestThroughTheAccessibilityInterface() {
+        makeCourse(11, 10);
+        start();
+        std::vector<int> asked, chosen;
+        for (int i = 1; i <= 10; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), QString::number(i), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+            asked.push_back(shownQuestion());
+            const int right = RightOptionOf(asked.back());
+            chosen.push_back(i <= 7 ? right : right % 5 + 1);
+            QVERIFY(accessible::toggle(option(chosen.back())));
+            QCOMPARE(checkedOption(), chosen.back());
+            QCOMPARE(form->run()->chosenOption(), chosen.back());
+            QVERIFY(accessible::press(child<QPushButton>("BitBtn1")));
+        }
+        QTRY_VERIFY(child<QFrame>("Panel6")->isVisible());
+        QStringList expected;
+        for (int i = 0; i < 10; ++i) {
+            expected << u"Константинопольская-|Анна|Игоревна|РТ-31|47|%1|%2|%3|%4"_s.arg(i + 1)
+                            .arg(asked[i])
+                            .arg(chosen[i])
+                            .arg(i < 7 ? u"Пр."_s : u"Непр."_s);
+        }
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s), expected);
+        QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s),
+                 QStringList{u"Константинопольская-|Анна|Игоревна|РТ-31|47|7|3|4"_s});
+        QCOMPARE(child<QLabel>("Label21")->text(), u"4"_s);
+        QCOMPARE(accessEnable(), u"1"_s);
+    }
+
+    // Whichever way a mark moves, the answer is the option marked, and the verdict goes.
+    void theChosenOptionIsTheOneMarked_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click, then Toggle of another") << u"toggle"_s;
+        QTest::newRow("click, then the arrow keys") << u"arrows"_s;
+        QTest::newRow("click, then set by the program") << u"program"_s;
+    }
+    void theChosenOptionIsTheOneMarked() {
+        QFETCH(QString, way);
+        makeCourse(30, 3);
+        start();
+        answerWrong();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), u"        Неверно"_s);
+        QTest::mouseClick(option(1), Qt::LeftButton, {}, QPoint(10, option(1)->height() / 2));
+        QCOMPARE(form->run()->chosenOption(), 1);
+        if (way == u"toggle"_s) {
+            QVERIFY(accessible::toggle(option(3)));
+        } else if (way == u"arrows"_s) {
+            QApplication::setActiveWindow(form.get());
+            option(1)->setFocus();
+            QTest::keyClick(option(1), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        } else {
+            option(3)->setChecked(true);
+        }
+        QCOMPARE(checkedOption(), 3);
+        QCOMPARE(form->run()->chosenOption(), 3);
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), QString());
+        child<QPushButton>("BitBtn1")->click();
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).last().section(u'|', 7, 7), u"3"_s);
+    }
+
+    // A mark set while the options go away does not stay on the next question, where it would
+    // count for nothing.
+    void aMarkSetWhileTheOptionsDisappearDoesNotStay() {
+        makeCourse(30, 3);
+        start();
+        answerRight();
+        QVERIFY(option(2)->isVisible()); // still going away
+        option(2)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        QCOMPARE(checkedOption(), 0);
+        QCOMPARE(form->run()->chosenOption(), 0);
+        child<QPushButton>("BitBtn1")->click();
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).last().section(u'|', 7, 7), u"0"_s);
+    }
+
+    // What is hidden or covered cannot act: not by the keyboard, not through the accessibility
+    // interface. The right answers cannot be reached before the last answer.
+    void hiddenAndCoveredControlsDoNothing() {
+        makeCourse(30, 2);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        for (const char* name :
+             {"BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn7", "BitBtn8"}) {
+            auto* button = child<QPushButton>(name);
+            QVERIFY2(!button->isEnabled(), name);
+            QVERIFY2(!accessible::press(button), name);
+            button->click();
+        }
+        QVERIFY(!child<QFrame>("Panel4")->isVisible());
+        QVERIFY(!child<QFrame>("Panel10")->isVisible());
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->run()->phase(), TestPhase::OptionsShown);
+
+        answerRight();
+        answerRight();
+        QTRY_VERIFY(child<QFrame>("Panel6")->isVisible());
+        // The options stay on screen under the result panel, out of reach.
+        QVERIFY(option(1)->isVisible());
+        QVERIFY(!option(1)->isEnabled());
+        QVERIFY(!accessible::toggle(option(1)) || checkedOption() == 0);
+
+        const auto tabWalk = [&] {
+            QApplication::setActiveWindow(form.get());
+            QStringList reached;
+            QWidget* start = QApplication::focusWidget();
+            if (start == nullptr) {
+                form->setFocus();
+                start = form.get();
+            }
+            QWidget* w = start;
+            for (int i = 0; i < 30; ++i) {
+                QTest::keyClick(w, Qt::Key_Tab);
+                w = QApplication::focusWidget();
+                if (w == nullptr) {
+                    break;
+                }
+                reached << w->objectName();
+            }
+            return reached;
+        };
+        // Result panel: Tab goes through its three buttons as they stand.
+        const QStringList onPanel = tabWalk();
+        QVERIFY2(onPanel.join(u' ').contains(u"BitBtn2 BitBtn4 BitBtn3"_s),
+                 qPrintable(onPanel.join(u' ')));
+        for (const QString& name : onPanel) {
+            QVERIFY2(!name.startsWith(u"RadioButton"_s), qPrintable(name));
+        }
+        // Review and statistics cover the result panel: its buttons are out of reach there.
+        for (const char* open : {"BitBtn2", "BitBtn4"}) {
+            QVERIFY(accessible::press(child<QPushButton>(open)));
+            const QStringList covered = tabWalk();
+            QVERIFY(!covered.isEmpty());
+            for (const QString& name : covered) {
+                QVERIFY2(name != u"BitBtn2"_s && name != u"BitBtn3"_s && name != u"BitBtn4"_s,
+                         qPrintable(QString::fromLatin1(open) + u": "_s + covered.join(u' ')));
+            }
+            QVERIFY(!accessible::press(child<QPushButton>("BitBtn3")));
+            QVERIFY(form->isVisible());
+            QVERIFY(accessible::press(
+                child<QPushButton>(open == QByteArray("BitBtn2") ? "BitBtn7" : "BitBtn8")));
+            QVERIFY(child<QPushButton>("BitBtn3")->isEnabled());
+        }
+    }
+
+    // Five long options are all on screen and can be clicked, beside a page or not.
+    void fiveLongOptionsAreAllVisibleAndClickable_data() {
+        QTest::addColumn<bool>("page");
+        QTest::newRow("with a page") << true;
+        QTest::newRow("without a page") << false;
+    }
+    void fiveLongOptionsAreAllVisibleAndClickable() {
+        QFETCH(bool, page);
+        makeCourse(2, 1);
+        const QString longer =
+            u"Затухание растёт с длиной волны из-за рэлеевского рассеяния на неоднородностях "
+            u"стекла, поглощения примесями гидроксильных групп и ионов металлов, а также из-за "
+            u"микроизгибов и макроизгибов волокна при прокладке кабеля в грунте и канализации"_s;
+        QString question = u"[q1]\nq=Вопрос 1\n"_s + (page ? u"FileHTML=p1.html\n"_s : QString());
+        for (int k = 1; k <= 5; ++k) {
+            question += u"a%1=%1) %2\n"_s.arg(k).arg(longer);
+        }
+        write(u"questions.ini"_s, question + u"ta=5\n"_s);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        if (page) {
+            QTRY_VERIFY(child<QFrame>("Panel12")->isVisible());
+        }
+        auto* area = child<QFrame>("Panel1");
+        for (int k = 1; k <= 5; ++k) {
+            const QRect place(option(k)->mapTo(area, QPoint(0, 0)), option(k)->size());
+            QVERIFY2(area->rect().contains(place), qPrintable(QString::number(k)));
+            QVERIFY(option(k)->height() >= option(k)->sizeHint().height());
+            if (page) {
+                QVERIFY(!place.intersects(child<QFrame>("Panel12")->geometry()));
+            }
+            if (k < 5) {
+                QVERIFY(option(k)->geometry().bottom() < option(k + 1)->geometry().top());
+            }
+            QCOMPARE(area->childAt(
+                         area->mapFromGlobal(option(k)->mapToGlobal(option(k)->rect().center()))),
+                     option(k));
+        }
+        QTest::mouseClick(option(5), Qt::LeftButton, {}, QPoint(10, option(5)->height() / 2));
+        QCOMPARE(form->run()->chosenOption(), 5);
     }
 
     void abandonedTestLeavesNoEarlierPass() {

@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 #include "knowledgetest/core/LocalRecorder.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTableView>
 #include <QTextLayout>
@@ -38,7 +41,12 @@ constexpr int kTextHeight = 120;
 constexpr int kOptionsTop = 180;
 constexpr int kOptionHeight = 40;
 constexpr int kOptionGap = 8;
+constexpr int kOptionPoints = 13; // the options' type, Times New Roman
+constexpr int kSmallestOptionPoints = 8;
 constexpr int kOptionsWidth = 470;
+// Room a window manager takes around the window: a title bar and borders.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
 
 const QColor kOlive(128, 128, 0);
 const QColor kLime(0, 255, 0);
@@ -48,6 +56,13 @@ const QColor kMaroon(128, 0, 0);
 
 const QString kNoQuestions = u"В тесте нет вопросов."_s;
 
+// A control that is hidden is also disabled: no key, no Tab, no accessibility action reaches it
+// until it shows again.
+void SetShown(QWidget* widget, bool shown) {
+    widget->setVisible(shown);
+    widget->setEnabled(shown);
+}
+
 template <class W>
 W* Named(W* widget, const QString& name) {
     widget->setObjectName(name);
@@ -55,9 +70,7 @@ W* Named(W* widget, const QString& name) {
 }
 
 QLabel* TextLabel(QWidget* parent, const QString& name, const QString& text = {}) {
-    auto* label = Named(new QLabel(text, parent), name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return common::MakePlainLabel(parent, name, text);
 }
 
 QFrame* PanelFrame(QWidget* parent, const QString& name) {
@@ -178,17 +191,32 @@ TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidge
       recorderFactory_(std::move(recorderFactory)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Тест"_s);
+    // The window's controls lie on a sheet of the design size. On a screen too small for it (a
+    // 1024x768 screen at 125 %) the window takes the room there is and the sheet scrolls, so
+    // nothing is ever cut off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    sheet_ = new QWidget(scroll);
+    sheet_->setFixedSize(kWidth, kAreaHeight + kStripHeight);
     buildQuestionScreen();
     buildResultPanel();
     buildReviewPanel();
     buildStatisticsPanel();
-    setFixedSize(kWidth, kAreaHeight + kStripHeight);
+    scroll->setWidget(sheet_);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    const QScreen* screen = this->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
+    setFixedSize(std::min(kWidth, room.width() - kFrameWidth),
+                 std::min(kAreaHeight + kStripHeight, room.height() - kFrameHeight));
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::buildQuestionScreen() {
-    Panel1 = Named(new QFrame(this), u"Panel1"_s);
+    Panel1 = Named(new QFrame(sheet_), u"Panel1"_s);
     Panel1->setGeometry(0, 0, kWidth, kAreaHeight);
 
     QFont bigger = font();
@@ -202,15 +230,21 @@ void TForm1::buildQuestionScreen() {
     Panel2 = question.panel;
     Label2 = question.text;
 
-    QFont optionFont(u"Times New Roman"_s, 13);
+    QFont optionFont(u"Times New Roman"_s, kOptionPoints);
     for (int k = 0; k < 5; ++k) {
         auto* option = Named(new QRadioButton(Panel1), u"RadioButton"_s + QString::number(k + 1));
         option->setFont(optionFont);
         option->setGeometry(kMargin, kOptionsTop + k * (kOptionHeight + kOptionGap), kOptionsWidth,
                             kOptionHeight);
         option->setAccessibleDescription(u"Ответ "_s + QString::number(k + 1));
-        option->hide();
-        connect(option, &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k + 1); });
+        SetShown(option, false);
+        // The chosen option follows the checked mark, however it was set: a click, Space, the
+        // arrow keys, a screen reader's Toggle or the program.
+        connect(option, &QRadioButton::toggled, this, [this, k](bool checked) {
+            if (checked) {
+                RadioButtonClick(k + 1);
+            }
+        });
         RadioButtons[k] = option;
     }
 
@@ -222,22 +256,22 @@ void TForm1::buildQuestionScreen() {
     auto* pageLayout = new QVBoxLayout(Panel12);
     pageLayout->setContentsMargins(1, 1, 1, 1);
     pageLayout->addWidget(WebBrowser2);
-    Panel12->hide();
+    SetShown(Panel12, false);
     connect(WebBrowser2, &common::PageControl::navigateComplete, this,
             [this] { common::runGuarded([this] { WebBrowser2NavigateComplete2(); }); });
 
     const int stripTop = kAreaHeight + 12;
-    BitBtn1 = Named(new QPushButton(u"Ответ"_s, this), u"BitBtn1"_s);
+    BitBtn1 = Named(new QPushButton(u"Ответ"_s, sheet_), u"BitBtn1"_s);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     BitBtn1->setGeometry(kMargin, stripTop, 130, 38);
     BitBtn1->setEnabled(false);
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn1Click(); }); });
 
-    Label1 = TextLabel(this, u"Label1"_s, u"Результат:"_s);
+    Label1 = TextLabel(sheet_, u"Label1"_s, u"Результат:"_s);
     Label1->setFont(bigger);
     Label1->setGeometry(kMargin + 160, stripTop + 8, 90, 24);
-    Edit1 = Named(new QLineEdit(this), u"Edit1"_s);
+    Edit1 = Named(new QLineEdit(sheet_), u"Edit1"_s);
     Edit1->setReadOnly(true);
     Edit1->setFocusPolicy(Qt::NoFocus);
     Edit1->setAccessibleName(u"Результат"_s);
@@ -245,10 +279,10 @@ void TForm1::buildQuestionScreen() {
     Edit1->setGeometry(kMargin + 255, stripTop + 4, 180, 30);
     Fill(Edit1, QPalette::Base, kOlive);
 
-    Edit3 = CounterField(this, u"Edit3"_s, kLime, u"Правильных ответов"_s);
+    Edit3 = CounterField(sheet_, u"Edit3"_s, kLime, u"Правильных ответов"_s);
     Edit3->setFont(bigger);
     Edit3->setGeometry(kMargin + 470, stripTop + 4, 64, 30);
-    Edit2 = CounterField(this, u"Edit2"_s, kRed, u"Неправильных ответов"_s);
+    Edit2 = CounterField(sheet_, u"Edit2"_s, kRed, u"Неправильных ответов"_s);
     Edit2->setFont(bigger);
     Edit2->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
 
@@ -342,7 +376,10 @@ void TForm1::buildResultPanel() {
             [this] { common::runGuarded([this] { BitBtn3Click(); }); });
     connect(BitBtn4, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn4Click(); }); });
-    Panel6->hide();
+    // Tab takes the buttons as they stand: "Правильные ответы", "Статистика", "Выход".
+    setTabOrder(BitBtn2, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn3);
+    SetShown(Panel6, false);
 }
 
 void TForm1::buildReviewPanel() {
@@ -380,7 +417,7 @@ void TForm1::buildReviewPanel() {
     auto* pageLayout = new QVBoxLayout(Panel11);
     pageLayout->setContentsMargins(1, 1, 1, 1);
     pageLayout->addWidget(WebBrowser1);
-    Panel11->hide();
+    SetShown(Panel11, false);
     connect(WebBrowser1, &common::PageControl::navigateComplete, this,
             [this] { common::runGuarded([this] { WebBrowser1NavigateComplete2(); }); });
 
@@ -400,7 +437,7 @@ void TForm1::buildReviewPanel() {
             [this] { common::runGuarded([this] { BitBtn6Click(); }); });
     connect(BitBtn7, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn7Click(); }); });
-    Panel4->hide();
+    SetShown(Panel4, false);
 }
 
 void TForm1::buildStatisticsPanel() {
@@ -431,7 +468,7 @@ void TForm1::buildStatisticsPanel() {
     BitBtn8->setGeometry(kWidth - kMargin - 130, kAreaHeight - kMargin - 38, 130, 38);
     connect(BitBtn8, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn8Click(); }); });
-    Panel10->hide();
+    SetShown(Panel10, false);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -479,6 +516,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::ShowQuestion() {
+    // A new question has no chosen option: a mark set while the old options went away goes too.
+    UncheckOptions();
     const QuestionItem& item = run_->question();
     Label4->setText(QString::number(run_->askedCount()));
     switch (run_->textEntry()) {
@@ -499,18 +538,34 @@ void TForm1::ShowQuestion() {
     if (hasPage) {
         WebBrowser2->navigate(item.pageFullName());
     } else {
-        Panel12->hide();
+        SetShown(Panel12, false);
     }
     // Beside a page the options keep to the left; without one they may use the whole width. A
-    // long option is broken into lines and its button made taller, so that all of it can be read.
+    // long option is broken into lines and its button made taller, so that all of it can be read;
+    // when the five together are taller than the room below the question, their type gets
+    // smaller until they fit.
     const int optionsWidth = hasPage ? kOptionsWidth : kWidth - 2 * kMargin;
+    const int room = kAreaHeight - kMargin - kOptionsTop;
+    std::array<int, 5> heights{};
+    QFont optionFont(u"Times New Roman"_s);
+    for (int points = kOptionPoints; points >= kSmallestOptionPoints; --points) {
+        optionFont.setPointSize(points);
+        int total = -kOptionGap;
+        for (int k = 0; k < 5; ++k) {
+            QRadioButton* option = RadioButtons[k];
+            option->setFont(optionFont);
+            option->setText(OptionCaption(*option, item.options[k], optionsWidth));
+            heights[k] = std::max(kOptionHeight, option->sizeHint().height());
+            total += heights[k] + kOptionGap;
+        }
+        if (total <= room) {
+            break;
+        }
+    }
     int optionTop = kOptionsTop;
     for (int k = 0; k < 5; ++k) {
-        QRadioButton* option = RadioButtons[k];
-        option->setText(OptionCaption(*option, item.options[k], optionsWidth));
-        const int height = std::max(kOptionHeight, option->sizeHint().height());
-        option->setGeometry(kMargin, optionTop, optionsWidth, height);
-        optionTop += height + kOptionGap;
+        RadioButtons[k]->setGeometry(kMargin, optionTop, optionsWidth, heights[k]);
+        optionTop += heights[k] + kOptionGap;
     }
     Timers[0]->start();
 }
@@ -523,6 +578,16 @@ void TForm1::setVerdict(const QString& text, const QColor& colour) {
 void TForm1::RadioButtonClick(int option) {
     if (run_ && run_->Choose(option)) {
         setVerdict({}, kOlive);
+    } else {
+        UncheckOptions(); // a choice that does not count leaves no mark
+    }
+}
+
+void TForm1::UncheckOptions() {
+    for (QRadioButton* option : RadioButtons) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
     }
 }
 
@@ -543,11 +608,7 @@ void TForm1::BitBtn1Click() {
     if (!step) {
         return;
     }
-    for (QRadioButton* option : RadioButtons) {
-        option->setAutoExclusive(false);
-        option->setChecked(false);
-        option->setAutoExclusive(true);
-    }
+    UncheckOptions();
     if (step->verdict.right) {
         setVerdict(u"          Верно"_s, kLime);
         Edit3->setText(PaddedCount(run_->rightCount()));
@@ -565,7 +626,7 @@ void TForm1::BitBtn1Click() {
 void TForm1::OptionTimerTimer(int k) {
     Timers[k - 1]->stop();
     QRadioButton* option = RadioButtons[k - 1];
-    option->setVisible(!option->isVisible());
+    SetShown(option, !option->isVisible());
     if (k < 5) {
         Timers[k]->start();
         return;
@@ -602,12 +663,12 @@ void TForm1::Timer7Timer() {
 void TForm1::WebBrowser2NavigateComplete2() {
     // A load that completes after the screen has moved to a question without a page shows nothing.
     if (run_ && run_->hasQuestionPage()) {
-        Panel12->show();
+        SetShown(Panel12, true);
     }
 }
 
 void TForm1::FinishTest() {
-    Panel12->hide();
+    SetShown(Panel12, false);
     BitBtn1->setEnabled(false);
     setVerdict({}, kOlive);
 
@@ -615,7 +676,11 @@ void TForm1::FinishTest() {
     Label17->setText(QString::number(result.rightCount));
     Label19->setText(QString::number(result.wrongCount));
     Label21->setText(QString::number(result.grade));
-    Panel6->show();
+    // The options stay as they were, under the result panel, out of reach.
+    for (QRadioButton* option : RadioButtons) {
+        option->setEnabled(false);
+    }
+    SetShown(Panel6, true);
     Panel6->raise();
     Panel7->setVisible(result.passed);
     Panel8->setVisible(!result.passed);
@@ -628,8 +693,9 @@ void TForm1::BitBtn2Click() {
     if (!run_ || !run_->OpenReview()) {
         return;
     }
-    Panel4->show();
+    SetShown(Panel4, true);
     Panel4->raise();
+    SetShown(Panel6, false); // covered by the review
     ShowReviewItem();
 }
 
@@ -644,13 +710,13 @@ void TForm1::ShowReviewItem() {
     if (run_->hasReviewPage()) {
         WebBrowser1->navigate(item.pageFullName());
     } else {
-        Panel11->hide();
+        SetShown(Panel11, false);
     }
 }
 
 void TForm1::WebBrowser1NavigateComplete2() {
     if (run_ && run_->hasReviewPage()) {
-        Panel11->show();
+        SetShown(Panel11, true);
     }
 }
 
@@ -666,7 +732,8 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::BitBtn7Click() {
     run_->CloseReview();
-    Panel4->hide();
+    SetShown(Panel4, false);
+    SetShown(Panel6, true);
 }
 
 void TForm1::BitBtn4Click() {
@@ -675,14 +742,16 @@ void TForm1::BitBtn4Click() {
     }
     statistics_->openRows(run_->resultRows());
     run_->OpenStatistics();
-    Panel10->show();
+    SetShown(Panel10, true);
     Panel10->raise();
+    SetShown(Panel6, false); // covered by the statistics
     DBGrid1->scrollToBottom();
 }
 
 void TForm1::BitBtn8Click() {
     run_->CloseStatistics();
-    Panel10->hide();
+    SetShown(Panel10, false);
+    SetShown(Panel6, true);
     statistics_->close();
 }
 

@@ -60,6 +60,7 @@ private:
     void FormActivate();
     void ShowQuestion();
     void RadioButtonClick(int option);
+    void UncheckOptions();
     void BitBtn1Click();
     void OptionTimerTimer(int k);
     void Timer6Timer();
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<TestRecorder> recorder_;
     std::unique_ptr<TestRun> run_;
 
+    QWidget* sheet_ = nullptr; // holds every control, scrolls on a small screen
     QFrame* Panel1 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;

@@ -7,10 +7,10 @@
 
 namespace {
 
-using picturegen::Blank;
-using picturegen::Item;
-using picturegen::Picture;
-using picturegen::Text;
+using lessons::pictures::Blank;
+using lessons::pictures::Item;
+using lessons::pictures::Picture;
+using lessons::pictures::Text;
 
 QGuiApplication& App() {
     static int argc = 1;
@@ -86,9 +86,9 @@ TEST(PictureRender, WritesAnUncompressed24BitBmpThatReadsBack) {
     EXPECT_FALSE(picturegen::WriteBmp24(image, dir.filePath(QStringLiteral("no/such/folder.bmp"))));
 }
 
-TEST(PictureSpec, FindsAPictureByFileName) {
-    static_assert(picturegen::FindPicture(kPictures, "решение.bmp") == &kPictures[0]);
-    EXPECT_EQ(picturegen::FindPicture(kPictures, "other.bmp"), nullptr);
+TEST(PictureTable, FindsAPictureByFileName) {
+    static_assert(lessons::pictures::FindPicture(kPictures, "решение.bmp") == &kPictures[0]);
+    EXPECT_EQ(lessons::pictures::FindPicture(kPictures, "other.bmp"), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lessons/engine/core/VariantFile.h"
 
+#include "common/core/AppError.h"
 #include "common/core/SafeFile.h"
 
 #include <cerrno>
@@ -63,8 +64,8 @@ void ReadVariantTableBytes(void* table, std::size_t tableBytes, const std::files
     }
 }
 
-std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t tableBytes,
-                                                  const std::filesystem::path& file) {
+void WriteVariantTableBytes(const void* table, std::size_t tableBytes,
+                            const std::filesystem::path& file) {
     // The file must exist, and bytes past the table stay as they are: the new image is the table
     // followed by the old file's tail, written as a whole so that a failure leaves the old file.
     // Non-blocking, so that a pipe in place of the file cannot make the open wait for a writer.
@@ -83,17 +84,16 @@ std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t
             }
             if (n <= 0) {
                 const int error = n < 0 ? errno : EIO;
-                return "Файл " + Quoted(file) + " нельзя прочитать (" +
-                       common::SystemErrorText(error) + "): варианты не записаны.";
+                throw common::AppError("Файл " + Quoted(file) + " нельзя прочитать (" +
+                                       common::SystemErrorText(error) + "): варианты не записаны.");
             }
             done += static_cast<std::size_t>(n);
         }
         image += tail;
     }
     if (const auto failure = common::WriteFileSafely(file, image, common::FileMustExist::Yes)) {
-        return failure->message() + " Варианты не записаны.";
+        throw common::AppError(failure->message() + " Варианты не записаны.");
     }
-    return std::nullopt;
 }
 
 } // namespace lessons

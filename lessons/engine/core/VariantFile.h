@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace lessons {
@@ -37,17 +36,17 @@ struct VariantTable {
 void ReadVariantTableBytes(void* table, std::size_t tableBytes, const std::filesystem::path& file);
 
 // Writes the table's bytes at offset 0 of the existing file: never creates it, never truncates
-// it (a longer file keeps its tail). Returns an error text naming the file when the file is
-// missing, cannot be opened for writing or the write is short; nothing otherwise.
-std::optional<std::string> WriteVariantTableBytes(const void* table, std::size_t tableBytes,
-                                                  const std::filesystem::path& file);
+// it (a longer file keeps its tail). Throws common::AppError with a text naming the file when the
+// file is missing, cannot be opened for writing or the write is short; the old file then stays.
+void WriteVariantTableBytes(const void* table, std::size_t tableBytes,
+                            const std::filesystem::path& file);
 
 template <std::size_t N>
 void ReadVariantTable(VariantTable<N>& table, const std::filesystem::path& file = "dano.dat");
 
 template <std::size_t N>
-std::optional<std::string> WriteVariantTable(const VariantTable<N>& table,
-                                             const std::filesystem::path& file = "dano.dat");
+void WriteVariantTable(const VariantTable<N>& table,
+                       const std::filesystem::path& file = "dano.dat");
 
 namespace detail {
 
@@ -93,10 +92,9 @@ void ReadVariantTable(VariantTable<N>& table, const std::filesystem::path& file)
 }
 
 template <std::size_t N>
-std::optional<std::string> WriteVariantTable(const VariantTable<N>& table,
-                                             const std::filesystem::path& file) {
+void WriteVariantTable(const VariantTable<N>& table, const std::filesystem::path& file) {
     const auto image = detail::ToFileImage(table);
-    return WriteVariantTableBytes(image.data(), image.size(), file);
+    WriteVariantTableBytes(image.data(), image.size(), file);
 }
 
 } // namespace lessons

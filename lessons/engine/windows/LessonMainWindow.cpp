@@ -1,6 +1,7 @@
 #include "lessons/engine/windows/LessonMainWindow.h"
 
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 #include "lessons/engine/windows/SolutionWindow.h"
 
@@ -144,10 +145,7 @@ void LessonMainWindow::followListSelection() {
 }
 
 QLabel* LessonMainWindow::makeLabel(const QString& name, const QString& text) {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return common::MakePlainLabel(this, name, text);
 }
 
 QLabel* LessonMainWindow::makeGivensHeading() {

@@ -1,6 +1,7 @@
 #include "lessons/engine/windows/ResultsWindow.h"
 
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -15,10 +16,7 @@ namespace lessons {
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return common::MakePlainLabel(parent, name, text);
 }
 
 // Lines of labels, one under the other, the values of a line side by side and the values of

@@ -1,5 +1,6 @@
 #include "lessons/engine/windows/SolutionWindow.h"
 
+#include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QFont>
@@ -46,7 +47,29 @@ QString PlainReading(const QString& markup) {
     return plain;
 }
 
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
+
+SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& spec) {
+    SolutionLayout layout;
+    layout.formName = QStringLiteral("Form%1").arg(form);
+    layout.caption = Q(spec.caption);
+    layout.size = QSize(696, spec.height);
+    layout.picture = QStringLiteral("images/") + Q(spec.picture->file);
+    layout.labelPixelSize = spec.labelPixelSize;
+    const pictures::SolutionReading reading = pictures::ReadSolution(*spec.picture);
+    for (const pictures::LabelBlank& blank : reading.labels) {
+        layout.labels.push_back(
+            {Q(blank.label), QRect(blank.x, blank.y, blank.width, blank.height)});
+    }
+    for (const pictures::ReadingPiece& piece : reading.reading) {
+        layout.reading.push_back({Q(piece.text), Q(piece.label), piece.newLine});
+    }
+    return layout;
+}
 
 SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout)
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
@@ -69,9 +92,7 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(layout.labelPixelSize);
     for (const auto& place : layout.labels) {
-        auto* label = new QLabel(sheet);
-        label->setObjectName(place.name);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = common::MakePlainLabel(sheet, place.name);
         label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 // writes the variant's numbers. The lesson gives the window's caption, size, picture file, label
 // font size and the place of every label (the places come with the pictures).
 
+#include "lessons/engine/core/PictureTable.h"
 #include "lessons/engine/windows/SecondaryWindow.h"
 
 #include <QLabel>
@@ -36,6 +37,10 @@ struct SolutionLayout {
     std::vector<LabelPlace> labels;
     std::vector<ReadingPiece> reading; // the picture read aloud, with the labels in place
 };
+
+// The layout of solution window Form<form> from the lesson's description of it: the picture
+// images/<file>, the labels on the picture's blanks, the reading order of the picture.
+SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& spec);
 
 class SolutionWindow : public SecondaryWindow {
     Q_OBJECT

@@ -1,10 +1,6 @@
 #include "lessons/lesson1/app/ResultsAndSolutions.h"
 
-#include "course/lesson1/Lesson1Pictures.h"
-
-#include <array>
-#include <stdexcept>
-#include <string>
+#include "lessons/lesson1/core/Lesson1Screens.h"
 
 namespace lesson1 {
 namespace {
@@ -45,51 +41,7 @@ TForm2::TForm2(QWidget* mainWindow)
     : lessons::ResultsWindow(mainWindow, ResultsLayoutOfLesson1()) {}
 
 lessons::SolutionLayout SolutionLayoutOf(int form) {
-    struct Window {
-        const char* caption;
-        int height;
-    };
-    static constexpr std::array<Window, 6> kWindows = {{
-        {"Правильное решение задачи №1.", 607},
-        {"Правильное решение задачи №2", 480},
-        {"Правильное решение задачи №3", 480},
-        {"Правильное решение задачи №4", 480},
-        {"Правильное решение задачи №5", 480},
-        {"Правильное решение задачи №6", 506},
-    }};
-    const int problem = form - 3;
-    if (problem < 1 || problem > 6) {
-        throw std::out_of_range("lesson 1 has solution windows 4..9");
-    }
-    const std::string file = "решение№" + std::to_string(problem) + ".bmp";
-    const picturegen::Picture* picture = picturegen::FindPicture(lesson1pictures::kPictures, file);
-    if (picture == nullptr) {
-        throw std::logic_error("lesson 1's picture table has no " + file);
-    }
-    lessons::SolutionLayout layout;
-    layout.formName = QStringLiteral("Form%1").arg(form);
-    layout.caption = QString::fromUtf8(kWindows[static_cast<std::size_t>(problem - 1)].caption);
-    layout.size = QSize(696, kWindows[static_cast<std::size_t>(problem - 1)].height);
-    layout.picture = QStringLiteral("images/") + QString::fromStdString(file);
-    layout.labelPixelSize = problem == 1 ? 13 : 16;
-    int previousX = -1;
-    int previousBaseline = -1;
-    for (const auto& item : picture->items) {
-        const QString text =
-            QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
-        // A text on another baseline, or a step back to the left, begins the next line.
-        const bool isText = item.kind == picturegen::ItemKind::Text;
-        const bool newLine = item.x <= previousX || (isText && item.y != previousBaseline);
-        previousX = item.x;
-        if (isText) {
-            previousBaseline = item.y;
-            layout.reading.push_back({text, QString(), newLine});
-        } else {
-            layout.labels.push_back({text, QRect(item.x, item.y, item.size, item.height)});
-            layout.reading.push_back({QString(), text, newLine});
-        }
-    }
-    return layout;
+    return lessons::MakeSolutionLayout(form, SolutionWindowOf(form - 3));
 }
 
 } // namespace lesson1

@@ -14,7 +14,7 @@ public:
 };
 
 // The layout of solution window 4..9 (problem 1..6), the label places taken from the picture
-// table that also draws the solution pictures.
+// table that also draws the solution pictures (see SolutionWindowOf in the lesson's core).
 lessons::SolutionLayout SolutionLayoutOf(int form);
 
 #define LESSON1_SOLUTION_FORM(N)                                                                   \

@@ -11,25 +11,6 @@
 namespace lesson1 {
 namespace {
 
-lessons::LessonParameters Lesson1Parameters() {
-    lessons::LessonParameters p;
-    p.problemCount = kProblemCount;
-    p.answerPlaces = kAnswerPlaces;
-    for (int problem = 1; problem <= kProblemCount; ++problem) {
-        std::vector<std::string> fields;
-        for (const auto field : FindProblemScreen(problem)->answerFields) {
-            fields.emplace_back(field);
-        }
-        p.answerFields.push_back(fields);
-    }
-    p.testedFields = {"Edit2", "Edit3", "Edit4"};
-    p.clearedField = "Edit2";
-    p.clearedAnswers = {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {5, 1}, {6, 1}};
-    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
-    p.headingLabel = "Label33";
-    return p;
-}
-
 lessons::LessonWindowTexts Lesson1Texts() {
     lessons::LessonWindowTexts texts;
     texts.caption = QStringLiteral("Практическое занятие №1");

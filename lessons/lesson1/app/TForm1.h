@@ -5,9 +5,9 @@
 // "Варианты" with the variant editor.
 
 #include "lessons/engine/windows/LessonMainWindow.h"
-#include "lessons/lesson1/app/ProblemScreen.h"
 #include "lessons/lesson1/app/ResultsAndSolutions.h"
 #include "lessons/lesson1/app/TForm10.h"
+#include "lessons/lesson1/core/Lesson1Screens.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #include "lessons/lesson1/app/TForm10.h"
 
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QGridLayout>
@@ -67,10 +68,7 @@ const std::vector<Group>& Groups() {
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return common::MakePlainLabel(parent, QString::fromUtf8(name), text);
 }
 
 } // namespace
@@ -187,11 +185,7 @@ void TForm10::Button1Click() {
 }
 
 void TForm10::Button2Click() {
-    common::runGuarded([&] {
-        if (const auto error = editor_.write("dano.dat")) {
-            common::showError(QString::fromStdString(*error));
-        }
-    });
+    common::runGuarded([&] { editor_.write("dano.dat"); });
     updateState();
 }
 

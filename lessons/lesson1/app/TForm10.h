@@ -4,7 +4,7 @@
 // ("Запомнить и перейти к следующему вариaнту"), write them back ("Запись в файл").
 
 #include "lessons/engine/windows/SecondaryWindow.h"
-#include "lessons/lesson1/app/VariantEditor.h"
+#include "lessons/lesson1/core/VariantEditor.h"
 
 #include <QLabel>
 #include <QLineEdit>

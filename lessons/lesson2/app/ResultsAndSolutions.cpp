@@ -1,11 +1,8 @@
 #include "lessons/lesson2/app/ResultsAndSolutions.h"
 
-#include "course/lesson2/Lesson2Pictures.h"
+#include "lessons/lesson2/core/Lesson2Screens.h"
 
 #include <QPalette>
-#include <array>
-#include <stdexcept>
-#include <string>
 
 namespace lesson2 {
 namespace {
@@ -50,50 +47,7 @@ TForm2::TForm2(QWidget* mainWindow) : lessons::ResultsWindow(mainWindow, Results
 }
 
 lessons::SolutionLayout SolutionLayoutOf(int form) {
-    struct Window {
-        const char* caption;
-        int height;
-        int labelPixelSize;
-    };
-    static constexpr std::array<Window, 3> kWindows = {{
-        {"Правильное решение задачи №1.", 607, 13},
-        {"Правильное решение задачи №2", 603, 16},
-        {"Правильное решение задачи №3", 480, 16},
-    }};
-    const int problem = form - 3;
-    if (problem < 1 || problem > 3) {
-        throw std::out_of_range("lesson 2 has solution windows 4..6");
-    }
-    const Window& window = kWindows[static_cast<std::size_t>(problem - 1)];
-    const std::string file = "решение№" + std::to_string(problem) + ".bmp";
-    const picturegen::Picture* picture = picturegen::FindPicture(lesson2pictures::kPictures, file);
-    if (picture == nullptr) {
-        throw std::logic_error("lesson 2's picture table has no " + file);
-    }
-    lessons::SolutionLayout layout;
-    layout.formName = QStringLiteral("Form%1").arg(form);
-    layout.caption = QString::fromUtf8(window.caption);
-    layout.size = QSize(696, window.height);
-    layout.picture = QStringLiteral("images/") + QString::fromStdString(file);
-    layout.labelPixelSize = window.labelPixelSize;
-    int previousX = -1;
-    int previousBaseline = -1;
-    for (const auto& item : picture->items) {
-        const QString text =
-            QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
-        // A text on another baseline, or a step back to the left, begins the next line.
-        const bool isText = item.kind == picturegen::ItemKind::Text;
-        const bool newLine = item.x <= previousX || (isText && item.y != previousBaseline);
-        previousX = item.x;
-        if (isText) {
-            previousBaseline = item.y;
-            layout.reading.push_back({text, QString(), newLine});
-        } else {
-            layout.labels.push_back({text, QRect(item.x, item.y, item.size, item.height)});
-            layout.reading.push_back({QString(), text, newLine});
-        }
-    }
-    return layout;
+    return lessons::MakeSolutionLayout(form, SolutionWindowOf(form - 3));
 }
 
 } // namespace lesson2

@@ -15,7 +15,7 @@ public:
 };
 
 // The layout of solution window 4..6 (problem 1..3), the label places taken from the picture
-// table that also draws the solution pictures.
+// table that also draws the solution pictures (see SolutionWindowOf in the lesson's core).
 lessons::SolutionLayout SolutionLayoutOf(int form);
 
 #define LESSON2_SOLUTION_FORM(N)                                                                   \

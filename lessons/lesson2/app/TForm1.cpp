@@ -9,26 +9,6 @@
 namespace lesson2 {
 namespace {
 
-lessons::LessonParameters Lesson2Parameters() {
-    lessons::LessonParameters p;
-    p.problemCount = kProblemCount;
-    p.answerPlaces = kAnswerPlaces;
-    for (int problem = 1; problem <= kProblemCount; ++problem) {
-        std::vector<std::string> fields;
-        for (const AnswerField& answer : FindProblemScreen(problem)->answerFields) {
-            fields.emplace_back(answer.field);
-        }
-        p.answerFields.push_back(fields);
-    }
-    p.testedFields = {"Edit5"};
-    p.clearedField = "Edit5";
-    p.clearedAnswers = {{1, 1}, {2, 1}, {3, 1}};
-    // The given-value boxes; the answer boxes stay enabled after the check.
-    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
-    p.headingLabel = "Label1";
-    return p;
-}
-
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -1,6 +1,11 @@
 #include "lessons/lesson2/core/Lesson2Screens.h"
 
 #include "lessons/engine/core/NumberFormat.h"
+#include "lessons/lesson2/core/Lesson2Pictures.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
 
 namespace lesson2 {
 namespace {
@@ -98,6 +103,16 @@ constexpr ProblemScreen kScreens[] = {
     {"нс", kStatement3, kGivens3, kPictures3, kShown3, {}, kAnswers3},
 };
 
+const lessons::pictures::Picture& SolutionPicture(int problem) {
+    const std::string file = "решение№" + std::to_string(problem) + ".bmp";
+    const lessons::pictures::Picture* picture =
+        lessons::pictures::FindPicture(pictures::kPictures, file);
+    if (picture == nullptr) {
+        throw std::logic_error("lesson 2's picture table has no " + file);
+    }
+    return *picture;
+}
+
 } // namespace
 
 const ProblemScreen* FindProblemScreen(int problem) {
@@ -120,6 +135,38 @@ std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, char
         }
     }
     return texts;
+}
+
+lessons::LessonParameters Lesson2Parameters() {
+    lessons::LessonParameters p;
+    p.problemCount = kProblemCount;
+    p.answerPlaces = kAnswerPlaces;
+    for (const ProblemScreen& screen : kScreens) {
+        std::vector<std::string> fields;
+        for (const AnswerField& answer : screen.answerFields) {
+            fields.emplace_back(answer.field);
+        }
+        p.answerFields.push_back(fields);
+    }
+    p.testedFields = {"Edit5"};
+    p.clearedField = "Edit5";
+    p.clearedAnswers = {{1, 1}, {2, 1}, {3, 1}};
+    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
+    p.headingLabel = "Label1";
+    return p;
+}
+
+const lessons::pictures::SolutionWindowSpec& SolutionWindowOf(int problem) {
+    using lessons::pictures::SolutionWindowSpec;
+    static const std::array<SolutionWindowSpec, 3> kWindows = {{
+        {"Правильное решение задачи №1.", 607, 13, &SolutionPicture(1)},
+        {"Правильное решение задачи №2", 603, 16, &SolutionPicture(2)},
+        {"Правильное решение задачи №3", 480, 16, &SolutionPicture(3)},
+    }};
+    if (problem < 1 || problem > static_cast<int>(kWindows.size())) {
+        throw std::out_of_range("lesson 2 has solution windows for problems 1..3");
+    }
+    return kWindows[static_cast<std::size_t>(problem - 1)];
 }
 
 } // namespace lesson2

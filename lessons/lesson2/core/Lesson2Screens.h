@@ -4,8 +4,11 @@
 // the given values with their slots, the pictures per box, the controls each problem shows and
 // hides (the rest it leaves as they are) and the answer fields. The main window's showitems and
 // showdata apply it. Every given box, picture and answer box carries the name a screen reader
-// speaks for it on that problem: what the value or the symbol stands for.
+// speaks for it on that problem: what the value or the symbol stands for. Beside it: the lesson's
+// run parameters and its three solution windows.
 
+#include "lessons/engine/core/LessonRun.h"
+#include "lessons/engine/core/PictureTable.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
 
 #include <span>
@@ -56,5 +59,14 @@ struct GivenText {
 
 // The texts of the problem's given fields for a variant record; nothing for another number.
 std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, char separator);
+
+// How lesson 2 runs: its answer fields (from the screens), Edit5 tested by "Ответить" and cleared
+// on every move, the first answer of each problem cleared by the start, the given-value boxes
+// disabled by the check (the answer boxes stay enabled) and the results window's heading Label1.
+lessons::LessonParameters Lesson2Parameters();
+
+// The solution window of problem 1..3 (forms 4..6) with its picture from the lesson's picture
+// table; throws std::out_of_range for another number.
+const lessons::pictures::SolutionWindowSpec& SolutionWindowOf(int problem);
 
 } // namespace lesson2

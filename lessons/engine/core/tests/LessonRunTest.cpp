@@ -1,6 +1,8 @@
 #include "lessons/engine/core/LessonRun.h"
 
 #include "common/core/AppError.h"
+#include "lessons/lesson1/core/Lesson1Screens.h"
+#include "lessons/lesson2/core/Lesson2Screens.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -14,32 +16,13 @@ using lessons::ButtonStates;
 using lessons::LessonParameters;
 using lessons::LessonRun;
 
+// The lessons' own parameters, so that every rule tested here is the rule the lessons run by.
 LessonParameters LessonOne() {
-    LessonParameters p;
-    p.problemCount = 6;
-    p.answerPlaces = 3;
-    p.answerFields = {{"Edit2"}, {"Edit2", "Edit3", "Edit4"}, {"Edit2"}, {"Edit2"}, {"Edit2"},
-                      {"Edit2"}};
-    p.testedFields = {"Edit2", "Edit3", "Edit4"};
-    p.clearedField = "Edit2";
-    p.clearedAnswers = {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {5, 1}, {6, 1}};
-    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
-    p.headingLabel = "Label33";
-    return p;
+    return lesson1::Lesson1Parameters();
 }
 
 LessonParameters LessonTwo() {
-    LessonParameters p;
-    p.problemCount = 3;
-    p.answerPlaces = 6;
-    p.answerFields = {
-        {"Edit5"}, {"Edit5"}, {"Edit5", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10"}};
-    p.testedFields = {"Edit5"};
-    p.clearedField = "Edit5";
-    p.clearedAnswers = {{1, 1}, {2, 1}, {3, 1}};
-    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
-    p.headingLabel = "Label1";
-    return p;
+    return lesson2::Lesson2Parameters();
 }
 
 // Field texts as a student typed them.
@@ -235,6 +218,47 @@ TEST(LessonRun, StartClearsItsAnswersButNotTheMarks) {
     EXPECT_TRUE(run.answered(2));
     EXPECT_EQ(run.variantNumber(), 4);
 }
+
+// A second start clears the answers the lesson shows again as empty fields: every answer of
+// lesson 1, and the first answer of each of lesson 2's problems (problem 3's other five stay).
+struct RestartRow {
+    const char* name;
+    LessonParameters (*parameters)();
+    std::vector<std::vector<double>> afterRestart; // per problem, answer places 1..N
+};
+
+class LessonRestart : public ::testing::TestWithParam<RestartRow> {};
+
+TEST_P(LessonRestart, ClearsTheLessonsStartAnswers) {
+    const RestartRow& row = GetParam();
+    LessonRun run(row.parameters());
+    Start(run);
+    const LessonParameters& p = run.parameters();
+    for (int problem = 1; problem <= p.problemCount; ++problem) {
+        GoTo(run, problem);
+        Fields f;
+        for (const std::string& field : p.answerFields[static_cast<std::size_t>(problem - 1)]) {
+            f.texts[field] = "7";
+        }
+        ASSERT_EQ(run.storeAnswer(f.reader(), ','), AnswerOutcome::Stored);
+    }
+    run.begin(0);
+    for (int problem = 1; problem <= p.problemCount; ++problem) {
+        EXPECT_EQ(run.answers(problem), row.afterRestart[static_cast<std::size_t>(problem - 1)])
+            << "problem " << problem;
+        EXPECT_TRUE(run.answered(problem)); // the marks stay
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, LessonRestart,
+    ::testing::Values(
+        RestartRow{"LessonOne",
+                   &LessonOne,
+                   {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        RestartRow{
+            "LessonTwo", &LessonTwo, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 7, 7, 7, 7, 7}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LessonRun, AnAnswerAfterTheCheckEnablesTheCheckAgainAndTheLastAnswerCounts) {
     LessonRun run(LessonOne());

@@ -1,5 +1,7 @@
 #include "lessons/engine/core/VariantFile.h"
 
+#include "common/core/AppError.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <pwd.h>
 #include <string>
@@ -49,6 +52,17 @@ protected:
             fs::permissions(file_, fs::perms::owner_all);
         }
         fs::remove_all(dir_);
+    }
+
+    // The text of the error the write throws, or nothing when it wrote.
+    template <typename Table>
+    std::optional<std::string> WriteError(const Table& table) {
+        try {
+            lessons::WriteVariantTable(table, file_);
+        } catch (const common::AppError& error) {
+            return error.what();
+        }
+        return std::nullopt;
     }
 
     void WriteBytes(const std::vector<unsigned char>& bytes) {
@@ -168,7 +182,7 @@ TEST_F(VariantFileTest, WriteIsLittleEndianAndReadsBackBitIdentical) {
     table.setValue(3, 7, -0.0);
     table.setValue(10, 17, std::numeric_limits<double>::quiet_NaN());
     table.setValue(2, 5, std::numeric_limits<double>::denorm_min());
-    ASSERT_EQ(lessons::WriteVariantTable(table, file_), std::nullopt);
+    ASSERT_NO_THROW(lessons::WriteVariantTable(table, file_));
 
     const auto bytes = ReadBytes();
     ASSERT_EQ(bytes.size(), 1440u);
@@ -186,7 +200,7 @@ TEST_F(VariantFileTest, WriteIsLittleEndianAndReadsBackBitIdentical) {
 TEST_F(VariantFileTest, WriteKeepsTheTailOfALongerFile) {
     std::vector<unsigned char> original(1500, 0xAB);
     WriteBytes(original);
-    ASSERT_EQ(lessons::WriteVariantTable(Filled<Table18>(2.0), file_), std::nullopt);
+    ASSERT_NO_THROW(lessons::WriteVariantTable(Filled<Table18>(2.0), file_));
     const auto bytes = ReadBytes();
     ASSERT_EQ(bytes.size(), 1500u);
     EXPECT_EQ(bytes[1439], 0x40); // high byte of 2.0
@@ -197,12 +211,12 @@ TEST_F(VariantFileTest, WriteKeepsTheTailOfALongerFile) {
 
 TEST_F(VariantFileTest, WriteExtendsAShortFileToTheTable) {
     WriteBytes(std::vector<unsigned char>(16, 0));
-    ASSERT_EQ(lessons::WriteVariantTable(Filled<Table13>(3.0), file_), std::nullopt);
+    ASSERT_NO_THROW(lessons::WriteVariantTable(Filled<Table13>(3.0), file_));
     EXPECT_EQ(ReadBytes().size(), 1040u);
 }
 
 TEST_F(VariantFileTest, WriteNeverCreatesAndNamesTheFile) {
-    const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+    const auto error = WriteError(Filled<Table18>(1.0));
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find(file_.string()), std::string::npos) << *error;
     EXPECT_FALSE(fs::exists(file_));
@@ -225,7 +239,7 @@ TEST_F(VariantFileTest, WriteToAFileWithoutPermissionReportsIt) {
     WriteBytes(std::vector<unsigned char>(1440, 0));
     fs::permissions(file_, fs::perms::owner_read);
     const auto reportsIt = [&] {
-        const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+        const auto error = WriteError(Filled<Table18>(1.0));
         return error.has_value() && error->find(file_.string()) != std::string::npos;
     };
     if (::geteuid() != 0) {
@@ -246,7 +260,7 @@ TEST_F(VariantFileTest, WriteToAFileWithoutPermissionReportsIt) {
 
 TEST_F(VariantFileTest, WriteToADirectoryReportsIt) {
     fs::create_directory(file_);
-    const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+    const auto error = WriteError(Filled<Table18>(1.0));
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find(file_.string()), std::string::npos) << *error;
 }
@@ -260,7 +274,7 @@ TEST_F(VariantFileTest, ShortWriteIsReportedAndLeavesTheOldFile) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             return false;
         }
-        const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+        const auto error = WriteError(Filled<Table18>(1.0));
         return error.has_value() && error->find(file_.string()) != std::string::npos &&
                error->find("превышен допустимый размер файла") != std::string::npos;
     }));
@@ -270,11 +284,11 @@ TEST_F(VariantFileTest, ShortWriteIsReportedAndLeavesTheOldFile) {
 TEST_F(VariantFileTest, PipeInPlaceOfTheFileIsReportedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
     ::alarm(10); // a write that waited for a reader would end the test here
-    EXPECT_TRUE(lessons::WriteVariantTable(Filled<Table18>(1.0), file_).has_value());
+    EXPECT_TRUE(WriteError(Filled<Table18>(1.0)).has_value());
     // With a reader at the other end the open succeeds, and the pipe is still refused.
     const int reader = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const auto error = lessons::WriteVariantTable(Filled<Table18>(1.0), file_);
+    const auto error = WriteError(Filled<Table18>(1.0));
     ::alarm(0);
     ::close(reader);
     ASSERT_TRUE(error.has_value());

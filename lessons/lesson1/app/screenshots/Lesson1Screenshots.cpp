@@ -4,6 +4,7 @@
 #include "common/core/AppError.h"
 #include "common/core/QtTranslations.h"
 #include "common/widgets/ErrorBox.h"
+#include "common/widgets/Screenshot.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
 #include "lessons/engine/windows/Pictures.h"
@@ -25,9 +26,7 @@ int failures = 0;
 
 void Save(QWidget* window, const QString& name) {
     QApplication::processEvents();
-    const QString path = QDir(outputFolder).filePath(name + QStringLiteral(".png"));
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!common::SaveWindow(*window, outputFolder, name + QStringLiteral(".png"))) {
         ++failures;
     }
 }

@@ -2,27 +2,27 @@
 
 // Lesson 1's pictures: the symbols beside the given values and the answers on the main screen,
 // and the six worked solutions with a blank for every label of the solution windows. The program
-// takes the labels' places from this table (lesson1::SolutionLabelPlaces), the generator draws the
+// takes the labels' places from this table (lesson1::SolutionWindowOf), the generator draws the
 // pictures from it.
 
-#include "course/picturegen/PictureSpec.h"
+#include "lessons/engine/core/PictureTable.h"
 
-namespace lesson1pictures {
+namespace lesson1::pictures {
 
-using picturegen::Item;
-using picturegen::kSmall;
-using picturegen::kText;
-using picturegen::kTitle;
-using picturegen::Picture;
-using picturegen::Symbol;
-using picturegen::Text;
+using lessons::pictures::Item;
+using lessons::pictures::kSmall;
+using lessons::pictures::kText;
+using lessons::pictures::kTitle;
+using lessons::pictures::Picture;
+using lessons::pictures::Symbol;
+using lessons::pictures::Text;
 
 // A blank for a 13 px or a 16 px label whose text sits on the line with that baseline.
 constexpr Item Slot13(std::string_view label, int x, int baseline, int width) {
-    return picturegen::BlankOnBaseline(label, x, baseline, width, 13, 20);
+    return lessons::pictures::BlankOnBaseline(label, x, baseline, width, 13, 20);
 }
 constexpr Item Slot16(std::string_view label, int x, int baseline, int width) {
-    return picturegen::BlankOnBaseline(label, x, baseline, width, 16, 24);
+    return lessons::pictures::BlankOnBaseline(label, x, baseline, width, 16, 24);
 }
 
 // Symbols of the main screen, each in a box of its own.
@@ -187,4 +187,4 @@ inline constexpr Picture kPictures[] = {
     {"решение№6.bmp", 696, 506, kSolution6},
 };
 
-} // namespace lesson1pictures
+} // namespace lesson1::pictures

@@ -1,18 +1,19 @@
 #pragma once
 
 // The description of a lesson's pictures: each picture is a list of texts and blanks at fixed
-// places. The generator draws the texts into a 24-bit BMP and leaves the blanks empty; the lesson
-// program puts its labels on the same blanks, so the labels and the picture cannot drift apart.
-// A lesson keeps one constant table of its pictures (course/lessonN/LessonNPictures.h) that both
-// its picture generator and its program include.
+// places. The demo course's generator draws the texts into a 24-bit BMP and leaves the blanks
+// empty; the lesson program puts its labels on the same blanks, so the labels and the picture
+// cannot drift apart. A lesson keeps one constant table of its pictures in its core
+// (lessons/lessonN/core/LessonNPictures.h) that both the generator and the program include.
 //
 // Text markup: "_{...}" writes a subscript, "^{...}" a superscript; everything else as it is
 // (UTF-8).
 
 #include <span>
 #include <string_view>
+#include <vector>
 
-namespace picturegen {
+namespace lessons::pictures {
 
 enum class ItemKind { Text, Blank };
 
@@ -74,4 +75,39 @@ constexpr const Picture* FindPicture(std::span<const Picture> table, std::string
     return nullptr;
 }
 
-} // namespace picturegen
+// A solution window of a lesson: its caption, its height (every one is 696 pixels wide), the size
+// of its labels and the worked solution it shows (its file lies in the lesson's images folder).
+struct SolutionWindowSpec {
+    std::string_view caption;
+    int height;
+    int labelPixelSize;
+    const Picture* picture;
+};
+
+// A blank of a solution picture: the place of the label with that object name.
+struct LabelBlank {
+    std::string_view label;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// One piece of a worked solution in reading order: a text of the picture or the label standing
+// in one of its blanks.
+struct ReadingPiece {
+    std::string_view text;  // a text of the picture; empty for a label
+    std::string_view label; // the label's object name; empty for a text
+    bool newLine;           // the piece begins a line of its own
+};
+
+struct SolutionReading {
+    std::vector<LabelBlank> labels;
+    std::vector<ReadingPiece> reading;
+};
+
+// The label places of a solution picture and the order a reader takes it in: a text on another
+// baseline than the text before it, or any item that steps back to the left, begins a line.
+SolutionReading ReadSolution(const Picture& picture);
+
+} // namespace lessons::pictures

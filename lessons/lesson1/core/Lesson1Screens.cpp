@@ -1,8 +1,11 @@
-#include "lessons/lesson1/app/ProblemScreen.h"
+#include "lessons/lesson1/core/Lesson1Screens.h"
 
 #include "lessons/engine/core/NumberFormat.h"
+#include "lessons/lesson1/core/Lesson1Pictures.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace lesson1 {
 namespace {
@@ -173,6 +176,16 @@ std::string FormatGiven(long double value, GivenFormat format, LessonEdition edi
     return {};
 }
 
+const lessons::pictures::Picture& SolutionPicture(int problem) {
+    const std::string file = "решение№" + std::to_string(problem) + ".bmp";
+    const lessons::pictures::Picture* picture =
+        lessons::pictures::FindPicture(pictures::kPictures, file);
+    if (picture == nullptr) {
+        throw std::logic_error("lesson 1's picture table has no " + file);
+    }
+    return *picture;
+}
+
 } // namespace
 
 const ProblemScreen* FindProblemScreen(int problem) {
@@ -222,6 +235,41 @@ std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, Less
         }
     }
     return texts;
+}
+
+lessons::LessonParameters Lesson1Parameters() {
+    lessons::LessonParameters p;
+    p.problemCount = kProblemCount;
+    p.answerPlaces = kAnswerPlaces;
+    for (const ProblemScreen& screen : kScreens) {
+        std::vector<std::string> fields;
+        for (const auto field : screen.answerFields) {
+            fields.emplace_back(field);
+        }
+        p.answerFields.push_back(fields);
+    }
+    p.testedFields = {"Edit2", "Edit3", "Edit4"};
+    p.clearedField = "Edit2";
+    p.clearedAnswers = {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {5, 1}, {6, 1}};
+    p.disabledAfterCheck = {"Edit2", "Edit3", "Edit4"};
+    p.headingLabel = "Label33";
+    return p;
+}
+
+const lessons::pictures::SolutionWindowSpec& SolutionWindowOf(int problem) {
+    using lessons::pictures::SolutionWindowSpec;
+    static const std::array<SolutionWindowSpec, 6> kWindows = {{
+        {"Правильное решение задачи №1.", 607, 13, &SolutionPicture(1)},
+        {"Правильное решение задачи №2", 480, 16, &SolutionPicture(2)},
+        {"Правильное решение задачи №3", 480, 16, &SolutionPicture(3)},
+        {"Правильное решение задачи №4", 480, 16, &SolutionPicture(4)},
+        {"Правильное решение задачи №5", 480, 16, &SolutionPicture(5)},
+        {"Правильное решение задачи №6", 506, 16, &SolutionPicture(6)},
+    }};
+    if (problem < 1 || problem > static_cast<int>(kWindows.size())) {
+        throw std::out_of_range("lesson 1 has solution windows for problems 1..6");
+    }
+    return kWindows[static_cast<std::size_t>(problem - 1)];
 }
 
 } // namespace lesson1

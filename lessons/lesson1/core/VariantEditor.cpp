@@ -1,4 +1,4 @@
-#include "lessons/lesson1/app/VariantEditor.h"
+#include "lessons/lesson1/core/VariantEditor.h"
 
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
@@ -57,8 +57,8 @@ void VariantEditor::store(const lessons::FieldTexts& texts, char separator) {
     }
 }
 
-std::optional<std::string> VariantEditor::write(const std::filesystem::path& file) const {
-    return lessons::WriteVariantTable(table_, file);
+void VariantEditor::write(const std::filesystem::path& file) const {
+    lessons::WriteVariantTable(table_, file);
 }
 
 } // namespace lesson1

@@ -3,8 +3,11 @@
 // Lesson 1's six problem screens as one constant table: statement, answer unit, symbol texts,
 // given values with slot, scale and format, pictures per box, visible controls and answer fields.
 // The main window's showitems and showdata apply it; the two editions differ only in the digits
-// of the givens and in how the statement is split into lines.
+// of the givens and in how the statement is split into lines. Beside it: the lesson's run
+// parameters and its six solution windows.
 
+#include "lessons/engine/core/LessonRun.h"
+#include "lessons/engine/core/PictureTable.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 
 #include <span>
@@ -79,5 +82,14 @@ struct GivenText {
 // The texts of the problem's given fields for a variant record; nothing for another number.
 std::vector<GivenText> FillGivens(int problem, const VariantRecord& record, LessonEdition edition,
                                   char separator);
+
+// How lesson 1 runs: its answer fields (from the screens), the fields "Ответить" tests and the
+// check disables, Edit2 cleared on every move, every answer cleared by the start, and the results
+// window's heading Label33.
+lessons::LessonParameters Lesson1Parameters();
+
+// The solution window of problem 1..6 (forms 4..9) with its picture from the lesson's picture
+// table; throws std::out_of_range for another number.
+const lessons::pictures::SolutionWindowSpec& SolutionWindowOf(int problem);
 
 } // namespace lesson1

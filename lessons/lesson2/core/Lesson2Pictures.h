@@ -4,25 +4,25 @@
 // and the three worked solutions with a blank for every label of the solution windows. The program
 // takes the labels' places from this table, the generator draws the pictures from it.
 
-#include "course/picturegen/PictureSpec.h"
+#include "lessons/engine/core/PictureTable.h"
 
-namespace lesson2pictures {
+namespace lesson2::pictures {
 
-using picturegen::Item;
-using picturegen::kSmall;
-using picturegen::kText;
-using picturegen::kTitle;
-using picturegen::Picture;
-using picturegen::Symbol;
-using picturegen::Text;
+using lessons::pictures::Item;
+using lessons::pictures::kSmall;
+using lessons::pictures::kText;
+using lessons::pictures::kTitle;
+using lessons::pictures::Picture;
+using lessons::pictures::Symbol;
+using lessons::pictures::Text;
 
 // A blank for a 13 px or a 16 px label whose text sits on the line with that baseline, right
 // after the formula.
 constexpr Item Slot13(std::string_view label, int x, int baseline, int width) {
-    return picturegen::BlankOnBaseline(label, x, baseline, width, 15, 20);
+    return lessons::pictures::BlankOnBaseline(label, x, baseline, width, 15, 20);
 }
 constexpr Item Slot16(std::string_view label, int x, int baseline, int width) {
-    return picturegen::BlankOnBaseline(label, x, baseline, width, 18, 24);
+    return lessons::pictures::BlankOnBaseline(label, x, baseline, width, 18, 24);
 }
 // The unit written after a blank.
 constexpr Item UnitAfter(int x, int width, int baseline, std::string_view unit, int pixelSize) {
@@ -147,4 +147,4 @@ inline constexpr Picture kPictures[] = {
     {"решение№3.bmp", 696, 480, kSolution3},
 };
 
-} // namespace lesson2pictures
+} // namespace lesson2::pictures

@@ -1,6 +1,7 @@
+#include "lessons/lesson1/core/Lesson1Screens.h"
+
 #include "common/core/AppError.h"
-#include "lessons/lesson1/app/ProblemScreen.h"
-#include "lessons/lesson1/app/VariantEditor.h"
+#include "lessons/lesson1/core/VariantEditor.h"
 
 #include <algorithm>
 #include <filesystem>

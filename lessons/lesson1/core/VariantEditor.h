@@ -12,7 +12,6 @@
 
 #include <array>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +45,8 @@ public:
     // the variant does not change.
     void store(const lessons::FieldTexts& texts, char separator);
 
-    // Writes the table; an error text naming the file when the write fails.
-    std::optional<std::string> write(const std::filesystem::path& file) const;
+    // Writes the table; throws common::AppError naming the file when the write fails.
+    void write(const std::filesystem::path& file) const;
 
 private:
     VariantTable table_;
