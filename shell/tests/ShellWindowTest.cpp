@@ -113,6 +113,49 @@ private slots:
         QCOMPARE(launcher.started, QStringList{QString()});
     }
 
+    // Without mc.ini the shell is no folder browser, and the start page's links lead nowhere
+    // out of the package.
+    void thePageNeverShowsAFolderOrLeavesThePackage() {
+        QTemporaryDir dir;
+        const QString own = dir.path() + u'/';
+        WriteFile(own + u"theory.html"_s, "<html><body>Теория</body></html>");
+        RecordingLauncher launcher;
+        const auto textOf = [](QWebEngineView* view) {
+            QString text;
+            view->page()->toPlainText([&text](const QString& t) { text = t; });
+            for (int i = 0; i < 200 && text.isNull(); ++i) {
+                QTest::qWait(50);
+            }
+            return text;
+        };
+        {
+            shell::TForm1 form({own, &launcher});
+            auto* page = form.findChild<common::PageControl*>(u"WebBrowser1"_s);
+            QSignalSpy loaded(page, &common::PageControl::navigateComplete);
+            form.show();
+            QVERIFY(loaded.wait(30000));
+            const QString text = textOf(page->findChild<QWebEngineView*>());
+            QCOMPARE(text.trimmed(), u"Страница не задана."_s);
+        }
+        WriteFile(own + u"start.html"_s,
+                  "<html><body><a id=\"a\" href=\"file:///etc/passwd\">a</a>"
+                  "<a id=\"b\" href=\"https://example.org/\">b</a></body></html>");
+        WriteFile(own + u"mc.ini"_s, "[Files]\nFileHTML=start.html\n");
+        shell::TForm1 form({own, &launcher});
+        auto* page = form.findChild<common::PageControl*>(u"WebBrowser1"_s);
+        QSignalSpy loaded(page, &common::PageControl::navigateComplete);
+        form.show();
+        QVERIFY(loaded.wait(30000));
+        auto* view = page->findChild<QWebEngineView*>();
+        const QUrl start = view->url();
+        view->page()->runJavaScript(u"document.getElementById('a').click()"_s);
+        QTest::qWait(700);
+        view->page()->runJavaScript(u"document.getElementById('b').click()"_s);
+        QTest::qWait(700);
+        QCOMPARE(view->url(), start);
+        QVERIFY(!textOf(view).contains(u"root:"_s));
+    }
+
     void emptyFolderIsTheOwnFolder() {
         QTemporaryDir dir;
         const QString own = dir.path() + u'/';
