@@ -90,9 +90,21 @@ void PipeRecorder::BeginTest() {
     Request({u"begin"_s}, 0);
 }
 
+qint32 PipeRecorder::DrawQuestion(qint32) {
+    const QStringList q = Request({u"question"_s}, 9);
+    drawnNumber_ = q[0].toInt();
+    drawn_ = {q[1], q[2], q[3], {q[4], q[5], q[6], q[7], q[8]}};
+    return drawnNumber_;
+}
+
 QuestionItem PipeRecorder::Question(qint32 number) {
-    const QStringList q = Request({u"question"_s, QString::number(number)}, 8);
-    return {q[0], q[1], q[2], {q[3], q[4], q[5], q[6], q[7]}};
+    if (number != drawnNumber_ || number == 0) {
+        throw common::AppError((u"Регистратор теста "_s + program_ + u" не выбирал вопрос "_s +
+                                QString::number(number))
+                                   .toStdString());
+    }
+    drawnNumber_ = 0;
+    return drawn_;
 }
 
 AnswerVerdict PipeRecorder::Answer(const GivenAnswer& answer) {

@@ -24,6 +24,7 @@ public:
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
+    qint32 DrawQuestion(qint32 proposed) override;
     QuestionItem Question(qint32 number) override;
     AnswerVerdict Answer(const GivenAnswer& answer) override;
     TestResult Finish() override;
@@ -37,6 +38,8 @@ private:
     QStringList ReadReply();
 
     QString program_;
+    qint32 drawnNumber_ = 0;
+    QuestionItem drawn_; // the question the recorder drew, until it is asked for
     QProcess process_;
 };
 

@@ -104,8 +104,9 @@ std::optional<QStringList> DecodeLine(QByteArrayView line) {
 }
 
 RecorderServer::RecorderServer(TestRecorder& recorder, std::function<void(const QString&)> log,
-                               FileRight* fileRight)
-    : recorder_(recorder), log_(std::move(log)), fileRight_(fileRight) {}
+                               const RunSettings& limits, std::uint32_t seed, FileRight* fileRight)
+    : recorder_(recorder), log_(std::move(log)), limits_(limits), draw_(seed),
+      fileRight_(fileRight) {}
 
 QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line) {
     log_(u"testrecorder: refused ("_s + why + u"): "_s +
@@ -156,14 +157,17 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             checked_ = true;
             return EncodeLine({u"ok"_s});
         }
-        if (request == u"question"_s && arguments(1)) {
-            const auto number = Number(f[1]);
-            if (!number) {
-                return Refuse(u"bad question number"_s, line);
+        if (request == u"question"_s && arguments(0)) {
+            // The recorder draws: a window never picks the questions it knows.
+            if (!limits_.hasQuestions || asked_ > answered_ || asked_ >= questionsInTest()) {
+                return Refuse(u"no question due"_s, line);
             }
-            const QuestionItem q = withFiles([&] { return recorder_.Question(*number); });
-            return EncodeLine({u"ok"_s, q.text, q.pageFile, q.pagePath, q.options[0], q.options[1],
-                               q.options[2], q.options[3], q.options[4]});
+            const qint32 number = draw_.Next(limits_.nQuestions);
+            const QuestionItem q = withFiles([&] { return recorder_.Question(number); });
+            ++asked_;
+            return EncodeLine({u"ok"_s, QString::number(number), q.text, q.pageFile, q.pagePath,
+                               q.options[0], q.options[1], q.options[2], q.options[3],
+                               q.options[4]});
         }
         if (request == u"answer"_s && arguments(3)) {
             const auto ordinal = Number(f[1]);
@@ -175,10 +179,14 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const AnswerVerdict v = withFiles([&] {
                 return recorder_.Answer({*ordinal, *number, *chosen});
             });
+            ++answered_;
             return EncodeLine({u"ok"_s, Flag(v.right), QString::number(v.rightCount),
                                QString::number(v.wrongCount)});
         }
         if (request == u"finish"_s && arguments(0)) {
+            if (answered_ != questionsInTest()) {
+                return Refuse(u"the test is not over"_s, line);
+            }
             const TestResult r = withFiles([&] { return recorder_.Finish(); });
             finished_ = true;
             return EncodeLine({u"ok"_s, QString::number(r.rightCount),

@@ -11,9 +11,11 @@
 //   hello 1                       -> ok 1                 (first; no other request before it)
 //   registration                  -> ok Family Name FN Group NZ
 //   begin                         -> ok                   (tables can take rows; access file 0)
-//   question N                    -> ok text pageFile pagePath option1 .. option5
+//   question                      -> ok N text pageFile pagePath option1 .. option5
+//                                    (the recorder draws N; the test's count of them, no more)
 //   answer ordinal N chosen       -> ok right rightCount wrongCount   (right: 1 or 0)
 //   finish                        -> ok right wrong grade passed accessError
+//                                    (only when every question of the test has its answer)
 //   review N                      -> ok text correctText pageFile pagePath
 //   rows                          -> ok count, then count lines: row Date_ Time_ .. res
 //
@@ -22,11 +24,15 @@
 // is refused with "error", logged, and records nothing.
 
 #include "knowledgetest/core/TestRecorder.h"
+#include "knowledgetest/core/TestRun.h"
+#include "knowledgetest/core/TestSettings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -73,17 +79,24 @@ public:
 class RecorderServer {
 public:
     // log: where refused requests are reported (the recorder's standard error).
+    // limits: the test's settings (the questions drawn from and their count); seed: the drawing's.
     RecorderServer(TestRecorder& recorder, std::function<void(const QString&)> log,
-                   FileRight* fileRight = nullptr);
+                   const RunSettings& limits, std::uint32_t seed, FileRight* fileRight = nullptr);
 
     // The reply to one line (without its "\n"); one or more lines, each ended by "\n".
     QByteArray Handle(QByteArrayView line);
 
 private:
     QByteArray Refuse(const QString& why, QByteArrayView line);
+    // A test of nQuestionsTest 0 or less asks one question, as the run does.
+    qint32 questionsInTest() const { return std::max<qint32>(limits_.nQuestionsTest, 1); }
 
     TestRecorder& recorder_;
     std::function<void(const QString&)> log_;
+    RunSettings limits_;
+    QuestionDraw draw_;
+    qint32 asked_ = 0;
+    qint32 answered_ = 0;
     FileRight* fileRight_;
     bool greeted_ = false;
     bool checked_ = false;

@@ -60,6 +60,10 @@ public:
     // naming the file and the fault.
     virtual void BeginTest() = 0;
 
+    // The number of the next question: the one the run drew (proposed), or, for a recorder that
+    // trusts no window (the recorder process), one it draws itself. Question is then asked for it.
+    virtual qint32 DrawQuestion(qint32 proposed) { return proposed; }
+
     // The question as shown, without its right option; it becomes the one pending an answer.
     virtual QuestionItem Question(qint32 number) = 0;
 

@@ -61,7 +61,8 @@ bool TestRun::AskFirstQuestion() {
 
 void TestRun::LoadQuestion() {
     const bool first = askedCount() == 0;
-    currentQuestion_ = draw_.Next(settings_.nQuestions);
+    currentQuestion_ = recorder_.DrawQuestion(draw_.Next(settings_.nQuestions));
+    draw_.ReplaceLast(currentQuestion_);
     chosenOption_ = 0;
     question_ = recorder_.Question(currentQuestion_);
     textEntry_ = settings_.speedShift == 0 ? TextEntry::AtOnce

@@ -35,6 +35,8 @@ public:
     // Needs limit >= 2 and fewer than limit - 1 numbers drawn.
     qint32 Next(qint32 limit);
     bool IsDrawn(qint32 number) const;
+    // The last number drawn becomes number (one not drawn before), as the recorder chose it.
+    void ReplaceLast(qint32 number) { drawn_[count_] = number; }
     qint32 count() const { return count_; }
     qint32 at(qint32 position) const { return drawn_[position]; } // positions 1..count()
 

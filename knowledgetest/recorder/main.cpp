@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
     LocalRecorder recorder(files, limited.nErrors);
-    RecorderServer server(recorder, &Log, &right);
+    RecorderServer server(recorder, &Log, limited, std::random_device{}(), &right);
 
     QByteArray line;
     while (ReadLine(line)) {

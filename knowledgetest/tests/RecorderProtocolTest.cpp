@@ -9,6 +9,7 @@
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/PipeRecorder.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/TestRun.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -30,9 +31,13 @@ struct Course : ::testing::Test {
         Write(u"mc.ini"_s, u"[Files]\nFileAnsQuest=questions.ini\nFileInfReg=reg.ini\n"
                            u"w=results.db\nFileTestTable=answers.db\nFileEnableAccess=access.ini\n"
                            u"[TestSettings]\nNQuestions=4\nNQuestionsTest=2\nNErrors=4\n"_s);
-        Write(u"questions.ini"_s,
-              u"[q1]\nq=Один\na1=раз\na2=два\nta=2\n[q2]\nq=Два\nta=1\n"
-              u"[q3]\nq=Три\tс табуляцией\na3=три\\n\nta=3\nFileHTML=p3.html\n"_s);
+        // Question N: its right option is N; its text holds a tab, its third option a backslash.
+        QString questions;
+        for (int n = 1; n <= 3; ++n) {
+            questions += u"[q%1]\nq=Вопрос %1\tс табуляцией\na1=раз\na2=два\na3=три\\n\nta=%1\n"
+                         u"FileHTML=p%1.html\n"_s.arg(n);
+        }
+        Write(u"questions.ini"_s, questions);
         Write(u"reg.ini"_s, u"[RegData]\nFamily=Иванов\nName=Пётр\nFN=Ильич\nGroup=ОК-1\nNZ=7\n"_s);
         Write(u"access.ini"_s, u"[Lab]\nName=Лабораторная\n[Access]\nEnable=1\n"_s);
         CreateTableFile(TableKind::AnswerLog, own + u"answers.db"_s);
@@ -86,55 +91,76 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
     TestFiles files = Files();
     LocalRecorder recorder(files, 4);
     QStringList logged;
-    RecorderServer server(recorder, [&](const QString& text) { logged << text; });
-    const QString p3 = own;
+    constexpr std::uint32_t kSeed = 7;
+    RecorderServer server(
+        recorder, [&](const QString& text) { logged << text; },
+        ApplyLimits(ReadTestSettings(common::ConfigFile(own + u"mc.ini"_s))), kSeed);
+    // The questions the recorder will draw, and a request line with them.
+    QuestionDraw draw(kSeed);
+    const qint32 first = draw.Next(4);
+    const qint32 second = draw.Next(4);
+    qint32 other = 1;
+    while (other == first || other == second) {
+        ++other;
+    }
+    const auto line = [](const QString& text) { return text.toUtf8(); };
+    const auto n = [](qint32 number) { return QString::number(number); };
+    const auto shown = [&](qint32 number) {
+        return QStringList{u"ok"_s,
+                           n(number),
+                           u"Вопрос "_s + n(number) + u"\tс табуляцией"_s,
+                           u"p"_s + n(number) + u".html"_s,
+                           own,
+                           u"раз"_s,
+                           u"два"_s,
+                           u"три\\n"_s,
+                           QString(),
+                           QString()};
+    };
+    const QStringList refused{u"error"_s};
     const struct {
         QByteArray request;
         QStringList reply;
-        bool refusalLogged;
     } table[] = {
-        {"registration", {u"error"_s}, true}, // no hello first
-        {"hello\t2", {u"error"_s}, true},     // another version
-        {"hello\t1", {u"ok"_s, u"1"_s}, false},
-        {"question\t1", {u"error"_s}, true}, // before the check
-        {"begin", {u"ok"_s}, false},
-        {"begin", {u"error"_s}, true},
-        {"registration", {u"ok"_s, u"Иванов"_s, u"Пётр"_s, u"Ильич"_s, u"ОК-1"_s, u"7"_s}, false},
-        {"frobnicate", {u"error"_s}, true},
-        {"question", {u"error"_s}, true},
-        {"question\t1\t2", {u"error"_s}, true},
-        {"question\t-1", {u"error"_s}, true},
-        {"question\t0x1", {u"error"_s}, true},
-        {"answer\t1\t1\t2", {u"error"_s}, true}, // no question asked yet
+        {"registration", refused}, // no hello first
+        {"hello\t2", refused},     // another version
+        {"hello\t1", {u"ok"_s, u"1"_s}},
+        {"question", refused}, // before the start
+        {"begin", {u"ok"_s}},
+        {"begin", refused},
+        {"registration", {u"ok"_s, u"Иванов"_s, u"Пётр"_s, u"Ильич"_s, u"ОК-1"_s, u"7"_s}},
+        {"frobnicate", refused},
+        {"question\t1", refused},                                // the window picks no question
+        {line(u"answer\t1\t"_s + n(first) + u"\t1"_s), refused}, // none asked yet
+        {"finish", refused},
         // The question goes out without its right option.
-        {"question\t1",
-         {u"ok"_s, u"Один"_s, QString(), QString(), u"раз"_s, u"два"_s, QString(), QString(),
-          QString()},
-         false},
-        {"question\t3", {u"error"_s}, true}, // one question at a time
-        {"answer\t1\t1\t6", {u"error"_s}, true},
-        {"answer\t1\t1\t-1", {u"error"_s}, true},
-        {"answer\t1\t2\t2", {u"error"_s}, true}, // not the question asked
-        {"answer\t1\t1", {u"error"_s}, true},
-        {"answer\t1\t1\t2", {u"ok"_s, u"1"_s, u"1"_s, u"0"_s}, false},
-        {"answer\t1\t1\t2", {u"error"_s}, true}, // a second answer to it
-        {"review\t1", {u"error"_s}, true},       // no right answer before the end
-        {"question\t1", {u"error"_s}, true},     // asked already
-        {"question\t3",
-         {u"ok"_s, u"Три\tс табуляцией"_s, u"p3.html"_s, p3, QString(), QString(), u"три\\n"_s,
-          QString(), QString()},
-         false},
-        {"finish", {u"error"_s}, true}, // a question is pending
-        {"answer\t2\t3\t0", {u"ok"_s, u"0"_s, u"1"_s, u"1"_s}, false},
-        {"finish", {u"ok"_s, u"1"_s, u"1"_s, u"3"_s, u"1"_s, QString()}, false},
-        {"finish", {u"error"_s}, true},
-        {"question\t2", {u"error"_s}, true}, // after the end
-        {"answer\t3\t2\t1", {u"error"_s}, true},
-        {"begin", {u"error"_s}, true},
-        {"review\t2", {u"error"_s}, true}, // not asked
-        {"review\t1", {u"ok"_s, u"Один"_s, u"два"_s, QString(), QString()}, false},
-        {"bad\\q", {u"error"_s}, true},
-        {"\xd0", {u"error"_s}, true},
+        {"question", shown(first)},
+        {"question", refused}, // one question at a time
+        {line(u"answer\t1\t"_s + n(first) + u"\t6"_s), refused},
+        {line(u"answer\t1\t"_s + n(first) + u"\t-1"_s), refused},
+        {line(u"answer\t1\t"_s + n(other) + u"\t1"_s), refused}, // not the question asked
+        {line(u"answer\t2\t"_s + n(first) + u"\t1"_s), refused}, // not its place
+        {line(u"answer\t1\t"_s + n(first)), refused},
+        {line(u"answer\t1\t"_s + n(first) + u"\t"_s + n(first)), {u"ok"_s, u"1"_s, u"1"_s, u"0"_s}},
+        {line(u"answer\t1\t"_s + n(first) + u"\t"_s + n(first)), refused}, // a second answer
+        {line(u"review\t"_s + n(first)), refused}, // no right answer before the end
+        {"finish", refused},                       // a question of the test is still to come
+        {"question", shown(second)},
+        {"finish", refused}, // a question is pending
+        {line(u"answer\t2\t"_s + n(second) + u"\t0"_s), {u"ok"_s, u"0"_s, u"1"_s, u"1"_s}},
+        {"question", refused}, // the test has its two questions
+        {"finish", {u"ok"_s, u"1"_s, u"1"_s, u"3"_s, u"1"_s, QString()}},
+        {"finish", refused},
+        {"question", refused}, // after the end
+        {line(u"answer\t3\t"_s + n(other) + u"\t1"_s), refused},
+        {"begin", refused},
+        {line(u"review\t"_s + n(other)), refused}, // not asked
+        {line(u"review\t"_s + n(first)),
+         {u"ok"_s, u"Вопрос "_s + n(first) + u"\tс табуляцией"_s,
+          QStringList{u"раз"_s, u"два"_s, u"три\\n"_s}.value(first - 1),
+          u"p"_s + n(first) + u".html"_s, own}},
+        {"bad\\q", refused},
+        {"\xd0", refused},
     };
     for (const auto& row : table) {
         const qsizetype logBefore = logged.size();
@@ -143,13 +169,13 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
         ASSERT_TRUE(reply.endsWith('\n'));
         const auto fields = DecodeLine(reply.chopped(1));
         ASSERT_TRUE(fields.has_value());
-        if (row.reply == QStringList{u"error"_s}) {
+        if (row.reply == refused) {
             EXPECT_EQ(fields->front(), u"error"_s);
             EXPECT_EQ(fields->size(), 2);
+            EXPECT_GT(logged.size(), logBefore); // every refusal is logged
         } else {
             EXPECT_EQ(*fields, row.reply);
         }
-        EXPECT_EQ(logged.size() > logBefore, row.refusalLogged);
     }
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 2);
     EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 1);
@@ -172,21 +198,24 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
         EXPECT_EQ(recorder.Registration().Family, u"Иванов"_s);
         recorder.BeginTest();
         EXPECT_EQ(Access(u"Enable"_s), u"0"_s); // cleared before the first question
-        EXPECT_EQ(recorder.Question(3).options[2], u"три\\n"_s);
-        EXPECT_TRUE(recorder.Answer({1, 3, 3}).right);
-        EXPECT_EQ(recorder.Question(1).text, u"Один"_s);
-        const AnswerVerdict verdict = recorder.Answer({2, 1, 1});
+        // The recorder draws the question, whatever the window proposed.
+        const qint32 first = recorder.DrawQuestion(99);
+        ASSERT_GE(first, 1);
+        ASSERT_LE(first, 3);
+        EXPECT_EQ(recorder.Question(first).options[2], u"три\\n"_s);
+        EXPECT_TRUE(recorder.Answer({1, first, first}).right);
+        const qint32 second = recorder.DrawQuestion(first);
+        EXPECT_NE(second, first);
+        EXPECT_EQ(recorder.Question(second).text.left(8), u"Вопрос "_s + QString::number(second));
+        const AnswerVerdict verdict = recorder.Answer({2, second, second % 3 + 1});
         EXPECT_FALSE(verdict.right);
         EXPECT_EQ(verdict.wrongCount, 1);
-        try {
-            recorder.Answer({2, 1, 2});
-            ADD_FAILURE() << "a second answer was taken";
-        } catch (const common::AppError&) {
-        }
+        EXPECT_THROW(recorder.Answer({2, second, second}), common::AppError); // a second answer
         const TestResult result = recorder.Finish();
         EXPECT_TRUE(result.passed);
         EXPECT_EQ(result.grade, 3);
-        EXPECT_EQ(recorder.Review(3).correctText, u"три\\n"_s);
+        EXPECT_EQ(recorder.Review(first).correctText,
+                  QStringList({u"раз"_s, u"два"_s, u"три\\n"_s}).value(first - 1));
         ASSERT_EQ(recorder.ResultRows().size(), 1u);
         EXPECT_EQ(recorder.ResultRows()[0][2], u"Иванов"_s);
     }
@@ -198,9 +227,12 @@ TEST_F(RecorderProcess, WindowGoneMidTestLeavesNoPass) {
     {
         PipeRecorder recorder = Start();
         recorder.BeginTest();
-        recorder.Question(1);
-        recorder.Answer({1, 1, 2});
-        recorder.Question(2);
+        const qint32 first = recorder.DrawQuestion(1);
+        recorder.Question(first);
+        recorder.Answer({1, first, first});
+        recorder.Question(recorder.DrawQuestion(1));
+        // A window that would end the test after the one answer it knows is refused.
+        EXPECT_THROW(recorder.Finish(), common::AppError);
     } // the pipe closes with the test unfinished
     EXPECT_EQ(Access(u"Enable"_s), u"0"_s);
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 1);
