@@ -2,7 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "common/core/DatabaseErrors.h"
-#include "common/core/SafeFile.h"
+#include "common/platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
