@@ -4,6 +4,7 @@
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
+#include "common/platform/Files.h"
 #include "courseadmin/PackageCheck.h"
 #include "courseadmin/QuestionRules.h"
 #include "knowledgetest/core/QuestionBank.h"
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -291,7 +291,7 @@ private:
                 report_.add(iniName_, where + u" does not exist"_s);
             } else if (!info.isFile()) {
                 report_.add(iniName_, where + u" is not a file"_s);
-            } else if (::access(QFile::encodeName(full).constData(), X_OK) != 0) {
+            } else if (!common::IsExecutableFile(full)) {
                 report_.add(iniName_, where + u" cannot be started: it is not executable"_s);
             }
         }

@@ -1,8 +1,9 @@
 #include "common/core/ConfigFile.h"
 
 #include "common/core/AppError.h"
-#include "common/core/SafeFile.h"
 #include "common/core/TextDecoding.h"
+#include "common/platform/Files.h"
+#include "common/platform/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QStringView>
 #include <climits>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace common {
@@ -616,11 +616,10 @@ qint32 ConfigSection::readInteger(const QString& key, qint32 defaultValue) const
 
 QString OwnFolder() {
     // The program's own file as the kernel knows it, so that no application object is needed.
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    QString path = length > 0 && length < static_cast<ssize_t>(sizeof buffer)
-                       ? QFile::decodeName(QByteArray(buffer, length))
-                       : QCoreApplication::applicationFilePath();
+    QString path = OwnProgramFile();
+    if (path.isEmpty()) {
+        path = QCoreApplication::applicationFilePath();
+    }
     return path.left(path.lastIndexOf(u'/') + 1);
 }
 

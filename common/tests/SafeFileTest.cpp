@@ -1,6 +1,6 @@
 // The safe file write: a failure at any step leaves the old file, and is reported naming it.
 
-#include "common/core/SafeFile.h"
+#include "common/platform/SafeFile.h"
 
 #include <csignal>
 #include <cstdlib>

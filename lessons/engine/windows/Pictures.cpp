@@ -1,7 +1,7 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include "common/core/AppError.h"
-#include "common/core/SafeFile.h"
+#include "common/platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

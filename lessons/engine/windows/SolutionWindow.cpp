@@ -4,9 +4,12 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QFont>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lessons {
 namespace {
@@ -84,6 +87,13 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
+    if (height() < layout.size.height()) {
+        // Room for the vertical scroll bar, so that the picture needs no horizontal one.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QScreen* shown = screen();
+        const int room = shown != nullptr ? shown->availableGeometry().width() - 16 : width();
+        setFixedWidth(std::max(width(), std::min(layout.size.width() + bar + 2, room)));
+    }
     image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
     image_->move(0, 0);
     // A picture with its labels has nothing to offer in a context menu.

@@ -1,4 +1,4 @@
-#include "common/core/SafeFile.h"
+#include "common/platform/SafeFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,0 +1,168 @@
+// Each lesson program's start up to its first shown window, against a minimal Qt Widgets window
+// started the same way: the program is started in its demo folder with a probe preloaded that
+// ends it at its first window's expose. Time is from the start of the process to that expose;
+// memory is the process's peak resident size. The ratios to the minimal window are printed from
+// the same run.
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* file;
+    const char* folder; // its working directory
+};
+
+const Program kPrograms[] = {
+    {"minimal_window", MINIMAL_WINDOW, LESSON1_FOLDER},
+    {"lesson1", LESSON1_PROGRAM, LESSON1_FOLDER},
+    {"lesson1author", LESSON1AUTHOR_PROGRAM, LESSON1_FOLDER},
+    {"lesson2", LESSON2_PROGRAM, LESSON2_FOLDER},
+};
+
+long long Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct StartResult {
+    bool ok = false;
+    double seconds = 0;
+    double peakKilobytes = 0;
+};
+
+StartResult StartOnce(const Program& program, const std::string& report) {
+    std::remove(report.c_str());
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        variables.emplace_back(*e);
+    }
+    variables.push_back(std::string("LD_PRELOAD=") + START_PROBE);
+    variables.push_back("COURSE_START_REPORT=" + report);
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    std::string file = program.file;
+    char* const argv[] = {file.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, program.folder);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    StartResult result;
+    pid_t pid = 0;
+    const long long started = Now();
+    const int spawned = posix_spawn(&pid, file.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return result;
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return result;
+    }
+    long long exposed = 0;
+    if (!(std::ifstream(report) >> exposed)) {
+        return result;
+    }
+    result.ok = true;
+    result.seconds = static_cast<double>(exposed - started) / 1e9;
+    result.peakKilobytes = static_cast<double>(usage.ru_maxrss);
+    return result;
+}
+
+std::string ReportFile() {
+    char folder[] = "/tmp/lessonstart-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        return {};
+    }
+    return std::string(folder) + "/report";
+}
+
+void BM_StartToFirstWindow(benchmark::State& state, const Program& program) {
+    const std::string report = ReportFile();
+    double peak = 0;
+    for (auto _ : state) {
+        const StartResult run = StartOnce(program, report);
+        if (!run.ok) {
+            state.SkipWithError("the program did not show a window");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        peak += run.peakKilobytes;
+    }
+    state.counters["peak_MB"] =
+        benchmark::Counter(peak / 1024.0, benchmark::Counter::kAvgIterations);
+    std::remove(report.c_str());
+    ::rmdir(report.substr(0, report.rfind('/')).c_str());
+}
+
+// Keeps each program's time per start and its peak memory for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double seconds;
+        double peakMegabytes;
+    };
+    std::map<std::string, Figures> figures;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+                const std::string name = run.benchmark_name();
+                const std::string program = name.substr(name.find('/') + 1);
+                figures[program.substr(0, program.find('/'))] = {
+                    run.real_accumulated_time / static_cast<double>(run.iterations),
+                    run.counters.at("peak_MB")};
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const Program& program : kPrograms) {
+        benchmark::RegisterBenchmark((std::string("BM_StartToFirstWindow/") + program.name).c_str(),
+                                     BM_StartToFirstWindow, program)
+            ->UseManualTime()
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& f = reporter.figures;
+    if (f.count("minimal_window")) {
+        const auto& anchor = f.at("minimal_window");
+        for (const char* lesson : {"lesson1", "lesson1author", "lesson2"}) {
+            if (f.count(lesson)) {
+                std::printf("%s / minimal window: time %.2f, peak memory %.2f (target at most "
+                            "1.30 each)\n",
+                            lesson, f.at(lesson).seconds / anchor.seconds,
+                            f.at(lesson).peakMegabytes / anchor.peakMegabytes);
+            }
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
