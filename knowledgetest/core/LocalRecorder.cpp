@@ -13,7 +13,7 @@ namespace knowledgetest {
 namespace {
 
 [[noreturn]] void Refuse(const char* what) {
-    throw common::AppError(std::string("The test's recorder refuses ") + what);
+    throw common::AppError(std::string("Регистратор теста отклонил ") + what);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void LocalRecorder::BeginTest() {
 QuestionItem LocalRecorder::Question(qint32 number) {
     if (finished_ || pending_ || number < 1 ||
         std::find(asked_.begin(), asked_.end(), number) != asked_.end()) {
-        Refuse("a question out of order");
+        Refuse("вопрос не по порядку");
     }
     pending_ = bank_.Read(number);
     pendingNumber_ = number;
@@ -63,7 +63,7 @@ QuestionItem LocalRecorder::Question(qint32 number) {
 AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
     if (!pending_ || answer.number != pendingNumber_ || answer.ordinal != tally_.answered() + 1 ||
         answer.chosen < 0 || answer.chosen > 5) {
-        Refuse("an answer out of order");
+        Refuse("ответ не по порядку");
     }
     const bool right = IsRightAnswer(answer.chosen, pending_->rightOption);
     const QDateTime now = clock_();
@@ -79,7 +79,7 @@ AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
 
 TestResult LocalRecorder::Finish() {
     if (finished_ || pending_ || tally_.answered() == 0) {
-        Refuse("to finish a test out of order");
+        Refuse("окончание теста не по порядку");
     }
     TestResult result{tally_.right(), tally_.wrong(), tally_.grade(), tally_.passed(nErrors_), {}};
     const QDateTime now = clock_();
@@ -97,7 +97,7 @@ TestResult LocalRecorder::Finish() {
 
 ReviewItem LocalRecorder::Review(qint32 number) {
     if (!finished_ || std::find(asked_.begin(), asked_.end(), number) == asked_.end()) {
-        Refuse("a review out of order");
+        Refuse("просмотр вопроса не по порядку");
     }
     return bank_.Read(number).review();
 }

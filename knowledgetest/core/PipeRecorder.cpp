@@ -3,6 +3,8 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
@@ -15,6 +17,21 @@ qint32 ToInt(const QString& text) {
     return text.toInt();
 }
 
+// Why a program did not start, in Russian: QProcess says it in Qt's English.
+QString StartFailure(const QString& program) {
+    const QFileInfo info(program);
+    if (!program.contains(u'/')) {
+        return u"программа не найдена"_s;
+    }
+    if (!info.exists()) {
+        return u"нет такой программы"_s;
+    }
+    if (info.isDir() || !info.isExecutable()) {
+        return u"это не программа или нет права ее запускать"_s;
+    }
+    return u"программа не запускается"_s;
+}
+
 } // namespace
 
 PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments)
@@ -23,7 +40,7 @@ PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments)
     process_.start(program, arguments, QIODevice::ReadWrite);
     if (!process_.waitForStarted()) {
         throw common::AppError((u"Не удается запустить регистратор теста "_s + program + u": "_s +
-                                process_.errorString())
+                                StartFailure(program))
                                    .toStdString());
     }
     const QStringList version = Request({u"hello"_s, QString::number(kRecorderProtocolVersion)}, 1);

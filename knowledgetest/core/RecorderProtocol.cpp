@@ -109,15 +109,16 @@ RecorderServer::RecorderServer(TestRecorder& recorder, std::function<void(const 
       fileRight_(fileRight) {}
 
 QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line) {
-    log_(u"testrecorder: refused ("_s + why + u"): "_s +
+    log_(u"testrecorder: отклонено ("_s + why + u"): "_s +
          QString::fromUtf8(line.first(std::min<qsizetype>(line.size(), 200))));
-    return EncodeLine({u"error"_s, why});
+    // The text is shown to the user as it is.
+    return EncodeLine({u"error"_s, u"Регистратор теста отклонил запрос программы теста: "_s + why});
 }
 
 QByteArray RecorderServer::Handle(QByteArrayView line) {
     const std::optional<QStringList> decoded = DecodeLine(line);
     if (!decoded) {
-        return Refuse(u"malformed message"_s, line);
+        return Refuse(u"запрос искажен"_s, line);
     }
     const QStringList& f = *decoded;
     const QString& request = f.front();
@@ -125,10 +126,10 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
 
     if (!greeted_) {
         if (request != u"hello"_s || !arguments(1)) {
-            return Refuse(u"no hello first"_s, line);
+            return Refuse(u"запрос до приветствия"_s, line);
         }
         if (Number(f[1]) != kRecorderProtocolVersion) {
-            return Refuse(u"unsupported protocol version"_s, line);
+            return Refuse(u"версия протокола не поддерживается"_s, line);
         }
         greeted_ = true;
         return EncodeLine({u"ok"_s, QString::number(kRecorderProtocolVersion)});
@@ -138,7 +139,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
     const bool beforeCheck =
         !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
     if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
-        return Refuse(u"message out of order"_s, line);
+        return Refuse(u"запрос не по порядку"_s, line);
     }
     const auto withFiles = [&](auto call) {
         const FileRight::Held held(fileRight_);
@@ -160,7 +161,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         if (request == u"question"_s && arguments(0)) {
             // The recorder draws: a window never picks the questions it knows.
             if (!limits_.hasQuestions || asked_ > answered_ || asked_ >= questionsInTest()) {
-                return Refuse(u"no question due"_s, line);
+                return Refuse(u"вопрос сейчас не положен"_s, line);
             }
             const qint32 number = draw_.Next(limits_.nQuestions);
             const QuestionItem q = withFiles([&] { return recorder_.Question(number); });
@@ -174,7 +175,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const auto number = Number(f[2]);
             const auto chosen = Number(f[3]);
             if (!ordinal || !number || !chosen || *chosen > 5) {
-                return Refuse(u"bad answer"_s, line);
+                return Refuse(u"неверный ответ"_s, line);
             }
             const AnswerVerdict v = withFiles([&] {
                 return recorder_.Answer({*ordinal, *number, *chosen});
@@ -185,7 +186,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         }
         if (request == u"finish"_s && arguments(0)) {
             if (answered_ != questionsInTest()) {
-                return Refuse(u"the test is not over"_s, line);
+                return Refuse(u"тест еще не окончен"_s, line);
             }
             const TestResult r = withFiles([&] { return recorder_.Finish(); });
             finished_ = true;
@@ -196,7 +197,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         if (request == u"review"_s && arguments(1)) {
             const auto number = Number(f[1]);
             if (!number) {
-                return Refuse(u"bad question number"_s, line);
+                return Refuse(u"неверный номер вопроса"_s, line);
             }
             const ReviewItem r = withFiles([&] { return recorder_.Review(*number); });
             return EncodeLine({u"ok"_s, r.text, r.correctText, r.pageFile, r.pagePath});
@@ -215,7 +216,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         log_(u"testrecorder: "_s + text);
         return EncodeLine({u"error"_s, text});
     }
-    return Refuse(u"unknown message"_s, line);
+    return Refuse(u"неизвестный запрос"_s, line);
 }
 
 } // namespace knowledgetest

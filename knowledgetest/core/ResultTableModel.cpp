@@ -1,8 +1,8 @@
 #include "knowledgetest/core/ResultTableModel.h"
 
 #include "common/core/AppError.h"
-#include "common/core/DatabaseErrors.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/TableConnection.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -57,7 +57,7 @@ void ResultTableModel::open(const QString& location) {
             if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
                 throw common::AppError(kOpenFailed
                                            .arg(PlaceOf(location, TableKind::ResultTable),
-                                                common::DatabaseReason(query.lastError().text()))
+                                                ErrorReason(query.lastError()))
                                            .toStdString());
             }
             rows_ = query.value(0).toInt();

@@ -1,7 +1,6 @@
 #include "knowledgetest/core/StatTables.h"
 
 #include "common/core/AppError.h"
-#include "common/core/DatabaseErrors.h"
 #include "knowledgetest/core/TableConnection.h"
 
 #include <QFileInfo>
@@ -44,7 +43,7 @@ QString ColumnList(TableKind kind) {
 void Exec(QSqlQuery& query, const QString& sql, const QString& what,
           const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
+        Fail(what, connection, kind, ErrorReason(query.lastError()));
     }
 }
 
@@ -73,7 +72,7 @@ void Rollback(const TableConnection& connection) {
 
 [[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
-    const QString reason = common::DatabaseReason(failed.lastError().text());
+    const QString reason = ErrorReason(failed.lastError());
     Rollback(connection);
     Fail(what, connection, kind, reason);
 }
@@ -94,7 +93,7 @@ bool ServerTableExists(const TableConnection& connection, TableKind kind, const 
     QSqlQuery query(connection.database());
     if (!ExecBound(query, u"SELECT to_regclass(?) IS NOT NULL"_s, {RegclassText(kind)}) ||
         !query.next()) {
-        Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
+        Fail(what, connection, kind, ErrorReason(query.lastError()));
     }
     return query.value(0).toBool();
 }
@@ -111,7 +110,7 @@ std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& con
                        u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
                        u"ORDER BY attnum"_s,
                        {RegclassText(kind)})) {
-            Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
+            Fail(what, connection, kind, ErrorReason(query.lastError()));
         }
     } else {
         Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what, connection,
@@ -195,15 +194,15 @@ void ProveAppend(const TableConnection& connection, TableKind kind) {
                  reason);
     };
     if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
-        refuse(common::DatabaseReason(query.lastError().text()));
+        refuse(ErrorReason(query.lastError()));
     }
     if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
-        refuse(common::DatabaseReason(query.lastError().text()));
+        refuse(ErrorReason(query.lastError()));
     }
     const qint64 version = query.value(0).toLongLong();
     query.finish();
     if (!query.exec(u"PRAGMA user_version = "_s + QString::number(version))) {
-        refuse(common::DatabaseReason(query.lastError().text()));
+        refuse(ErrorReason(query.lastError()));
     }
     Rollback(connection);
 }
@@ -236,7 +235,7 @@ void ForEachRow(const TableConnection& connection, TableKind kind, const QString
         each(values);
     }
     if (query.lastError().isValid()) {
-        Fail(what, connection, kind, common::DatabaseReason(query.lastError().text()));
+        Fail(what, connection, kind, ErrorReason(query.lastError()));
     }
 }
 
@@ -339,7 +338,7 @@ void CheckTableFile(TableKind kind, const QString& location) {
                    u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
                    {RegclassText(kind), RegclassText(kind)}) ||
         !query.next()) {
-        Fail(kOpenFailed, connection, kind, common::DatabaseReason(query.lastError().text()));
+        Fail(kOpenFailed, connection, kind, ErrorReason(query.lastError()));
     }
     if (!query.value(0).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);

@@ -81,7 +81,7 @@ TableConnection::TableConnection(const QString& location, Mode mode, const QStri
         db.setConnectOptions(options);
     }
     if (!db.open()) {
-        const QString reason = common::DatabaseReason(db.lastError().text());
+        const QString reason = ErrorReason(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         connectionName_.clear();
@@ -102,6 +102,10 @@ TableConnection::~TableConnection() {
 
 QSqlDatabase TableConnection::database() const {
     return QSqlDatabase::database(connectionName_, false);
+}
+
+QString ErrorReason(const QSqlError& error) {
+    return common::DatabaseReason(error.text(), error.nativeErrorCode());
 }
 
 QString TableConnection::orderColumn() const {

@@ -9,6 +9,7 @@
 #include "knowledgetest/core/TableLocation.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <optional>
 
@@ -46,6 +47,10 @@ private:
     QString connectionName_;
     bool server_ = false;
 };
+
+// The Russian reason for a failed step on either engine: the driver's message and the server's
+// SQLSTATE, through common::DatabaseReason.
+QString ErrorReason(const QSqlError& error);
 
 // The server tables' identity column, first in the table, before the fields.
 inline constexpr char16_t kServerRowColumn[] = u"Row_";

@@ -12,7 +12,7 @@ namespace {
 // A right that cannot be set as meant leaves no safe way on: the recorder stops at once.
 void SetGroup(gid_t group, gid_t other) {
     if (::setresgid(group, group, other) != 0 || ::getegid() != group || ::getgid() != group) {
-        std::fputs("testrecorder: cannot set the effective group\n", stderr);
+        std::fputs("testrecorder: не удается сменить действующую группу\n", stderr);
         std::_Exit(3);
     }
 }

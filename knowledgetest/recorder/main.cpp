@@ -95,11 +95,11 @@ int main(int argc, char** argv) {
         ::clearenv();
         ::setenv("LANG", "C.UTF-8", 1);
         if (argc != 1) {
-            Log(u"testrecorder: no argument is taken by a protected recorder"_s);
+            Log(u"testrecorder: защищенный регистратор не принимает аргументов"_s);
             return 2;
         }
     } else if (argc > 2) {
-        Log(u"usage: testrecorder [TEST_FOLDER/]"_s);
+        Log(u"вызов: testrecorder [ПАПКА_ТЕСТА/]"_s);
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN); // a closed pipe shows as a failed write
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
 
     QString folder = common::OwnFolder();
     if (right.granted() && (!OnlyRootWrites(folder) || !OnlyRootWrites(folder + u"mc.ini"_s))) {
-        Log(u"testrecorder: refused: "_s + folder +
-            u" or its mc.ini may be written by others than root"_s);
+        Log(u"testrecorder: отказ: в папку "_s + folder +
+            u" или ее mc.ini может писать не только root"_s);
         return 2;
     }
     if (argc == 2) {

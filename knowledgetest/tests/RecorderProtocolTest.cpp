@@ -171,7 +171,10 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
         ASSERT_TRUE(fields.has_value());
         if (row.reply == refused) {
             EXPECT_EQ(fields->front(), u"error"_s);
-            EXPECT_EQ(fields->size(), 2);
+            ASSERT_EQ(fields->size(), 2);
+            // The text is the one the test's window shows.
+            EXPECT_TRUE(fields->at(1).startsWith(u"Регистратор теста отклонил "_s))
+                << fields->at(1).toStdString();
             EXPECT_GT(logged.size(), logBefore); // every refusal is logged
         } else {
             EXPECT_EQ(*fields, row.reply);

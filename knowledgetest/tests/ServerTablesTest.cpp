@@ -4,19 +4,25 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/core/TableConnection.h"
 #include "knowledgetest/tests/TestServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <clocale>
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
 #include <set>
 #include <sstream>
 #include <sys/socket.h>
@@ -116,7 +122,7 @@ TEST(ServerTables, ConnectionValuesAreNeverReadAsKeywords) {
     const QString uri = u"postgresql:///"_s + Encoded(database) + u"?host="_s + Encoded(folder) +
                         u"&user=postgres"_s;
     const std::string error = ErrorOf([&] { CheckTableFile(TableKind::AnswerLog, uri); });
-    EXPECT_THAT(error, HasSubstr("\"" + database.toStdString() + "\" не существует"));
+    EXPECT_THAT(error, HasSubstr("на сервере нет базы данных «" + database.toStdString() + "»"));
     EXPECT_THAT(error, HasSubstr(uri.toStdString()));
 
     const QString user = u"postgres' user=postgres"_s;
@@ -124,7 +130,83 @@ TEST(ServerTables, ConnectionValuesAreNeverReadAsKeywords) {
                     CheckTableFile(TableKind::AnswerLog,
                                    pgtest::ServerUri(folder, u"postgres"_s, user));
                 }),
-                HasSubstr("\"" + user.toStdString() + "\""));
+                HasSubstr("на сервере нет пользователя «" + user.toStdString() + "»"));
+}
+
+// A port on this computer that nothing listens on: one the system gave and that was closed.
+int ClosedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        throw std::runtime_error("no free port");
+    }
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// What the server and its client library say when a table cannot be reached reaches the student
+// as a Russian sentence naming the table, the server and the reason, whatever language the
+// client library and the server speak (the server of the tests speaks Russian; the recorder runs
+// in the C locale, where the client library speaks English).
+TEST(ServerTables, EveryFailureIsSaidInRussianWithTheTableAndServer) {
+    const QString folder = pgtest::SharedServerFolder();
+    ScratchDatabase db;
+    const QString student = db.name() + u"_student"_s;
+    ASSERT_EQ(db.exec({u"CREATE ROLE "_s + student + u" LOGIN"_s}), QString());
+    ScratchDatabase withTable;
+    CreateTableFile(TableKind::AnswerLog, withTable.uri());
+    QTemporaryDir noServer;
+    const QString tcp = u"postgresql://postgres@127.0.0.1:"_s + QString::number(ClosedPort()) +
+                        u"/stat?connect_timeout=5"_s;
+    const QString unknownHost = u"postgresql://postgres@nosuch.invalid/stat?connect_timeout=5"_s;
+    const QString wrongDatabase = pgtest::ServerUri(folder, u"no_such_db"_s);
+    const QString wrongUser = pgtest::ServerUri(folder, db.name(), u"no_such_role"_s);
+    const QString stopped = pgtest::ServerUri(noServer.path(), u"stat"_s);
+    const struct {
+        QString uri, reason;
+    } cases[] = {
+        {wrongDatabase, u"на сервере нет базы данных «no_such_db»"_s},
+        {wrongUser, u"на сервере нет пользователя «no_such_role»"_s},
+        {stopped, u"сервер не запущен: нет его сокета "_s + noServer.path() + u"/.s.PGSQL.5432"_s},
+        {tcp, u"сервер не принимает подключения (не запущен или адрес неверен)"_s},
+        {unknownHost, u"не найден компьютер с именем «nosuch.invalid»"_s},
+        {db.uri(), u"нет таблицы AnswerLog"_s},                              // 42P01 on the insert
+        {withTable.uri(student), u"нет прав доступа к таблице AnswerLog"_s}, // 42501
+    };
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"ru_RU.UTF-8", "C.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const auto& c : cases) {
+            EXPECT_EQ(ErrorOf([&] { AppendAnswer(c.uri, Answer(1)); }),
+                      (u"Не удается записать строку в таблицу AnswerLog на сервере "_s + c.uri +
+                       u": "_s + c.reason)
+                          .toStdString())
+                << locale;
+        }
+        // A connection the server's administrator ends while it is open.
+        {
+            QSqlDatabase connection =
+                QSqlDatabase::addDatabase(u"QPSQL"_s, u"ended"_s + QString::fromLatin1(locale));
+            connection.setHostName(folder);
+            connection.setDatabaseName(db.name());
+            connection.setUserName(u"postgres"_s);
+            ASSERT_TRUE(connection.open());
+            QSqlQuery query(connection);
+            ASSERT_TRUE(query.exec(u"SELECT pg_backend_pid()"_s) && query.next());
+            const QString pid = query.value(0).toString();
+            ASSERT_EQ(db.exec({u"SELECT pg_terminate_backend("_s + pid + u')'}), QString());
+            EXPECT_FALSE(query.exec(u"SELECT 1"_s));
+            EXPECT_EQ(ErrorReason(query.lastError()).toStdString(),
+                      "сервер закрыл подключение по команде администратора")
+                << locale;
+        }
+        QSqlDatabase::removeDatabase(u"ended"_s + QString::fromLatin1(locale));
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(ServerTables, ExportAndCopyOfADatabaseWithBothTablesNeedTheKind) {
@@ -158,8 +240,8 @@ TEST(ServerTables, ServerThatNeverAnswersIsGivenUp) {
         u"postgresql:///stat?host="_s + Encoded(dir.path()) + u"&connect_timeout=1"_s;
     const std::string error = ErrorOf([&] { AppendAnswer(uri, Answer(1)); });
     ::close(listener);
-    EXPECT_THAT(error, HasSubstr("Не удается записать строку в таблицу AnswerLog на сервере " +
-                                 uri.toStdString()));
+    EXPECT_EQ(error, "Не удается записать строку в таблицу AnswerLog на сервере " +
+                         uri.toStdString() + ": сервер не ответил вовремя");
 }
 
 struct Helper {
