@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace common {
@@ -23,6 +24,16 @@ struct RegularFileRead {
 // that ends before the bytes it had when opened reports EIO.
 RegularFileRead ReadRegularFile(const std::filesystem::path& file, std::uintmax_t offset,
                                 std::size_t maxBytes);
+
+// The rights of a file or folder that matter for a protected install.
+struct FileRights {
+    bool setGroupId = false;  // a program that runs with its file's group
+    bool othersRead = false;  // every user may read it
+    bool othersWrite = false; // every user may write it
+};
+
+// The rights of path (following a link); nothing when it does not exist or cannot be asked.
+std::optional<FileRights> RightsOf(const QString& path);
 
 // Whether this process may start the file as a program (the execute right for its user).
 bool IsExecutableFile(const QString& path);

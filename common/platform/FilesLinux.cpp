@@ -62,6 +62,15 @@ RegularFileRead ReadRegularFile(const std::filesystem::path& file, std::uintmax_
     return result;
 }
 
+std::optional<FileRights> RightsOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileRights{(info.st_mode & S_ISGID) != 0, (info.st_mode & S_IROTH) != 0,
+                      (info.st_mode & S_IWOTH) != 0};
+}
+
 bool IsExecutableFile(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), X_OK) == 0;
 }
