@@ -14,6 +14,10 @@
 // Refused, not followed: in a folder that others may write (group- or world-writable), a symbolic
 // link in the file's place, and a file owned by another user than the writer or root. A link in a
 // folder only its owner writes is resolved and its target written by the same rules.
+//
+// A write killed before its rename leaves its new file (".<name>.new-XXXXXXXX"); the next write
+// of the same target removes such files that are the writer's own regular files and untouched
+// for a minute (a write running at the same moment keeps its own).
 
 #include <filesystem>
 #include <optional>

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -109,6 +111,53 @@ std::string TemporaryName(const std::string& name) {
         suffix += digits[random() % (sizeof digits - 1)];
     }
     return "." + name + ".new-" + suffix;
+}
+
+// A write's new file not touched for this long is a leftover of a write that was killed; a
+// write in progress touches its new file within milliseconds.
+constexpr std::time_t kStaleAfterSeconds = 60;
+
+bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".new-";
+    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char ch = entry[i];
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the new files that killed writes of this target left beside it: only regular files
+// of the writer's own (a link is never followed nor removed, another user's file stays), and
+// only old ones, so that a write of the same target running now keeps its new file.
+void RemoveStaleTemporaries(int folder, const std::string& name) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
+        return;
+    }
+    DIR* dir = ::fdopendir(listed);
+    if (dir == nullptr) {
+        ::close(listed);
+        return;
+    }
+    const uid_t me = ::geteuid();
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryNameOf(entry->d_name, name)) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == me &&
+            now - info.st_mtime >= kStaleAfterSeconds) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 // The new contents in a new file beside the target, renamed over it. Returns the errno of a
@@ -261,6 +310,8 @@ std::optional<WriteFailure> Write(const std::filesystem::path& file, std::string
         return Failed(file, "файл принадлежит другому пользователю, а папка открыта для записи "
                             "другим пользователям");
     }
+
+    RemoveStaleTemporaries(folder.get(), name);
 
     // A rename gives the file to the writer: only where the writer owns it (or may give it back).
     const bool renameKeepsOwner = !exists || old.st_uid == me || me == 0;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,63 @@ TEST_F(SafeFileTest, KilledAtEachStepLeavesTheOldOrTheWholeNewFile) {
         EXPECT_EQ(Read(file_), std::string(c.expected) == "old" ? kOld : kNew)
             << "killed at step " << static_cast<int>(c.step);
     }
+}
+
+// What a killed write left beside its target is removed by the next write of that target, as
+// far as it is the writer's own, an old regular file and no link.
+TEST_F(SafeFileTest, NextWriteRemovesTheStaleNewFilesOfItsTarget) {
+    Put(file_, kOld);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        common::SetWriteStepHook([](common::WriteStep step) {
+            if (step == common::WriteStep::Written) {
+                ::raise(SIGKILL);
+            }
+        });
+        common::WriteFileSafely(file_, kNew);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<fs::path> killed;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        if (entry.path().filename().string().starts_with(".access.ini.new-")) {
+            killed.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(killed.size(), 1u);
+
+    const auto old = [](const fs::path& path) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const fs::path outside = dir_ / "elsewhere.txt";
+    Put(outside, kOld);
+    const fs::path link = dir_ / ".access.ini.new-link0000";
+    fs::create_symlink(outside, link);
+    const fs::path fresh = dir_ / ".access.ini.new-running1"; // a write in progress
+    Put(fresh, kNew);
+    const fs::path otherTarget = dir_ / ".other.ini.new-abcdefgh";
+    Put(otherTarget, kNew);
+    const fs::path notOurs = dir_ / ".access.ini.new-notours1";
+    Put(notOurs, kNew);
+    const passwd* nobody = Nobody();
+    const bool canChown = ::geteuid() == 0 && nobody != nullptr &&
+                          ::chown(notOurs.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+    for (const fs::path& path : {killed[0], link, otherTarget, notOurs}) {
+        ASSERT_TRUE(old(path)) << path;
+    }
+
+    ASSERT_EQ(common::WriteFileSafely(file_, kNew), std::nullopt);
+    EXPECT_EQ(Read(file_), kNew);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(killed[0])));
+    EXPECT_TRUE(fs::is_symlink(link)); // never followed, never removed
+    EXPECT_EQ(Read(outside), kOld);
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(otherTarget));
+    EXPECT_EQ(fs::exists(notOurs), canChown); // another user's file stays
 }
 
 TEST_F(SafeFileTest, SizeLimitLeavesTheOldFileAndNamesIt) {
