@@ -283,7 +283,7 @@ TEST_F(ProtectedInstall, TheStudentCanReachNoAnswerNoResultAndNoAccessFile) {
     ASSERT_EQ(::link((test + "testrecorder").c_str(), link.c_str()), 0);
     EXPECT_EQ(AsStudent("printf '[TestSettings]\\nNErrors=50\\n' > " + Quote(g_work + "/mc.ini")),
               0);
-    EXPECT_NE(AsStudent("printf 'hello\\t1\\n' | " + Quote(link) + " | grep -q ok"), 0)
+    EXPECT_NE(AsStudent("printf 'hello\\t2\\n' | " + Quote(link) + " | grep -q ok"), 0)
         << "a linked recorder took the student's mc.ini";
     ::unlink(link.c_str());
 

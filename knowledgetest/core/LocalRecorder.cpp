@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/AccessFile.h"
+#include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRun.h"
 
@@ -11,6 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
 namespace {
+
+const QString kOpenFailed = u"Не удается открыть таблицу %1: %2"_s;
 
 [[noreturn]] void Refuse(const char* what) {
     throw common::AppError(std::string("Регистратор теста отклонил ") + what);
@@ -102,10 +105,24 @@ ReviewItem LocalRecorder::Review(qint32 number) {
     return bank_.Read(number).review();
 }
 
-std::vector<QStringList> LocalRecorder::ResultRows() {
+qint32 LocalRecorder::ResultRowCount() {
+    const QString location = files_.fullName(TestFile::Results);
+    const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
+                                     TableKind::ResultTable);
+    return CountResultRows(connection, location);
+}
+
+std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 count) {
+    const QString location = files_.fullName(TestFile::Results);
+    const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
+                                     TableKind::ResultTable);
+    const int total = CountResultRows(connection, location);
+    if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
+        count > total - first) {
+        Refuse("a range of rows outside the result table");
+    }
     std::vector<QStringList> rows;
-    for (const QVariantList& values :
-         ReadRows(TableKind::ResultTable, files_.fullName(TestFile::Results))) {
+    for (const QVariantList& values : ReadResultRange(connection, first, count, total)) {
         QStringList row;
         for (const QVariant& value : values) {
             row << value.toString();

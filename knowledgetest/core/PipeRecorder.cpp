@@ -141,16 +141,27 @@ ReviewItem PipeRecorder::Review(qint32 number) {
     return {r[0], r[1], r[2], r[3]};
 }
 
-std::vector<QStringList> PipeRecorder::ResultRows() {
-    const QStringList head = Request({u"rows"_s}, 1);
-    const int count = head[0].toInt();
+qint32 PipeRecorder::ResultRowCount() {
+    return Request({u"rowcount"_s}, 1)[0].toInt();
+}
+
+std::vector<QStringList> PipeRecorder::ResultRowRange(qint32 first, qint32 count) {
+    const QStringList head =
+        Request({u"rowrange"_s, QString::number(first), QString::number(count)}, 1);
+    const int given = head[0].toInt();
+    const auto broken = [&] {
+        return common::AppError(
+            (u"Регистратор теста "_s + program_ + u" ответил не по протоколу"_s).toStdString());
+    };
+    if (given != count) {
+        throw broken();
+    }
     std::vector<QStringList> rows;
-    rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
+    rows.reserve(static_cast<std::size_t>(std::max(given, 0)));
+    for (int i = 0; i < given; ++i) {
         QStringList row = ReadReply();
         if (row.isEmpty() || row.front() != u"row"_s) {
-            throw common::AppError(
-                (u"Регистратор теста "_s + program_ + u" ответил не по протоколу"_s).toStdString());
+            throw broken();
         }
         row.removeFirst();
         rows.push_back(std::move(row));

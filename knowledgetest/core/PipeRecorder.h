@@ -29,7 +29,8 @@ public:
     AnswerVerdict Answer(const GivenAnswer& answer) override;
     TestResult Finish() override;
     ReviewItem Review(qint32 number) override;
-    std::vector<QStringList> ResultRows() override;
+    qint32 ResultRowCount() override;
+    std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) override;
 
 private:
     // Sends one request and returns the reply's values after "ok" (exactly count of them).

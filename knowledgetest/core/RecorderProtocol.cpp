@@ -135,7 +135,8 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         return EncodeLine({u"ok"_s, QString::number(kRecorderProtocolVersion)});
     }
     // After the result only the review and the statistics; no question before the check.
-    const bool afterEnd = finished_ && request != u"review"_s && request != u"rows"_s;
+    const bool afterEnd =
+        finished_ && request != u"review"_s && request != u"rowcount"_s && request != u"rowrange"_s;
     const bool beforeCheck =
         !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
     if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
@@ -202,8 +203,19 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const ReviewItem r = withFiles([&] { return recorder_.Review(*number); });
             return EncodeLine({u"ok"_s, r.text, r.correctText, r.pageFile, r.pagePath});
         }
-        if (request == u"rows"_s && arguments(0)) {
-            const std::vector<QStringList> rows = withFiles([&] { return recorder_.ResultRows(); });
+        if (request == u"rowcount"_s && arguments(0)) {
+            const qint32 count = withFiles([&] { return recorder_.ResultRowCount(); });
+            return EncodeLine({u"ok"_s, QString::number(count)});
+        }
+        if (request == u"rowrange"_s && arguments(2)) {
+            const auto first = Number(f[1]);
+            const auto count = Number(f[2]);
+            if (!first || !count || *count > kMaxResultRowsPerRequest) {
+                return Refuse(u"bad range of rows"_s, line);
+            }
+            // The recorder checks the range against the table as it is now.
+            const std::vector<QStringList> rows =
+                withFiles([&] { return recorder_.ResultRowRange(*first, *count); });
             QByteArray reply = EncodeLine({u"ok"_s, QString::number(rows.size())});
             for (const QStringList& row : rows) {
                 reply += EncodeLine(QStringList{u"row"_s} + row);

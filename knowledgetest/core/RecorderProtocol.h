@@ -6,9 +6,9 @@
 // Every message is one line of UTF-8 text ended by "\n": fields separated by a tab, and in a field
 // a backslash, tab, line feed and carriage return written as "\\", "\t", "\n", "\r". The window
 // sends a request, the recorder answers it with one line, "ok" and the values, or "error" and a
-// text for the user; only "rows" is followed by the lines of the rows. Version 1:
+// text for the user; only "rowrange" is followed by the lines of the rows. Version 2:
 //
-//   hello 1                       -> ok 1                 (first; no other request before it)
+//   hello 2                       -> ok 2                 (first; no other request before it)
 //   registration                  -> ok Family Name FN Group NZ
 //   begin                         -> ok                   (tables can take rows; access file 0)
 //   question                      -> ok N text pageFile pagePath option1 .. option5
@@ -17,7 +17,10 @@
 //   finish                        -> ok right wrong grade passed accessError
 //                                    (only when every question of the test has its answer)
 //   review N                      -> ok text correctText pageFile pagePath
-//   rows                          -> ok count, then count lines: row Date_ Time_ .. res
+//   rowcount                      -> ok count             (rows of the result table)
+//   rowrange first count          -> ok count, then count lines: row Date_ Time_ .. res
+//                                    (rows first .. first+count-1, oldest first; inside the
+//                                    table and at most kMaxResultRowsPerRequest of them)
 //
 // The order and the values are the recorder's own rules (TestRecorder.h): a right option never
 // leaves it before the test is finished, and a request out of order or with a value out of range
@@ -38,7 +41,7 @@
 
 namespace knowledgetest {
 
-inline constexpr int kRecorderProtocolVersion = 1;
+inline constexpr int kRecorderProtocolVersion = 2;
 // A longer line is no message of this protocol.
 inline constexpr qsizetype kMaxRecorderLine = 256 * 1024;
 

@@ -43,25 +43,61 @@ const QStringList& ResultTableModel::ColumnTitles() {
     return titles;
 }
 
+int CountResultRows(const TableConnection& connection, const QString& location) {
+    QSqlQuery query(connection.database());
+    if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
+        throw common::AppError(kOpenFailed
+                                   .arg(PlaceOf(location, TableKind::ResultTable),
+                                        ErrorReason(query.lastError()))
+                                   .toStdString());
+    }
+    return query.value(0).toInt();
+}
+
+std::vector<QVariantList> ReadResultRange(const TableConnection& connection, int first, int count,
+                                          int total) {
+    std::vector<QVariantList> rows;
+    count = std::min(count, total - first);
+    if (first < 0 || count <= 0) {
+        return rows;
+    }
+    QStringList columns;
+    for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
+        columns << u'"' + f.name + u'"';
+    }
+    const bool fromEnd = first > total / 2;
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY "_s +
+                  connection.orderColumn() + (fromEnd ? u" DESC"_s : QString()) +
+                  u" LIMIT ? OFFSET ?"_s);
+    query.addBindValue(count);
+    query.addBindValue(fromEnd ? total - first - count : first);
+    if (query.exec()) {
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i) {
+                row << query.value(i);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    if (fromEnd) {
+        std::reverse(rows.begin(), rows.end());
+    }
+    return rows;
+}
+
 void ResultTableModel::open(const QString& location) {
     beginResetModel();
     pages_.clear();
-    given_.reset();
+    recorder_ = nullptr;
     rows_ = 0;
     connection_.reset();
     try {
         auto connection = std::make_unique<TableConnection>(
             location, TableConnection::Mode::ReadOnly, kOpenFailed, TableKind::ResultTable);
-        {
-            QSqlQuery query(connection->database());
-            if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
-                throw common::AppError(kOpenFailed
-                                           .arg(PlaceOf(location, TableKind::ResultTable),
-                                                ErrorReason(query.lastError()))
-                                           .toStdString());
-            }
-            rows_ = query.value(0).toInt();
-        }
+        rows_ = CountResultRows(*connection, location);
         connection_ = std::move(connection);
     } catch (...) {
         endResetModel();
@@ -70,12 +106,19 @@ void ResultTableModel::open(const QString& location) {
     endResetModel();
 }
 
-void ResultTableModel::openRows(std::vector<QStringList> rows) {
+void ResultTableModel::openRecorder(TestRecorder& recorder) {
     beginResetModel();
     pages_.clear();
     connection_.reset();
-    rows_ = static_cast<int>(rows.size());
-    given_ = std::move(rows);
+    recorder_ = nullptr;
+    rows_ = 0;
+    try {
+        rows_ = std::max<qint32>(recorder.ResultRowCount(), 0);
+        recorder_ = &recorder;
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
     endResetModel();
 }
 
@@ -84,7 +127,7 @@ void ResultTableModel::close() {
     pages_.clear();
     rows_ = 0;
     connection_.reset();
-    given_.reset();
+    recorder_ = nullptr;
     endResetModel();
 }
 
@@ -103,34 +146,25 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
     if (pages_.size() >= kPagesKept) {
         pages_.clear();
     }
-    std::vector<QVariantList> rows;
-    QStringList columns;
-    for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
-        columns << u'"' + f.name + u'"';
-    }
-    // Pages near the end (where the grid opens) are counted from the end, so that reading them
-    // does not step over the whole table.
     const int first = pageIndex * kPageRows;
     const int count = std::min(kPageRows, rows_ - first);
-    const bool fromEnd = first > rows_ / 2;
-    QSqlQuery query(connection_->database());
-    query.setForwardOnly(true);
-    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY "_s +
-                  connection_->orderColumn() + (fromEnd ? u" DESC"_s : QString()) +
-                  u" LIMIT ? OFFSET ?"_s);
-    query.addBindValue(count);
-    query.addBindValue(fromEnd ? rows_ - first - count : first);
-    if (query.exec()) {
-        while (query.next()) {
-            QVariantList row;
-            for (int i = 0; i < columns.size(); ++i) {
-                row << query.value(i);
+    std::vector<QVariantList> rows;
+    if (recorder_) {
+        // A page the recorder cannot give stays empty (and is not asked for again while kept):
+        // the grid cannot take an exception.
+        try {
+            for (const QStringList& fields : recorder_->ResultRowRange(first, count)) {
+                QVariantList row;
+                for (const QString& field : fields) {
+                    row << field;
+                }
+                rows.push_back(std::move(row));
             }
-            rows.push_back(std::move(row));
+        } catch (const common::AppError&) {
+            rows.clear();
         }
-    }
-    if (fromEnd) {
-        std::reverse(rows.begin(), rows.end());
+    } else {
+        rows = ReadResultRange(*connection_, first, count, rows_);
     }
     return pages_.emplace(pageIndex, std::move(rows)).first->second;
 }
@@ -158,10 +192,6 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole) {
         return {};
-    }
-    if (given_) {
-        return displayText(index.column(),
-                           (*given_)[static_cast<std::size_t>(index.row())].value(index.column()));
     }
     const auto& rows = page(index.row() / kPageRows);
     const auto inPage = static_cast<std::size_t>(index.row() % kPageRows);

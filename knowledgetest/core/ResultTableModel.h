@@ -7,6 +7,7 @@
 // in the user's locale format; the cells are aligned as the grid's columns require.
 
 #include "knowledgetest/core/TableConnection.h"
+#include "knowledgetest/core/TestRecorder.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -14,7 +15,6 @@
 #include <QVariant>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace knowledgetest {
@@ -27,10 +27,12 @@ public:
 
     // Opens the ResultTable at the location. Throws common::AppError naming the file or server.
     void open(const QString& location);
-    // Shows rows handed over (by the test's recorder), oldest first, each field as text.
-    void openRows(std::vector<QStringList> rows);
+    // Shows the result table the test's recorder holds: its row count now, its rows in pages
+    // when the grid needs them (the recorder must outlive the model's use of it, or close()).
+    // Throws common::AppError when the recorder cannot count the rows.
+    void openRecorder(TestRecorder& recorder);
     void close();
-    bool isOpen() const { return connection_ != nullptr || given_.has_value(); }
+    bool isOpen() const { return connection_ != nullptr || recorder_ != nullptr; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,7 +53,14 @@ private:
     std::unique_ptr<TableConnection> connection_;
     int rows_ = 0;
     mutable std::map<int, std::vector<QVariantList>> pages_;
-    std::optional<std::vector<QStringList>> given_;
+    TestRecorder* recorder_ = nullptr;
 };
+
+// The number of rows of the ResultTable on the connection; location names it in the error.
+int CountResultRows(const TableConnection& connection, const QString& location);
+// Rows first .. first + count - 1 (oldest first) of a ResultTable of total rows; a range in the
+// second half is read counted from the end, so reading the newest rows steps over few others.
+std::vector<QVariantList> ReadResultRange(const TableConnection& connection, int first, int count,
+                                          int total);
 
 } // namespace knowledgetest

@@ -48,6 +48,9 @@ struct TestResult {
     QString accessError;
 };
 
+// The most rows one ResultRowRange call returns.
+inline constexpr qint32 kMaxResultRowsPerRequest = 1000;
+
 class TestRecorder {
 public:
     virtual ~TestRecorder() = default;
@@ -80,9 +83,14 @@ public:
     // An asked question as the review shows it, its right option's text included.
     virtual ReviewItem Review(qint32 number) = 0;
 
-    // Every row of the result table, oldest first, each field as text in the table's order: what
-    // the statistics view shows (the window cannot open the table itself in a protected install).
-    virtual std::vector<QStringList> ResultRows() = 0;
+    // The result table as the statistics view reads it, in pages (the window cannot open the
+    // table itself in a protected install, and a department's table is too large to send whole).
+    // The number of its rows:
+    virtual qint32 ResultRowCount() = 0;
+    // Rows first .. first + count - 1, oldest first (row 0 is the oldest), each field as text in
+    // the table's order. Throws common::AppError when the range is not inside the table or longer
+    // than kMaxResultRowsPerRequest.
+    virtual std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) = 0;
 };
 
 } // namespace knowledgetest

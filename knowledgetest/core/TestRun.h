@@ -140,7 +140,8 @@ public:
 
     // The statistics view, from the result panel, and the result table's file it shows.
     bool OpenStatistics();
-    std::vector<QStringList> resultRows() const { return recorder_.ResultRows(); }
+    // The recorder, for the statistics view's pages of the result table.
+    TestRecorder& resultSource() const { return recorder_; }
     void CloseStatistics();
 
 private:

@@ -5,11 +5,13 @@
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
+#include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -122,7 +124,8 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     EXPECT_EQ(recorder.Review(2).text, u"Без ответа"_s);
     EXPECT_TRUE(recorder.Review(2).correctText.isEmpty());
     // The statistics view's rows, through the recorder.
-    const std::vector<QStringList> rows = recorder.ResultRows();
+    ASSERT_EQ(recorder.ResultRowCount(), 1);
+    const std::vector<QStringList> rows = recorder.ResultRowRange(0, 1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].first(3), (QStringList{u"2026-12-21"_s, u"09:30:05"_s, u"Иванов"_s}));
 }
@@ -227,3 +230,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Forwards to a recorder and counts the result rows that crossed to the window.
+class CountingRecorder final : public TestRecorder {
+public:
+    explicit CountingRecorder(TestRecorder& inner) : inner_(inner) {}
+    RegistrationRecord Registration() override { return inner_.Registration(); }
+    void BeginTest() override { inner_.BeginTest(); }
+    QuestionItem Question(qint32 number) override { return inner_.Question(number); }
+    AnswerVerdict Answer(const GivenAnswer& answer) override { return inner_.Answer(answer); }
+    TestResult Finish() override { return inner_.Finish(); }
+    ReviewItem Review(qint32 number) override { return inner_.Review(number); }
+    qint32 ResultRowCount() override { return inner_.ResultRowCount(); }
+    std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) override {
+        ++requests;
+        std::vector<QStringList> rows = inner_.ResultRowRange(first, count);
+        transferred += static_cast<int>(rows.size());
+        return rows;
+    }
+    int requests = 0;
+    int transferred = 0;
+
+private:
+    TestRecorder& inner_;
+};
+
+TEST_F(Recorder, ALargeTableOpensWithOnePageTransferredNewestLast) {
+    constexpr int kRows = 10000;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
+        db.setDatabaseName(own + u"results.db"_s);
+        ASSERT_TRUE(db.open());
+        QStringList names;
+        QStringList marks;
+        for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
+            names << u'"' + f.name + u'"';
+            marks << u"?"_s;
+        }
+        db.transaction();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(u"INSERT INTO \"ResultTable\" ("_s + names.join(u',') +
+                              u") VALUES ("_s + marks.join(u',') + u")"_s));
+        for (int i = 0; i < kRows; ++i) {
+            for (int c = 0; c < names.size(); ++c) {
+                q.bindValue(c, c == 2 ? QVariant(u"Студент"_s + QString::number(i)) : QVariant(1));
+            }
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(db.commit());
+    }
+    QSqlDatabase::removeDatabase(u"fill"_s);
+
+    LocalRecorder local = Make();
+    CountingRecorder recorder(local);
+    ResultTableModel model;
+    model.openRecorder(recorder);
+    EXPECT_EQ(model.rowCount(), kRows);
+    EXPECT_EQ(recorder.transferred, 0); // the count alone
+
+    // The grid opens at its end: the newest row is the last one, and only its page came over.
+    EXPECT_EQ(model.data(model.index(kRows - 1, 2)).toString(),
+              u"Студент"_s + QString::number(kRows - 1));
+    EXPECT_EQ(model.data(model.index(kRows - 25, 2)).toString(),
+              u"Студент"_s + QString::number(kRows - 25));
+    EXPECT_EQ(recorder.requests, 1);
+    EXPECT_GT(recorder.transferred, 0);
+    EXPECT_LE(recorder.transferred, kMaxResultRowsPerRequest);
+    // Scrolling to the top fetches the oldest page.
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), u"Студент0"_s);
+    EXPECT_EQ(recorder.requests, 2);
+    EXPECT_LT(recorder.transferred, kRows / 10);
+
+    // The range is checked against the table.
+    EXPECT_THROW(local.ResultRowRange(kRows, 1), common::AppError);
+    EXPECT_THROW(local.ResultRowRange(0, kMaxResultRowsPerRequest + 1), common::AppError);
+    EXPECT_THROW(local.ResultRowRange(-1, 1), common::AppError);
+    EXPECT_EQ(local.ResultRowRange(kRows - 3, 3).back().value(2),
+              u"Студент"_s + QString::number(kRows - 1));
+}

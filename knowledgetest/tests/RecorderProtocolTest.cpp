@@ -123,9 +123,12 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
         QStringList reply;
     } table[] = {
         {"registration", refused}, // no hello first
-        {"hello\t2", refused},     // another version
-        {"hello\t1", {u"ok"_s, u"1"_s}},
-        {"question", refused}, // before the start
+        {"hello\t1", refused},     // another version
+        {"hello\t2", {u"ok"_s, u"2"_s}},
+        {"rowcount", {u"ok"_s, u"0"_s}},
+        {"rowrange\t0\t0", {u"ok"_s, u"0"_s}},
+        {"rowrange\t0\t1", refused}, // the table is empty
+        {"question", refused},       // before the start
         {"begin", {u"ok"_s}},
         {"begin", refused},
         {"registration", {u"ok"_s, u"Иванов"_s, u"Пётр"_s, u"Ильич"_s, u"ОК-1"_s, u"7"_s}},
@@ -159,6 +162,20 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
          {u"ok"_s, u"Вопрос "_s + n(first) + u"\tс табуляцией"_s,
           QStringList{u"раз"_s, u"два"_s, u"три\\n"_s}.value(first - 1),
           u"p"_s + n(first) + u".html"_s, own}},
+        // The statistics in pages: the range must lie inside the table as it is now.
+        {"rowcount", {u"ok"_s, u"1"_s}},
+        {"rowrange\t1\t0", {u"ok"_s, u"0"_s}},
+        {"rowrange\t0\t2", refused},
+        {"rowrange\t2\t0", refused},
+        {"rowrange\t1\t1", refused},
+        {"rowrange\t0\t1001", refused}, // more than one request may carry
+        {"rowrange\t999999999\t999999999", refused},
+        {"rowrange\t-1\t1", refused},
+        {"rowrange\t0\t+1", refused},
+        {"rowrange\t0", refused},
+        {"rowrange\t0\t1\t1", refused},
+        {"rowcount\t0", refused},
+        {"rows", refused}, // the whole table in one reply is gone
         {"bad\\q", refused},
         {"\xd0", refused},
     };
@@ -185,7 +202,7 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
     EXPECT_EQ(Access(u"Enable"_s), u"1"_s);
     EXPECT_EQ(Access(u"Family"_s), u"Иванов"_s);
 
-    const QByteArray rows = server.Handle("rows");
+    const QByteArray rows = server.Handle("rowrange\t0\t1");
     EXPECT_TRUE(rows.startsWith("ok\t1\nrow\t")) << rows.toStdString();
     EXPECT_EQ(rows.count('\n'), 2);
 }
@@ -219,8 +236,10 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
         EXPECT_EQ(result.grade, 3);
         EXPECT_EQ(recorder.Review(first).correctText,
                   QStringList({u"раз"_s, u"два"_s, u"три\\n"_s}).value(first - 1));
-        ASSERT_EQ(recorder.ResultRows().size(), 1u);
-        EXPECT_EQ(recorder.ResultRows()[0][2], u"Иванов"_s);
+        ASSERT_EQ(recorder.ResultRowCount(), 1);
+        EXPECT_EQ(recorder.ResultRowRange(0, 1).at(0).value(2), u"Иванов"_s);
+        EXPECT_THROW(recorder.ResultRowRange(0, 2), common::AppError); // refused, pipe still fine
+        EXPECT_EQ(recorder.ResultRowRange(1, 0).size(), 0u);
     }
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 2);
     EXPECT_EQ(Access(u"Enable"_s), u"1"_s);

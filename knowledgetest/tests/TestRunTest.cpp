@@ -66,7 +66,10 @@ public:
                 number % 2 == 0 ? u"p.html"_s : QString(),
                 {}};
     }
-    std::vector<QStringList> ResultRows() override { return {{u"2026-12-21"_s, u"09:00:00"_s}}; }
+    qint32 ResultRowCount() override { return 1; }
+    std::vector<QStringList> ResultRowRange(qint32, qint32) override {
+        return {{u"2026-12-21"_s, u"09:00:00"_s}};
+    }
 
     AnswerTally tally;
     int tableChecks = 0;
@@ -378,8 +381,8 @@ TEST(TestRun, StatisticsAndReviewAreOpenedOnlyFromTheResultPanel) {
     EXPECT_EQ(run.result().wrongCount, 1);
     ASSERT_TRUE(run.OpenStatistics());
     EXPECT_EQ(run.phase(), TestPhase::Statistics);
-    ASSERT_EQ(run.resultRows().size(), 1u);
-    EXPECT_EQ(run.resultRows()[0][1], u"09:00:00"_s);
+    ASSERT_EQ(run.resultSource().ResultRowCount(), 1);
+    EXPECT_EQ(run.resultSource().ResultRowRange(0, 1).at(0).value(1), u"09:00:00"_s);
     EXPECT_FALSE(run.OpenReview());
     run.CloseStatistics();
     EXPECT_EQ(run.phase(), TestPhase::Finished);

@@ -740,7 +740,7 @@ void TForm1::BitBtn4Click() {
     if (!run_ || run_->phase() != TestPhase::Finished) {
         return;
     }
-    statistics_->openRows(run_->resultRows());
+    statistics_->openRecorder(run_->resultSource());
     run_->OpenStatistics();
     SetShown(Panel10, true);
     Panel10->raise();
