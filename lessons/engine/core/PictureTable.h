@@ -10,6 +10,7 @@
 // (UTF-8).
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +106,11 @@ struct SolutionReading {
     std::vector<LabelBlank> labels;
     std::vector<ReadingPiece> reading;
 };
+
+// A text of a picture as a screen reader says it: sub- and superscripts of digits and signs as
+// their Unicode forms, other scripts as they are (a subscript letter such as "α_{мк}" reads
+// "αмк", a superscript "^{-x}" keeps its caret: "^-x").
+std::string PlainReading(std::string_view markup);
 
 // The label places of a solution picture and the order a reader takes it in: a text on another
 // baseline than the text before it, or any item that steps back to the left, begins a line.

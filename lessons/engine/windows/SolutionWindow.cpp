@@ -14,42 +14,6 @@
 namespace lessons {
 namespace {
 
-// The picture's markup as plain text: sub- and superscripts of digits and signs as their Unicode
-// forms, other scripts as they are (a subscript letter such as "α_{мк}" reads "αмк").
-QString PlainReading(const QString& markup) {
-    static const QString kDigits = QStringLiteral("0123456789+-−=()");
-    static const QString kSub = QStringLiteral("₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎");
-    static const QString kSup = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁻⁼⁽⁾");
-    QString plain;
-    for (qsizetype i = 0; i < markup.size(); ++i) {
-        const QChar c = markup.at(i);
-        if ((c == u'_' || c == u'^') && i + 1 < markup.size() && markup.at(i + 1) == u'{') {
-            const qsizetype close = markup.indexOf(u'}', i + 2);
-            if (close > 0) {
-                const QString inner = markup.mid(i + 2, close - i - 2);
-                const QString& forms = c == u'_' ? kSub : kSup;
-                QString mapped;
-                for (const QChar d : inner) {
-                    const qsizetype at = kDigits.indexOf(d);
-                    if (at < 0) {
-                        mapped.clear();
-                        break;
-                    }
-                    mapped += forms.at(at);
-                }
-                if (mapped.isEmpty()) {
-                    mapped = c == u'^' ? QStringLiteral("^") + inner : inner;
-                }
-                plain += mapped;
-                i = close;
-                continue;
-            }
-        }
-        plain += c;
-    }
-    return plain;
-}
-
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -123,7 +87,7 @@ QString SolutionWindow::description() const {
         }
         QString text;
         if (piece.label.isEmpty()) {
-            text = PlainReading(piece.text);
+            text = QString::fromStdString(pictures::PlainReading(piece.text.toStdString()));
         } else if (const auto* label = findChild<QLabel*>(piece.label)) {
             text = label->text();
         }
