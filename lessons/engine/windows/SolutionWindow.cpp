@@ -20,14 +20,14 @@ QString Q(std::string_view text) {
 
 } // namespace
 
-SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& spec) {
+SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& window) {
     SolutionLayout layout;
     layout.formName = QStringLiteral("Form%1").arg(form);
-    layout.caption = Q(spec.caption);
-    layout.size = QSize(696, spec.height);
-    layout.picture = QStringLiteral("images/") + Q(spec.picture->file);
-    layout.labelPixelSize = spec.labelPixelSize;
-    const pictures::SolutionReading reading = pictures::ReadSolution(*spec.picture);
+    layout.caption = Q(window.caption);
+    layout.size = QSize(696, window.height);
+    layout.picture = QStringLiteral("images/") + Q(window.picture->file);
+    layout.labelPixelSize = window.labelPixelSize;
+    const pictures::SolutionReading reading = pictures::ReadSolution(*window.picture);
     for (const pictures::LabelBlank& blank : reading.labels) {
         layout.labels.push_back(
             {Q(blank.label), QRect(blank.x, blank.y, blank.width, blank.height)});

@@ -40,7 +40,7 @@ struct SolutionLayout {
 
 // The layout of solution window Form<form> from the lesson's description of it: the picture
 // images/<file>, the labels on the picture's blanks, the reading order of the picture.
-SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& spec);
+SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& window);
 
 class SolutionWindow : public SecondaryWindow {
     Q_OBJECT
