@@ -216,23 +216,23 @@ TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidge
 TForm1::~TForm1() = default;
 
 void TForm1::buildQuestionScreen() {
-    Panel1 = Named(new QFrame(sheet_), u"Panel1"_s);
-    Panel1->setGeometry(0, 0, kWidth, kAreaHeight);
+    panel1_ = Named(new QFrame(sheet_), u"Panel1"_s);
+    panel1_->setGeometry(0, 0, kWidth, kAreaHeight);
 
     QFont bigger = font();
     bigger.setPointSize(11);
 
     const QuestionArea question =
-        BuildQuestionArea(Panel1, bigger, palette().color(QPalette::Base), u"Label3"_s, u"Label4"_s,
-                          u"Panel2"_s, u"Label2"_s);
-    Label3 = question.caption;
-    Label4 = question.ordinal;
-    Panel2 = question.panel;
-    Label2 = question.text;
+        BuildQuestionArea(panel1_, bigger, palette().color(QPalette::Base), u"Label3"_s,
+                          u"Label4"_s, u"Panel2"_s, u"Label2"_s);
+    label3_ = question.caption;
+    label4_ = question.ordinal;
+    panel2_ = question.panel;
+    label2_ = question.text;
 
     QFont optionFont(u"Times New Roman"_s, kOptionPoints);
     for (int k = 0; k < 5; ++k) {
-        auto* option = Named(new QRadioButton(Panel1), u"RadioButton"_s + QString::number(k + 1));
+        auto* option = Named(new QRadioButton(panel1_), u"RadioButton"_s + QString::number(k + 1));
         option->setFont(optionFont);
         option->setGeometry(kMargin, kOptionsTop + k * (kOptionHeight + kOptionGap), kOptionsWidth,
                             kOptionHeight);
@@ -245,96 +245,96 @@ void TForm1::buildQuestionScreen() {
                 RadioButtonClick(k + 1);
             }
         });
-        RadioButtons[k] = option;
+        radioButtons_[k] = option;
     }
 
-    Panel12 = PanelFrame(Panel1, u"Panel12"_s);
+    panel12_ = PanelFrame(panel1_, u"Panel12"_s);
     const int pageLeft = kMargin + kOptionsWidth + kMargin;
-    Panel12->setGeometry(pageLeft, kOptionsTop - 4, kWidth - pageLeft - kMargin,
-                         kAreaHeight - kOptionsTop - kMargin + 4);
-    WebBrowser2 = Named(pageFactory_(Panel12), u"WebBrowser2"_s);
-    auto* pageLayout = new QVBoxLayout(Panel12);
+    panel12_->setGeometry(pageLeft, kOptionsTop - 4, kWidth - pageLeft - kMargin,
+                          kAreaHeight - kOptionsTop - kMargin + 4);
+    webBrowser2_ = Named(pageFactory_(panel12_), u"WebBrowser2"_s);
+    auto* pageLayout = new QVBoxLayout(panel12_);
     pageLayout->setContentsMargins(1, 1, 1, 1);
-    pageLayout->addWidget(WebBrowser2);
-    SetShown(Panel12, false);
-    connect(WebBrowser2, &common::PageControl::navigateComplete, this,
+    pageLayout->addWidget(webBrowser2_);
+    SetShown(panel12_, false);
+    connect(webBrowser2_, &common::PageControl::navigateComplete, this,
             [this] { common::runGuarded([this] { WebBrowser2NavigateComplete2(); }); });
 
     const int stripTop = kAreaHeight + 12;
-    BitBtn1 = Named(new QPushButton(u"Ответ"_s, sheet_), u"BitBtn1"_s);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    BitBtn1->setGeometry(kMargin, stripTop, 130, 38);
-    BitBtn1->setEnabled(false);
-    connect(BitBtn1, &QPushButton::clicked, this,
+    bitBtn1_ = Named(new QPushButton(u"Ответ"_s, sheet_), u"BitBtn1"_s);
+    bitBtn1_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    bitBtn1_->setGeometry(kMargin, stripTop, 130, 38);
+    bitBtn1_->setEnabled(false);
+    connect(bitBtn1_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn1Click(); }); });
 
-    Label1 = TextLabel(sheet_, u"Label1"_s, u"Результат:"_s);
-    Label1->setFont(bigger);
-    Label1->setGeometry(kMargin + 160, stripTop + 8, 90, 24);
-    Edit1 = Named(new QLineEdit(sheet_), u"Edit1"_s);
-    Edit1->setReadOnly(true);
-    Edit1->setFocusPolicy(Qt::NoFocus);
-    Edit1->setAccessibleName(u"Результат"_s);
-    Edit1->setFont(bigger);
-    Edit1->setGeometry(kMargin + 255, stripTop + 4, 180, 30);
-    Fill(Edit1, QPalette::Base, kOlive);
+    label1_ = TextLabel(sheet_, u"Label1"_s, u"Результат:"_s);
+    label1_->setFont(bigger);
+    label1_->setGeometry(kMargin + 160, stripTop + 8, 90, 24);
+    edit1_ = Named(new QLineEdit(sheet_), u"Edit1"_s);
+    edit1_->setReadOnly(true);
+    edit1_->setFocusPolicy(Qt::NoFocus);
+    edit1_->setAccessibleName(u"Результат"_s);
+    edit1_->setFont(bigger);
+    edit1_->setGeometry(kMargin + 255, stripTop + 4, 180, 30);
+    Fill(edit1_, QPalette::Base, kOlive);
 
-    Edit3 = CounterField(sheet_, u"Edit3"_s, kLime, u"Правильных ответов"_s);
-    Edit3->setFont(bigger);
-    Edit3->setGeometry(kMargin + 470, stripTop + 4, 64, 30);
-    Edit2 = CounterField(sheet_, u"Edit2"_s, kRed, u"Неправильных ответов"_s);
-    Edit2->setFont(bigger);
-    Edit2->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
+    edit3_ = CounterField(sheet_, u"Edit3"_s, kLime, u"Правильных ответов"_s);
+    edit3_->setFont(bigger);
+    edit3_->setGeometry(kMargin + 470, stripTop + 4, 64, 30);
+    edit2_ = CounterField(sheet_, u"Edit2"_s, kRed, u"Неправильных ответов"_s);
+    edit2_->setFont(bigger);
+    edit2_->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
 
     for (int k = 0; k < 7; ++k) {
         auto* timer = Named(new QTimer(this), u"Timer"_s + QString::number(k + 1));
         timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(k < 5 ? 50 : 1);
-        Timers[k] = timer;
+        timers_[k] = timer;
     }
     for (int k = 0; k < 5; ++k) {
-        connect(Timers[k], &QTimer::timeout, this,
+        connect(timers_[k], &QTimer::timeout, this,
                 [this, k] { common::runGuarded([this, k] { OptionTimerTimer(k + 1); }); });
     }
-    connect(Timers[5], &QTimer::timeout, this, &TForm1::Timer6Timer);
-    connect(Timers[6], &QTimer::timeout, this, &TForm1::Timer7Timer);
+    connect(timers_[5], &QTimer::timeout, this, &TForm1::Timer6Timer);
+    connect(timers_[6], &QTimer::timeout, this, &TForm1::Timer7Timer);
 }
 
 void TForm1::buildResultPanel() {
-    Panel6 = Named(new QFrame(Panel1), u"Panel6"_s);
-    Panel6->setFrameShape(QFrame::Panel);
-    Panel6->setFrameShadow(QFrame::Raised);
-    Panel6->setLineWidth(2);
-    Fill(Panel6, QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
-    QPalette tipText = Panel6->palette();
+    panel6_ = Named(new QFrame(panel1_), u"Panel6"_s);
+    panel6_->setFrameShape(QFrame::Panel);
+    panel6_->setFrameShadow(QFrame::Raised);
+    panel6_->setLineWidth(2);
+    Fill(panel6_, QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+    QPalette tipText = panel6_->palette();
     tipText.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ToolTipText));
-    Panel6->setPalette(tipText);
+    panel6_->setPalette(tipText);
     const int width = 600, height = 430;
-    Panel6->setGeometry((kWidth - width) / 2, (kAreaHeight - height) / 2, width, height);
+    panel6_->setGeometry((kWidth - width) / 2, (kAreaHeight - height) / 2, width, height);
 
     QFont labelFont = font();
     labelFont.setPointSize(11);
     QFont valueFont = labelFont;
     valueFont.setBold(true);
 
-    auto* grid = new QGridLayout(Panel6);
+    auto* grid = new QGridLayout(panel6_);
     grid->setContentsMargins(24, 18, 24, 18);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
-    Label5 = TextLabel(Panel6, u"Label5"_s);
+    label5_ = TextLabel(panel6_, u"Label5"_s);
     QFont nameFont = valueFont;
     nameFont.setPointSize(13);
-    Label5->setFont(nameFont);
-    Label5->setAlignment(Qt::AlignCenter);
-    Label5->setWordWrap(true); // a long name takes two lines rather than being cut
-    grid->addWidget(Label5, 0, 0, 1, 2);
+    label5_->setFont(nameFont);
+    label5_->setAlignment(Qt::AlignCenter);
+    label5_->setWordWrap(true); // a long name takes two lines rather than being cut
+    grid->addWidget(label5_, 0, 0, 1, 2);
 
     int row = 1;
     const auto line = [&](const QString& captionName, const QString& caption,
                           const QString& valueName) {
-        auto* captionLabel = TextLabel(Panel6, captionName, caption);
+        auto* captionLabel = TextLabel(panel6_, captionName, caption);
         captionLabel->setFont(labelFont);
-        auto* value = TextLabel(Panel6, valueName);
+        auto* value = TextLabel(panel6_, valueName);
         value->setFont(valueFont);
         value->setWordWrap(true);
         grid->addWidget(captionLabel, row, 0, Qt::AlignRight);
@@ -342,133 +342,133 @@ void TForm1::buildResultPanel() {
         ++row;
         return value;
     };
-    Label7 = line(u"Label6"_s, u"Группа"_s, u"Label7"_s);
-    Label9 = line(u"Label8"_s, u"Последние две цифры номера зачетной книжки:"_s, u"Label9"_s);
-    Label17 = line(u"Label16"_s, u"Правильных ответов:"_s, u"Label17"_s);
-    Label19 = line(u"Label18"_s, u"Неправильных ответов:"_s, u"Label19"_s);
-    Label21 = line(u"Label20"_s, u"Оценка:"_s, u"Label21"_s);
+    label7_ = line(u"Label6"_s, u"Группа"_s, u"Label7"_s);
+    label9_ = line(u"Label8"_s, u"Последние две цифры номера зачетной книжки:"_s, u"Label9"_s);
+    label17_ = line(u"Label16"_s, u"Правильных ответов:"_s, u"Label17"_s);
+    label19_ = line(u"Label18"_s, u"Неправильных ответов:"_s, u"Label19"_s);
+    label21_ = line(u"Label20"_s, u"Оценка:"_s, u"Label21"_s);
 
-    Panel7 = VerdictPanel(Panel6, u"Panel7"_s, kGreen, false,
-                          {u"Тест успешно пройден."_s, u"Можете приступить к выполнению"_s,
-                           u"лабораторной работы."_s});
-    Panel8 =
-        VerdictPanel(Panel6, u"Panel8"_s, kMaroon, true,
+    panel7_ = VerdictPanel(panel6_, u"Panel7"_s, kGreen, false,
+                           {u"Тест успешно пройден."_s, u"Можете приступить к выполнению"_s,
+                            u"лабораторной работы."_s});
+    panel8_ =
+        VerdictPanel(panel6_, u"Panel8"_s, kMaroon, true,
                      {u"Тест не пройден."_s, u"Выполнение лабораторной работы"_s, u"невозможно"_s});
-    grid->addWidget(Panel7, row, 0, 1, 2);
-    grid->addWidget(Panel8, row, 0, 1, 2);
+    grid->addWidget(panel7_, row, 0, 1, 2);
+    grid->addWidget(panel8_, row, 0, 1, 2);
     ++row;
 
     auto* buttons = new QHBoxLayout;
-    BitBtn2 = Named(new QPushButton(u"Правильные ответы"_s, Panel6), u"BitBtn2"_s);
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    BitBtn3 = Named(new QPushButton(u"Выход"_s, Panel6), u"BitBtn3"_s);
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    BitBtn4 = Named(new QPushButton(u"Статистика"_s, Panel6), u"BitBtn4"_s);
-    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    for (QPushButton* b : {BitBtn2, BitBtn4, BitBtn3}) {
+    bitBtn2_ = Named(new QPushButton(u"Правильные ответы"_s, panel6_), u"BitBtn2"_s);
+    bitBtn2_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    bitBtn3_ = Named(new QPushButton(u"Выход"_s, panel6_), u"BitBtn3"_s);
+    bitBtn3_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    bitBtn4_ = Named(new QPushButton(u"Статистика"_s, panel6_), u"BitBtn4"_s);
+    bitBtn4_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    for (QPushButton* b : {bitBtn2_, bitBtn4_, bitBtn3_}) {
         b->setMinimumHeight(34);
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, row, 0, 1, 2);
-    connect(BitBtn2, &QPushButton::clicked, this,
+    connect(bitBtn2_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this,
+    connect(bitBtn3_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn3Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this,
+    connect(bitBtn4_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn4Click(); }); });
     // Tab takes the buttons as they stand: "Правильные ответы", "Статистика", "Выход".
-    setTabOrder(BitBtn2, BitBtn4);
-    setTabOrder(BitBtn4, BitBtn3);
-    SetShown(Panel6, false);
+    setTabOrder(bitBtn2_, bitBtn4_);
+    setTabOrder(bitBtn4_, bitBtn3_);
+    SetShown(panel6_, false);
 }
 
 void TForm1::buildReviewPanel() {
-    Panel4 = Named(new QFrame(Panel1), u"Panel4"_s);
-    Panel4->setGeometry(0, 0, kWidth, kAreaHeight);
-    Fill(Panel4, QPalette::Window, palette().color(QPalette::Window));
+    panel4_ = Named(new QFrame(panel1_), u"Panel4"_s);
+    panel4_->setGeometry(0, 0, kWidth, kAreaHeight);
+    Fill(panel4_, QPalette::Window, palette().color(QPalette::Window));
 
     QFont bigger = font();
     bigger.setPointSize(11);
     const QuestionArea review =
-        BuildQuestionArea(Panel4, bigger, palette().color(QPalette::Base), u"Label25"_s,
+        BuildQuestionArea(panel4_, bigger, palette().color(QPalette::Base), u"Label25"_s,
                           u"Label26"_s, u"Panel5"_s, u"Label22"_s);
-    Label26 = review.ordinal;
-    Panel5 = review.panel;
-    Label22 = review.text;
+    label26_ = review.ordinal;
+    panel5_ = review.panel;
+    label22_ = review.text;
 
-    auto* rightCaption = TextLabel(Panel4, u"Label23"_s, u"Правильный ответ:"_s);
+    auto* rightCaption = TextLabel(panel4_, u"Label23"_s, u"Правильный ответ:"_s);
     rightCaption->setFont(bigger);
     rightCaption->setGeometry(kMargin, kOptionsTop - 6, 200, 24);
-    Panel9 = PanelFrame(Panel4, u"Panel9"_s);
-    Panel9->setGeometry(kMargin, kOptionsTop + 22, kOptionsWidth, 160);
-    Fill(Panel9, QPalette::Window, palette().color(QPalette::Base));
-    Label24 = TextLabel(Panel9, u"Label24"_s);
-    Label24->setWordWrap(true);
-    Label24->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label24->setMargin(8);
-    Label24->setFont(QFont(u"Times New Roman"_s, 13));
-    Label24->setGeometry(0, 0, Panel9->width(), Panel9->height());
+    panel9_ = PanelFrame(panel4_, u"Panel9"_s);
+    panel9_->setGeometry(kMargin, kOptionsTop + 22, kOptionsWidth, 160);
+    Fill(panel9_, QPalette::Window, palette().color(QPalette::Base));
+    label24_ = TextLabel(panel9_, u"Label24"_s);
+    label24_->setWordWrap(true);
+    label24_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label24_->setMargin(8);
+    label24_->setFont(QFont(u"Times New Roman"_s, 13));
+    label24_->setGeometry(0, 0, panel9_->width(), panel9_->height());
 
-    Panel11 = PanelFrame(Panel4, u"Panel11"_s);
+    panel11_ = PanelFrame(panel4_, u"Panel11"_s);
     const int pageLeft = kMargin + kOptionsWidth + kMargin;
-    Panel11->setGeometry(pageLeft, kOptionsTop - 4, kWidth - pageLeft - kMargin,
-                         kAreaHeight - kOptionsTop - kMargin + 4);
-    WebBrowser1 = Named(pageFactory_(Panel11), u"WebBrowser1"_s);
-    auto* pageLayout = new QVBoxLayout(Panel11);
+    panel11_->setGeometry(pageLeft, kOptionsTop - 4, kWidth - pageLeft - kMargin,
+                          kAreaHeight - kOptionsTop - kMargin + 4);
+    webBrowser1_ = Named(pageFactory_(panel11_), u"WebBrowser1"_s);
+    auto* pageLayout = new QVBoxLayout(panel11_);
     pageLayout->setContentsMargins(1, 1, 1, 1);
-    pageLayout->addWidget(WebBrowser1);
-    SetShown(Panel11, false);
-    connect(WebBrowser1, &common::PageControl::navigateComplete, this,
+    pageLayout->addWidget(webBrowser1_);
+    SetShown(panel11_, false);
+    connect(webBrowser1_, &common::PageControl::navigateComplete, this,
             [this] { common::runGuarded([this] { WebBrowser1NavigateComplete2(); }); });
 
     const int buttonsTop = kAreaHeight - kMargin - 38;
-    BitBtn5 = Named(new QPushButton(u"<"_s, Panel4), u"BitBtn5"_s);
-    BitBtn5->setGeometry(kMargin, buttonsTop, 70, 38);
-    BitBtn5->setAccessibleName(u"Предыдущий вопрос"_s);
-    BitBtn6 = Named(new QPushButton(u">"_s, Panel4), u"BitBtn6"_s);
-    BitBtn6->setGeometry(kMargin + 80, buttonsTop, 70, 38);
-    BitBtn6->setAccessibleName(u"Следующий вопрос"_s);
-    BitBtn7 = Named(new QPushButton(u"Выход"_s, Panel4), u"BitBtn7"_s);
-    BitBtn7->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    BitBtn7->setGeometry(kMargin + 170, buttonsTop, 120, 38);
-    connect(BitBtn5, &QPushButton::clicked, this,
+    bitBtn5_ = Named(new QPushButton(u"<"_s, panel4_), u"BitBtn5"_s);
+    bitBtn5_->setGeometry(kMargin, buttonsTop, 70, 38);
+    bitBtn5_->setAccessibleName(u"Предыдущий вопрос"_s);
+    bitBtn6_ = Named(new QPushButton(u">"_s, panel4_), u"BitBtn6"_s);
+    bitBtn6_->setGeometry(kMargin + 80, buttonsTop, 70, 38);
+    bitBtn6_->setAccessibleName(u"Следующий вопрос"_s);
+    bitBtn7_ = Named(new QPushButton(u"Выход"_s, panel4_), u"BitBtn7"_s);
+    bitBtn7_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    bitBtn7_->setGeometry(kMargin + 170, buttonsTop, 120, 38);
+    connect(bitBtn5_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn5Click(); }); });
-    connect(BitBtn6, &QPushButton::clicked, this,
+    connect(bitBtn6_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn6Click(); }); });
-    connect(BitBtn7, &QPushButton::clicked, this,
+    connect(bitBtn7_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn7Click(); }); });
-    SetShown(Panel4, false);
+    SetShown(panel4_, false);
 }
 
 void TForm1::buildStatisticsPanel() {
-    Panel10 = Named(new QFrame(Panel1), u"Panel10"_s);
-    Panel10->setGeometry(0, 0, kWidth, kAreaHeight);
-    Fill(Panel10, QPalette::Window, palette().color(QPalette::Window));
+    panel10_ = Named(new QFrame(panel1_), u"Panel10"_s);
+    panel10_->setGeometry(0, 0, kWidth, kAreaHeight);
+    Fill(panel10_, QPalette::Window, palette().color(QPalette::Window));
 
     statistics_ = new ResultTableModel(QLocale(), this);
-    DBGrid1 = Named(new QTableView(Panel10), u"DBGrid1"_s);
-    DBGrid1->setAccessibleName(u"Статистика"_s);
-    DBGrid1->setModel(statistics_);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setAlternatingRowColors(true);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(24);
-    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kAreaHeight - 3 * kMargin - 38);
+    dBGrid1_ = Named(new QTableView(panel10_), u"DBGrid1"_s);
+    dBGrid1_->setAccessibleName(u"Статистика"_s);
+    dBGrid1_->setModel(statistics_);
+    dBGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dBGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dBGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dBGrid1_->setAlternatingRowColors(true);
+    dBGrid1_->verticalHeader()->hide();
+    dBGrid1_->verticalHeader()->setDefaultSectionSize(24);
+    dBGrid1_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    dBGrid1_->horizontalHeader()->setStretchLastSection(true);
+    dBGrid1_->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kAreaHeight - 3 * kMargin - 38);
     const std::array<int, 10> widths{92, 78, 130, 100, 130, 80, 62, 62, 72, 60};
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
-        DBGrid1->setColumnWidth(c, widths[c]);
+        dBGrid1_->setColumnWidth(c, widths[c]);
     }
 
-    BitBtn8 = Named(new QPushButton(u"Закрыть"_s, Panel10), u"BitBtn8"_s);
-    BitBtn8->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    BitBtn8->setGeometry(kWidth - kMargin - 130, kAreaHeight - kMargin - 38, 130, 38);
-    connect(BitBtn8, &QPushButton::clicked, this,
+    bitBtn8_ = Named(new QPushButton(u"Закрыть"_s, panel10_), u"BitBtn8"_s);
+    bitBtn8_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    bitBtn8_->setGeometry(kWidth - kMargin - 130, kAreaHeight - kMargin - 38, 130, 38);
+    connect(bitBtn8_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn8Click(); }); });
-    SetShown(Panel10, false);
+    SetShown(panel10_, false);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -494,22 +494,22 @@ void TForm1::FormActivate() {
     run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
 
     const RegistrationRecord& student = run_->ReadRegistration();
-    Label5->setText(NameLine(student));
-    Label7->setText(student.Group);
-    Label9->setText(student.NZ);
+    label5_->setText(NameLine(student));
+    label7_->setText(student.Group);
+    label9_->setText(student.NZ);
     setWindowTitle(WindowCaption(limited.nQuestionsTest));
 
     for (int k = 0; k < 5; ++k) {
-        Timers[k]->setInterval(limited.delayItem);
+        timers_[k]->setInterval(limited.delayItem);
     }
 
     try {
         if (!run_->AskFirstQuestion()) {
-            Label2->setText(kNoQuestions);
+            label2_->setText(kNoQuestions);
             return;
         }
     } catch (const common::AppError& error) {
-        Label2->setText(QString::fromUtf8(error.what()));
+        label2_->setText(QString::fromUtf8(error.what()));
         throw;
     }
     ShowQuestion();
@@ -519,26 +519,26 @@ void TForm1::ShowQuestion() {
     // A new question has no chosen option: a mark set while the old options went away goes too.
     UncheckOptions();
     const QuestionItem& item = run_->question();
-    Label4->setText(QString::number(run_->askedCount()));
+    label4_->setText(QString::number(run_->askedCount()));
     switch (run_->textEntry()) {
     case TextEntry::AtOnce:
-        Label2->setText(item.text);
+        label2_->setText(item.text);
         break;
     case TextEntry::SlideIn:
-        Label2->move(Panel2->width(), 0);
-        Label2->setText(item.text);
-        Timers[6]->start();
+        label2_->move(panel2_->width(), 0);
+        label2_->setText(item.text);
+        timers_[6]->start();
         break;
     case TextEntry::SlideOutAndIn:
-        Timers[5]->start();
+        timers_[5]->start();
         break;
     }
 
     const bool hasPage = run_->hasQuestionPage();
     if (hasPage) {
-        WebBrowser2->navigate(item.pageFullName());
+        webBrowser2_->navigate(item.pageFullName());
     } else {
-        SetShown(Panel12, false);
+        SetShown(panel12_, false);
     }
     // Beside a page the options keep to the left; without one they may use the whole width. A
     // long option is broken into lines and its button made taller, so that all of it can be read;
@@ -552,7 +552,7 @@ void TForm1::ShowQuestion() {
         optionFont.setPointSize(points);
         int total = -kOptionGap;
         for (int k = 0; k < 5; ++k) {
-            QRadioButton* option = RadioButtons[k];
+            QRadioButton* option = radioButtons_[k];
             option->setFont(optionFont);
             option->setText(OptionCaption(*option, item.options[k], optionsWidth));
             heights[k] = std::max(kOptionHeight, option->sizeHint().height());
@@ -564,15 +564,15 @@ void TForm1::ShowQuestion() {
     }
     int optionTop = kOptionsTop;
     for (int k = 0; k < 5; ++k) {
-        RadioButtons[k]->setGeometry(kMargin, optionTop, optionsWidth, heights[k]);
+        radioButtons_[k]->setGeometry(kMargin, optionTop, optionsWidth, heights[k]);
         optionTop += heights[k] + kOptionGap;
     }
-    Timers[0]->start();
+    timers_[0]->start();
 }
 
 void TForm1::setVerdict(const QString& text, const QColor& colour) {
-    Edit1->setText(text);
-    Fill(Edit1, QPalette::Base, colour);
+    edit1_->setText(text);
+    Fill(edit1_, QPalette::Base, colour);
 }
 
 void TForm1::RadioButtonClick(int option) {
@@ -584,7 +584,7 @@ void TForm1::RadioButtonClick(int option) {
 }
 
 void TForm1::UncheckOptions() {
-    for (QRadioButton* option : RadioButtons) {
+    for (QRadioButton* option : radioButtons_) {
         option->setAutoExclusive(false);
         option->setChecked(false);
         option->setAutoExclusive(true);
@@ -596,13 +596,13 @@ void TForm1::BitBtn1Click() {
         return;
     }
     // Disabled at once: a second press while the options disappear would answer twice.
-    BitBtn1->setEnabled(false);
+    bitBtn1_->setEnabled(false);
     std::optional<AnswerStep> step;
     try {
         step = run_->Answer();
     } catch (const common::AppError&) {
         // Not recorded, so not counted: the answer, its option still marked, can be given again.
-        BitBtn1->setEnabled(run_->buttons().answer);
+        bitBtn1_->setEnabled(run_->buttons().answer);
         throw;
     }
     if (!step) {
@@ -611,79 +611,79 @@ void TForm1::BitBtn1Click() {
     UncheckOptions();
     if (step->verdict.right) {
         setVerdict(u"          Верно"_s, kLime);
-        Edit3->setText(PaddedCount(run_->rightCount()));
+        edit3_->setText(PaddedCount(run_->rightCount()));
     } else {
         setVerdict(u"        Неверно"_s, kRed);
-        Edit2->setText(PaddedCount(run_->wrongCount()));
+        edit2_->setText(PaddedCount(run_->wrongCount()));
     }
     if (step->last) {
         FinishTest();
     } else {
-        Timers[0]->start();
+        timers_[0]->start();
     }
 }
 
 void TForm1::OptionTimerTimer(int k) {
-    Timers[k - 1]->stop();
-    QRadioButton* option = RadioButtons[k - 1];
+    timers_[k - 1]->stop();
+    QRadioButton* option = radioButtons_[k - 1];
     SetShown(option, !option->isVisible());
     if (k < 5) {
-        Timers[k]->start();
+        timers_[k]->start();
         return;
     }
     // The chain ends: after a question was put on screen "Ответ" becomes usable; after an answer
     // the next question comes.
     const bool nextQuestion = run_->ChainEnded();
-    BitBtn1->setEnabled(run_->buttons().answer);
+    bitBtn1_->setEnabled(run_->buttons().answer);
     if (nextQuestion) {
         ShowQuestion();
     }
 }
 
 void TForm1::Timer6Timer() {
-    if (std::abs(Label2->x()) < Label2->width()) {
-        Label2->move(Label2->x() - run_->settings().speedShift, 0);
+    if (std::abs(label2_->x()) < label2_->width()) {
+        label2_->move(label2_->x() - run_->settings().speedShift, 0);
         return;
     }
-    Timers[5]->stop();
-    Label2->move(Panel2->width(), 0);
-    Label2->setText(run_->question().text);
-    Timers[6]->start();
+    timers_[5]->stop();
+    label2_->move(panel2_->width(), 0);
+    label2_->setText(run_->question().text);
+    timers_[6]->start();
 }
 
 void TForm1::Timer7Timer() {
-    if (Label2->x() > 0) {
-        Label2->move(Label2->x() - run_->settings().speedShift, 0);
+    if (label2_->x() > 0) {
+        label2_->move(label2_->x() - run_->settings().speedShift, 0);
         return;
     }
-    Timers[6]->stop();
-    Label2->move(0, 0);
+    timers_[6]->stop();
+    label2_->move(0, 0);
 }
 
 void TForm1::WebBrowser2NavigateComplete2() {
     // A load that completes after the screen has moved to a question without a page shows nothing.
     if (run_ && run_->hasQuestionPage()) {
-        SetShown(Panel12, true);
+        SetShown(panel12_, true);
     }
 }
 
 void TForm1::FinishTest() {
-    SetShown(Panel12, false);
-    BitBtn1->setEnabled(false);
+    SetShown(panel12_, false);
+    bitBtn1_->setEnabled(false);
     setVerdict({}, kOlive);
 
     const TestResult& result = run_->Finish();
-    Label17->setText(QString::number(result.rightCount));
-    Label19->setText(QString::number(result.wrongCount));
-    Label21->setText(QString::number(result.grade));
+    label17_->setText(QString::number(result.rightCount));
+    label19_->setText(QString::number(result.wrongCount));
+    label21_->setText(QString::number(result.grade));
     // The options stay as they were, under the result panel, out of reach.
-    for (QRadioButton* option : RadioButtons) {
+    for (QRadioButton* option : radioButtons_) {
         option->setEnabled(false);
     }
-    SetShown(Panel6, true);
-    Panel6->raise();
-    Panel7->setVisible(result.passed);
-    Panel8->setVisible(!result.passed);
+    SetShown(panel6_, true);
+    panel6_->raise();
+    panel7_->setVisible(result.passed);
+    panel8_->setVisible(!result.passed);
     if (!result.accessError.isEmpty()) {
         throw common::AppError(result.accessError.toStdString());
     }
@@ -693,30 +693,30 @@ void TForm1::BitBtn2Click() {
     if (!run_ || !run_->OpenReview()) {
         return;
     }
-    SetShown(Panel4, true);
-    Panel4->raise();
-    SetShown(Panel6, false); // covered by the review
+    SetShown(panel4_, true);
+    panel4_->raise();
+    SetShown(panel6_, false); // covered by the review
     ShowReviewItem();
 }
 
 void TForm1::ShowReviewItem() {
     const TestButtons buttons = run_->buttons();
-    BitBtn5->setEnabled(buttons.reviewPrevious);
-    BitBtn6->setEnabled(buttons.reviewNext);
-    Label26->setText(QString::number(run_->reviewIndex()));
+    bitBtn5_->setEnabled(buttons.reviewPrevious);
+    bitBtn6_->setEnabled(buttons.reviewNext);
+    label26_->setText(QString::number(run_->reviewIndex()));
     const ReviewItem& item = run_->reviewItem();
-    Label22->setText(item.text);
-    Label24->setText(item.correctText);
+    label22_->setText(item.text);
+    label24_->setText(item.correctText);
     if (run_->hasReviewPage()) {
-        WebBrowser1->navigate(item.pageFullName());
+        webBrowser1_->navigate(item.pageFullName());
     } else {
-        SetShown(Panel11, false);
+        SetShown(panel11_, false);
     }
 }
 
 void TForm1::WebBrowser1NavigateComplete2() {
     if (run_ && run_->hasReviewPage()) {
-        SetShown(Panel11, true);
+        SetShown(panel11_, true);
     }
 }
 
@@ -732,8 +732,8 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::BitBtn7Click() {
     run_->CloseReview();
-    SetShown(Panel4, false);
-    SetShown(Panel6, true);
+    SetShown(panel4_, false);
+    SetShown(panel6_, true);
 }
 
 void TForm1::BitBtn4Click() {
@@ -742,16 +742,16 @@ void TForm1::BitBtn4Click() {
     }
     statistics_->openRecorder(run_->resultSource());
     run_->OpenStatistics();
-    SetShown(Panel10, true);
-    Panel10->raise();
-    SetShown(Panel6, false); // covered by the statistics
-    DBGrid1->scrollToBottom();
+    SetShown(panel10_, true);
+    panel10_->raise();
+    SetShown(panel6_, false); // covered by the statistics
+    dBGrid1_->scrollToBottom();
 }
 
 void TForm1::BitBtn8Click() {
     run_->CloseStatistics();
-    SetShown(Panel10, false);
-    SetShown(Panel6, true);
+    SetShown(panel10_, false);
+    SetShown(panel6_, true);
     statistics_->close();
 }
 
