@@ -112,7 +112,15 @@ pid_t RunWindow(const QString& script) {
     ::unlink(probeLog.c_str());
     std::vector<std::string> env = StudentEnvironment();
     env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("LD_PRELOAD=" + std::string(PROBE_LIBRARY));
+    // The student loads a copy from its own folder: the build folder may lie below a folder that
+    // only root may enter (a clone in a fresh mktemp -d folder), and the loader would then skip
+    // the probe without a word.
+    const std::string probe = g_work + "/windowprobe.so";
+    if (!QFile::exists(QString::fromStdString(probe))) {
+        QFile::copy(QString::fromUtf8(PROBE_LIBRARY), QString::fromStdString(probe));
+        ::chmod(probe.c_str(), 0755);
+    }
+    env.push_back("LD_PRELOAD=" + probe);
     // In a sanitizer build the probe is loaded ahead of the sanitizer's runtime, as wanted.
     const std::string asan = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
     env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
