@@ -11,33 +11,33 @@ namespace courseadmin {
 namespace {
 
 void PrintCheckHelp(std::ostream& out) {
-    out << "Usage: courseadmin check DIR\n\n"
-           "Checks a package folder (or any folder with an mc.ini or a dano.dat) and every folder\n"
-           "under it, and prints one line per problem: the file, then what is wrong.\n\n"
-           "  mc.ini             sections and keys that the programs beside it (shell, "
-           "pagereader,\n"
-           "                     test; all three when there is none) do not read, integer\n"
-           "                     settings that are not numbers, folder values without a final\n"
-           "                     \"/\", files and programs it names that do not exist or cannot\n"
-           "                     be started, a FileTest that names no program of the package;\n"
-           "                     for the test also NQuestionsTest within its limits; a folder\n"
-           "                     with one of these programs and no mc.ini\n"
-           "  question file      every question the test can draw (1 to NQuestions - 1): its\n"
-           "                     section, text, five different options, \"ta\" one digit 1 to 5,\n"
-           "                     its page; a bank where the right option is the unique\n"
-           "                     longest in more than a quarter of the questions\n"
-           "  registration file  section [RegData] and its five keys\n"
-           "  table files        each opens as its table and can take a row\n"
-           "  protection         warnings (on the error stream; they do not change the exit\n"
-           "                     status) when the test's recorder is not set-group-ID or its\n"
-           "                     files are open to every user, as in a folder installed by an\n"
-           "                     ordinary user\n"
-           "  dano.dat           its size, every variant's answers by the lesson's own check\n"
-           "                     (no fault, no zero answer), every picture the lesson shows;\n"
-           "                     a lesson program's folder without one\n\n"
-           "Relative names are taken against the folder of the mc.ini, where the package's shell\n"
-           "starts each program.\n\n"
-           "Exit status: 0 when all is well, 1 when a problem is found, 2 on bad arguments.\n";
+    out << "Вызов: courseadmin check ПАПКА\n\n"
+           "Проверяет папку пакета (или любую папку с mc.ini или dano.dat) и все папки в ней\n"
+           "и печатает по строке на каждую неполадку: файл, затем что с ним не так.\n\n"
+           "  mc.ini             разделы и ключи, которые программы рядом с ним (shell,\n"
+           "                     pagereader, test; все три, если их нет) не читают; числовые\n"
+           "                     настройки, которые не числа; папки без \"/\" в конце; файлы\n"
+           "                     и программы, которых нет или которые нельзя запустить;\n"
+           "                     FileTest, не называющий программу пакета; для теста ещё\n"
+           "                     NQuestionsTest в его пределах; папка с одной из этих\n"
+           "                     программ без mc.ini\n"
+           "  файл вопросов      каждый вопрос, который тест может выбрать (1 до NQuestions - 1):\n"
+           "                     его раздел, текст, пять разных вариантов, \"ta\" одной цифрой\n"
+           "                     от 1 до 5, его страница; банк, где верный вариант - самый\n"
+           "                     длинный (и единственный такой) больше чем в четверти вопросов\n"
+           "  файл регистрации   раздел [RegData] и его пять ключей\n"
+           "  файлы таблиц       каждый открывается как своя таблица и принимает строку\n"
+           "  защита             предупреждения (в поток ошибок; код завершения они не\n"
+           "                     меняют), если программа записи теста без set-group-ID или её\n"
+           "                     файлы открыты всем пользователям, как в папке, установленной\n"
+           "                     обычным пользователем\n"
+           "  dano.dat           его размер, ответы каждого варианта по проверке самого\n"
+           "                     занятия (без сбоев и нулевых ответов), каждый рисунок занятия;\n"
+           "                     папка программы занятия без него\n\n"
+           "Относительные имена берутся от папки mc.ini: из неё оболочка пакета запускает\n"
+           "каждую программу.\n\n"
+           "Код завершения: 0, если всё в порядке, 1, если найдена неполадка, 2 при неверных\n"
+           "аргументах.\n";
 }
 
 } // namespace
@@ -48,12 +48,12 @@ int RunCheck(std::span<const std::string> args, Io io) {
         return kExitOk;
     }
     if (args.size() != 1 || args[0].starts_with("-")) {
-        io.err << "courseadmin check: expected one folder\nTry 'courseadmin check --help'.\n";
+        io.err << "courseadmin check: нужна одна папка\nСм. 'courseadmin check --help'.\n";
         return kExitUsage;
     }
     const QString root = QString::fromStdString(args[0]);
     if (!QFileInfo(root).isDir()) {
-        io.err << "courseadmin check: '" << args[0] << "' is not a folder\n";
+        io.err << "courseadmin check: '" << args[0] << "' - не папка\n";
         return kExitUsage;
     }
     check::Report report;
@@ -62,16 +62,19 @@ int RunCheck(std::span<const std::string> args, Io io) {
         io.out << problem.file.toStdString() << ": " << problem.what.toStdString() << "\n";
     }
     for (const check::Problem& warning : report.warnings()) {
-        io.err << warning.file.toStdString() << ": warning: " << warning.what.toStdString() << "\n";
+        io.err << warning.file.toStdString() << ": предупреждение: " << warning.what.toStdString()
+               << "\n";
     }
     if (report.configFiles == 0 && report.lessonFolders == 0) {
-        io.out << args[0] << ": no mc.ini and no dano.dat in this folder or under it\n";
+        io.out << args[0]
+               << ": ни mc.ini, ни dano.dat нет ни в этой папке, ни в папках внутри неё\n";
         return kExitProblemsFound;
     }
-    io.err << "courseadmin check: " << report.configFiles << " mc.ini, " << report.questionFiles
-           << " question file(s), " << report.lessonFolders << " lesson folder(s): "
-           << (report.problems().empty() ? std::string("no problems")
-                                         : std::to_string(report.problems().size()) + " problem(s)")
+    io.err << "courseadmin check: mc.ini: " << report.configFiles
+           << ", файлов вопросов: " << report.questionFiles
+           << ", папок занятий: " << report.lessonFolders << "; "
+           << (report.problems().empty() ? std::string("неполадок нет")
+                                         : "неполадок: " + std::to_string(report.problems().size()))
            << "\n";
     return report.problems().empty() ? kExitOk : kExitProblemsFound;
 }

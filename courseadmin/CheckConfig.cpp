@@ -62,14 +62,15 @@ const std::vector<FilePair>& FilePairs() {
     namespace reader = common::pagereaderkeys;
     namespace test = common::testkeys;
     static const std::vector<FilePair> pairs = {
-        {Shell, shell::PathHTML, shell::FileHTML, u"start page"_s, Need::FileIfNamed},
-        {PageReader, reader::PathHTML, reader::FileHTML, u"page"_s, Need::FileIfNamed},
-        {PageReader, reader::PathLockHTML, reader::FileLockHTML, u"lock page"_s, Need::FileIfNamed},
-        {Test, test::PathAnsQuest, test::FileAnsQuest, u"question file"_s, Need::File},
-        {Test, test::PathInfReg, test::FileInfReg, u"registration file"_s, Need::File},
-        {Test, test::z, test::w, u"summary table file"_s, Need::File},
-        {Test, test::PathTestTable, test::FileTestTable, u"answer table file"_s, Need::File},
-        {Test, test::PathEnableAccess, test::FileEnableAccess, u"access file"_s, Need::Folder},
+        {Shell, shell::PathHTML, shell::FileHTML, u"начальная страница"_s, Need::FileIfNamed},
+        {PageReader, reader::PathHTML, reader::FileHTML, u"страница"_s, Need::FileIfNamed},
+        {PageReader, reader::PathLockHTML, reader::FileLockHTML, u"страница блокировки"_s,
+         Need::FileIfNamed},
+        {Test, test::PathAnsQuest, test::FileAnsQuest, u"файл вопросов"_s, Need::File},
+        {Test, test::PathInfReg, test::FileInfReg, u"файл регистрации"_s, Need::File},
+        {Test, test::z, test::w, u"файл таблицы итогов"_s, Need::File},
+        {Test, test::PathTestTable, test::FileTestTable, u"файл таблицы ответов"_s, Need::File},
+        {Test, test::PathEnableAccess, test::FileEnableAccess, u"файл доступа"_s, Need::Folder},
     };
     return pairs;
 }
@@ -95,7 +96,7 @@ QString EffectiveFolder(const QString& configFolder, const QString& folder) {
 
 QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any) {
     if (!any) {
-        return u"no program of the package reads it"_s;
+        return u"его не читает ни одна программа пакета"_s;
     }
     QStringList names;
     for (int p = 0; p < kProgramCount; ++p) {
@@ -103,8 +104,8 @@ QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any)
             names << kProgramFiles[p];
         }
     }
-    return names.join(u" and "_s) + u" in this folder do"_s +
-           (names.size() == 1 ? u"es"_s : u""_s) + u" not read it"_s;
+    return (names.size() == 1 ? u"его не читает "_s : u"его не читают "_s) + names.join(u" и "_s) +
+           u" в этой папке"_s;
 }
 
 class ConfigCheck {
@@ -153,14 +154,15 @@ private:
         const QString who = ProgramsPhrase(present_, anyProgram_);
         for (const QString& section : config_.sectionNames()) {
             if (!KnownKey(section, QString())) {
-                report_.add(iniName_, u"unknown section ["_s + section + u"]: "_s + who);
+                report_.add(iniName_, u"неизвестный раздел ["_s + section + u"]: "_s + who);
                 continue;
             }
             for (const QString& key : config_.keyNames(section)) {
                 if (!KnownKey(section, key)) {
-                    report_.add(iniName_, u"unknown key "_s + Quote(key) + u" in ["_s + section +
-                                              u"]: "_s + who +
-                                              u" (a misspelt key reads as its default)"_s);
+                    report_.add(iniName_,
+                                u"неизвестный ключ "_s + Quote(key) + u" в ["_s + section +
+                                    u"]: "_s + who +
+                                    u" (ключ с опечаткой читается как значение по умолчанию)"_s);
                 }
             }
         }
@@ -182,8 +184,9 @@ private:
                                     config_.readInteger(key.sectionName(), key.keyName(), 1) != 1;
                 if (!number) {
                     report_.add(iniName_, u"["_s + key.sectionName() + u"] "_s + key.keyName() +
-                                              u" = "_s + Quote(value) + u" is not a number: "_s +
-                                              kProgramFiles[p] + u" reads it as its default "_s +
+                                              u" = "_s + Quote(value) + u" - не число: "_s +
+                                              kProgramFiles[p] +
+                                              u" берёт вместо него значение по умолчанию "_s +
                                               QString::number(key.defaultValue));
                 }
             }
@@ -198,19 +201,21 @@ private:
         }
         const QString value = common::ReadText(config_, common::pagereaderkeys::FileTest);
         const QString at = u"[Files] FileTest"_s;
-        const QString never = u": the page is never covered while the test runs"_s;
+        const QString never = u": страница не закрывается, пока идёт тест"_s;
         if (value.isEmpty()) {
-            report_.add(iniName_, at + u" is empty"_s + never);
+            report_.add(iniName_, at + u" пуст"_s + never);
         } else if (value.contains(u'/') || value.contains(u'\\')) {
-            report_.add(iniName_, at + u" = "_s + Quote(value) +
-                                      u" names a folder: the page reader matches a running "
-                                      u"program's file name alone"_s +
-                                      never);
+            report_.add(
+                iniName_,
+                at + u" = "_s + Quote(value) +
+                    u" называет папку: программа чтения страниц сравнивает только имя файла "
+                    u"запущенной программы"_s +
+                    never);
         } else if (!package_.programNames.contains(value)) {
             report_.add(iniName_, at + u" = "_s + Quote(value) +
                                       (package_.folderNames.contains(value)
-                                           ? u" names a folder of the package, not a program"_s
-                                           : u" names no program of the package"_s) +
+                                           ? u" называет папку пакета, а не программу"_s
+                                           : u" не называет ни одной программы пакета"_s) +
                                       never);
         }
     }
@@ -234,8 +239,8 @@ private:
             const QString value = text(pair.folderKey());
             if (!value.isEmpty() && !value.endsWith(u'/')) {
                 report_.add(iniName_, u"[Files] "_s + pair.folderKey() + u" = "_s + Quote(value) +
-                                          u" has no final \"/\": the file name is joined to it as "
-                                          u"it stands ("_s +
+                                          u" без \"/\" в конце: имя файла приписывается к нему как "
+                                          u"есть ("_s +
                                           Quote(value + text(pair.nameKey())) + u")"_s);
             }
         }
@@ -257,19 +262,19 @@ private:
             const QString full =
                 Resolve(folder_, EffectiveFolder(folder_, text(pair.folderKey())) + name);
             const QFileInfo info(full);
-            const QString where = u"[Files] "_s + pair.nameKey() + u": the "_s + pair.description;
+            const QString where = u"[Files] "_s + pair.nameKey() + u": "_s + pair.description;
             if (need == Need::Folder) {
                 if (!info.exists() && !QFileInfo(info.absolutePath()).isDir()) {
-                    report_.add(iniName_, where + u" cannot be written: its folder "_s +
-                                              info.absolutePath() + u" does not exist"_s);
+                    report_.add(iniName_, where + u" не удастся записать: папки "_s +
+                                              info.absolutePath() + u" нет"_s);
                 }
             } else if (name.isEmpty()) {
-                report_.add(iniName_, u"[Files] "_s + pair.nameKey() + u" is empty: the "_s +
-                                          pair.description + u" would be the folder "_s + full);
+                report_.add(iniName_, u"[Files] "_s + pair.nameKey() + u" пуст: как "_s +
+                                          pair.description + u" была бы взята папка "_s + full);
             } else if (!info.exists()) {
-                report_.add(iniName_, where + u" "_s + full + u" does not exist"_s);
+                report_.add(iniName_, where + u" "_s + full + u" не существует"_s);
             } else if (!info.isFile()) {
-                report_.add(iniName_, where + u" "_s + full + u" is not a file"_s);
+                report_.add(iniName_, where + u" "_s + full + u" - не файл"_s);
             }
         }
     }
@@ -286,13 +291,13 @@ private:
             }
             const QString full = Resolve(folder_, value);
             const QFileInfo info(full);
-            const QString where = u"[Programs] "_s + key + u": the program "_s + full;
+            const QString where = u"[Programs] "_s + key + u": программа "_s + full;
             if (!info.exists()) {
-                report_.add(iniName_, where + u" does not exist"_s);
+                report_.add(iniName_, where + u" не существует"_s);
             } else if (!info.isFile()) {
-                report_.add(iniName_, where + u" is not a file"_s);
+                report_.add(iniName_, where + u" - не файл"_s);
             } else if (!common::IsExecutableFile(full)) {
-                report_.add(iniName_, where + u" cannot be started: it is not executable"_s);
+                report_.add(iniName_, where + u" не запускается: она не исполняемая"_s);
             }
         }
     }
@@ -340,19 +345,19 @@ private:
         const QString at = u"[TestSettings] "_s;
         if (s.nQuestions < 2) {
             report_.add(iniName_, at + u"NQuestions = "_s + QString::number(s.nQuestions) +
-                                      u": the test can draw no question (it draws 1 to "
+                                      u": тесту не из чего выбирать вопросы (он выбирает от 1 до "
                                       u"NQuestions - 1)"_s);
         }
         const QString n = at + u"NQuestionsTest = "_s + QString::number(s.nQuestionsTest);
         if (s.nQuestionsTest < 1) {
-            report_.add(iniName_, n + u": less than one question (the test asks one)"_s);
+            report_.add(iniName_, n + u": меньше одного вопроса (тест задаёт хотя бы один)"_s);
         } else if (s.nQuestionsTest > knowledgetest::kMaxQuestionsPerTest) {
-            report_.add(iniName_, n + u": more than the "_s +
+            report_.add(iniName_, n + u": больше "_s +
                                       QString::number(knowledgetest::kMaxQuestionsPerTest) +
-                                      u" questions one test can ask"_s);
+                                      u" - столько вопросов может задать один тест"_s);
         } else if (s.nQuestions >= 2 && s.nQuestionsTest > s.nQuestions - 1) {
-            report_.add(iniName_, n + u": more than the "_s + QString::number(s.nQuestions - 1) +
-                                      u" questions the test can draw (NQuestions - 1)"_s);
+            report_.add(iniName_, n + u": больше "_s + QString::number(s.nQuestions - 1) +
+                                      u" - столько вопросов тест может выбрать (NQuestions - 1)"_s);
         }
     }
 
@@ -380,12 +385,13 @@ private:
         qint64 next = 1;
         const auto reportGap = [&](qint64 from, qint64 to) {
             if (from == to) {
-                report_.add(fileName, u"no section [q"_s + QString::number(from) +
-                                          u"]: the test can draw question "_s +
+                report_.add(fileName, u"нет раздела [q"_s + QString::number(from) +
+                                          u"]: тест может выбрать вопрос "_s +
                                           QString::number(from));
             } else if (from < to) {
-                report_.add(fileName, u"no sections [q"_s + QString::number(from) + u"] to [q"_s +
-                                          QString::number(to) + u"]: the test can draw them"_s);
+                report_.add(fileName, u"нет разделов с [q"_s + QString::number(from) +
+                                          u"] по [q"_s + QString::number(to) +
+                                          u"]: тест может их выбрать"_s);
             }
         };
         for (const qint64 number : present) {
@@ -404,41 +410,42 @@ private:
             const knowledgetest::QuestionItem& item = question.item;
             longest += RightIsUniqueLongest(question) ? 1 : 0;
             if (item.text.isEmpty()) {
-                report_.add(fileName, at + u"the question text \"q\" is empty or missing"_s);
+                report_.add(fileName, at + u"текст вопроса \"q\" пуст или отсутствует"_s);
             }
             for (int i = 0; i < 5; ++i) {
                 if (item.options[i].isEmpty()) {
-                    report_.add(fileName, at + u"option a"_s + QString::number(i + 1) +
-                                              u" is empty or missing"_s);
+                    report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
+                                              u" пуст или отсутствует"_s);
                     continue;
                 }
                 for (int j = 0; j < i; ++j) {
                     if (item.options[j] == item.options[i]) {
-                        report_.add(fileName, at + u"options a"_s + QString::number(j + 1) +
-                                                  u" and a"_s + QString::number(i + 1) +
-                                                  u" are alike"_s);
+                        report_.add(fileName, at + u"варианты a"_s + QString::number(j + 1) +
+                                                  u" и a"_s + QString::number(i + 1) +
+                                                  u" одинаковы"_s);
                     }
                 }
             }
             if (question.rightOption == 0) {
                 const QString ta = questions.readText(u"q"_s + QString::number(n), u"ta"_s);
-                report_.add(fileName, at + u"\"ta\" = "_s + Quote(ta) +
-                                          u" names no option 1 to 5: no answer to the question "
-                                          u"is right"_s);
+                report_.add(fileName,
+                            at + u"\"ta\" = "_s + Quote(ta) +
+                                u" не называет вариант от 1 до 5: ни один ответ на вопрос "
+                                u"не будет верным"_s);
             }
             if (!item.pageFile.isEmpty()) {
                 const QString page = Resolve(folder_, item.pageFullName());
                 if (!QFileInfo(page).isFile()) {
-                    report_.add(fileName, at + u"the page "_s + page + u" does not exist"_s);
+                    report_.add(fileName, at + u"страницы "_s + page + u" нет"_s);
                 }
             }
         }
         if (longest * 4 > qint64(present.size())) {
-            report_.add(fileName, u"the right option is the unique longest in "_s +
-                                      QString::number(longest) + u" of "_s +
+            report_.add(fileName, u"верный вариант - единственный самый длинный в "_s +
+                                      QString::number(longest) + u" из "_s +
                                       QString::number(present.size()) +
-                                      u" questions (more than a quarter): always picking the "
-                                      u"longest option gets them right"_s);
+                                      u" вопросов (больше четверти): кто всегда выбирает самый "
+                                      u"длинный вариант, отвечает на них верно"_s);
         }
     }
 
@@ -447,13 +454,13 @@ private:
         const common::ConfigFile file(fileName);
         const QString section = u"RegData"_s;
         if (!file.sectionNames().contains(section, Qt::CaseInsensitive)) {
-            report_.add(fileName, u"no section [RegData]"_s);
+            report_.add(fileName, u"нет раздела [RegData]"_s);
             return;
         }
         const QStringList keys = file.keyNames(section);
         for (const QString& key : {u"Family"_s, u"Name"_s, u"FN"_s, u"Group"_s, u"NZ"_s}) {
             if (!keys.contains(key, Qt::CaseInsensitive)) {
-                report_.add(fileName, u"[RegData] has no key "_s + Quote(key));
+                report_.add(fileName, u"в [RegData] нет ключа "_s + Quote(key));
             }
         }
     }

@@ -65,14 +65,14 @@ void KeyVariant(const QString& file, int variant, int problem, const lessons::La
 
 const std::vector<Lesson>& Lessons() {
     static const std::vector<Lesson> lessons = {
-        {u"lesson 1"_s,
+        {u"занятие 1"_s,
          lesson1::VariantTable::kBytes,
          lesson1::kProblemCount,
          {u"lesson1"_s, u"lesson1author"_s},
          &KeyVariant<lesson1::VariantTable, &lesson1::KeyProblem>,
          &LessonPictures<&lesson1::FindProblemScreen, lesson1::kProblemCount,
                          lesson1::pictures::kPictures>},
-        {u"lesson 2"_s,
+        {u"занятие 2"_s,
          lesson2::VariantTable::kBytes,
          lesson2::kProblemCount,
          {u"lesson2"_s},
@@ -102,7 +102,7 @@ const Lesson* LessonOfFolder(const QString& folder, qint64 size) {
 void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
     for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {
         for (int problem = 1; problem <= lesson.problems; ++problem) {
-            const QString at = u"variant "_s + QString::number(variant) + u", problem "_s +
+            const QString at = u"вариант "_s + QString::number(variant) + u", задача "_s +
                                QString::number(problem) + u": "_s;
             bool zero = false;
             try {
@@ -117,14 +117,14 @@ void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
                     }
                 });
             } catch (const common::AppError& fault) {
-                report.add(file, at + (zero ? u"a correct answer is 0 and "_s : QString()) +
-                                     u"the check faults with \""_s +
-                                     QString::fromUtf8(fault.what()) + u"\""_s);
+                report.add(file, at + (zero ? u"верный ответ равен 0, и "_s : QString()) +
+                                     u"проверка даёт сбой \""_s + QString::fromUtf8(fault.what()) +
+                                     u"\""_s);
                 continue;
             }
             if (zero) {
-                report.add(file, at + u"a correct answer is 0: the lesson takes an answer of 0 "
-                                      u"for no answer and judging any other faults"_s);
+                report.add(file, at + u"верный ответ равен 0: занятие принимает ответ 0 за "
+                                      u"отсутствие ответа, а оценка любого другого даёт сбой"_s);
             }
         }
     }
@@ -138,7 +138,7 @@ void CheckLessonFolder(const QString& folder, Report& report) {
     const QFileInfo info(file);
     QFile probe(file);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
-        report.add(file, u"cannot be read"_s);
+        report.add(file, u"не удаётся прочитать"_s);
         return;
     }
     probe.close();
@@ -148,13 +148,14 @@ void CheckLessonFolder(const QString& folder, Report& report) {
         for (const Lesson& l : Lessons()) {
             sizes << QString::number(l.bytes) + u" ("_s + l.name + u")"_s;
         }
-        report.add(file, u"has "_s + QString::number(info.size()) +
-                             u" bytes: a variant file has "_s + sizes.join(u" or "_s));
+        report.add(file, QString::number(info.size()) + u" байт, а файл вариантов - "_s +
+                             sizes.join(u" или "_s) + u" байт"_s);
         return;
     }
     if (static_cast<std::size_t>(info.size()) != lesson->bytes) {
-        report.add(file, u"has "_s + QString::number(info.size()) + u" bytes: "_s + lesson->name +
-                             u"'s variant file has "_s + QString::number(lesson->bytes));
+        report.add(file, QString::number(info.size()) + u" байт, а файл вариантов ("_s +
+                             lesson->name + u") - "_s + QString::number(lesson->bytes) +
+                             u" байт"_s);
     }
     if (static_cast<std::size_t>(info.size()) >= lesson->bytes) {
         CheckVariants(*lesson, file, report);
@@ -162,9 +163,9 @@ void CheckLessonFolder(const QString& folder, Report& report) {
     for (const QString& picture : lesson->pictures()) {
         const QString path = folder + picture;
         if (!QFileInfo(path).isFile()) {
-            report.add(path, u"the picture does not exist"_s);
+            report.add(path, u"рисунка нет"_s);
         } else if (QImage(path).isNull()) {
-            report.add(path, u"the picture cannot be loaded"_s);
+            report.add(path, u"рисунок не загружается"_s);
         }
     }
 }
@@ -190,18 +191,19 @@ void CheckPackage(const QString& root, Report& report) {
         if (QFileInfo::exists(folder + u"mc.ini"_s)) {
             CheckConfigFolder(folder, package, report);
         } else if (!readers.isEmpty()) {
-            report.add(folder + u"mc.ini"_s, u"does not exist: "_s + readers.join(u" and "_s) +
-                                                 u" in this folder read"_s +
-                                                 (readers.size() == 1 ? u"s"_s : u""_s) +
-                                                 u" every setting as its default"_s);
+            report.add(folder + u"mc.ini"_s, u"нет: "_s + readers.join(u" и "_s) +
+                                                 u" в этой папке бер"_s +
+                                                 (readers.size() == 1 ? u"ёт"_s : u"ут"_s) +
+                                                 u" для всех настроек значения по умолчанию"_s);
         }
         if (QFileInfo::exists(folder + u"dano.dat"_s)) {
             CheckLessonFolder(folder, report);
         } else if (const Lesson* lesson = LessonOfFolder(folder, -1)) {
             ++report.lessonFolders;
-            report.add(folder + u"dano.dat"_s,
-                       u"does not exist: "_s + lesson->name +
-                           u" in this folder has no variant file to show and check"_s);
+            report.add(
+                folder + u"dano.dat"_s,
+                u"нет: "_s + lesson->name +
+                    u" в этой папке остаётся без файла вариантов, который оно показывает и проверяет"_s);
         }
     }
 }

@@ -16,36 +16,36 @@ namespace courseadmin::check {
 void CheckProtection(const QString& folder, knowledgetest::TestFiles& files, Report& report) {
     using knowledgetest::TestFile;
     const auto warn = [&](const QString& file, const QString& what) {
-        report.warn(QDir::cleanPath(file), u"protection off: "_s + what);
+        report.warn(QDir::cleanPath(file), u"защита отключена: "_s + what);
     };
     const QString recorder = folder + u"testrecorder"_s;
     const auto recorderInfo = common::RightsOf(recorder);
     if (!recorderInfo) {
-        warn(recorder, u"the test's recorder is missing"_s);
+        warn(recorder, u"программы записи теста нет"_s);
     } else if (!recorderInfo->setGroupId) {
-        warn(recorder, u"the recorder is not set-group-ID: it runs with the student's rights, so "
-                       u"students who can take the test can read the answers and write the "
-                       u"results"_s);
+        warn(recorder, u"программа записи без set-group-ID: она работает с правами студента, "
+                       u"поэтому студенты, которые могут пройти тест, могут прочитать ответы и "
+                       u"записать результаты"_s);
     }
     for (const TestFile file : {TestFile::Questions, TestFile::Registration}) {
         const QString name = files.fullName(file);
         if (const auto info = common::RightsOf(name); info && info->othersRead) {
-            warn(name, u"readable by every user"_s);
+            warn(name, u"доступен для чтения всем пользователям"_s);
         }
     }
     for (const TestFile file : {TestFile::Answers, TestFile::Results}) {
         const QString name = files.fullName(file);
         if (const auto info = common::RightsOf(name); info && info->othersWrite) {
-            warn(name, u"writable by every user"_s);
+            warn(name, u"доступен для записи всем пользователям"_s);
         }
         const QString table = QFileInfo(name).absolutePath();
         if (const auto info = common::RightsOf(table); info && info->othersWrite) {
-            warn(table, u"statistics folder writable by every user"_s);
+            warn(table, u"папка статистики доступна для записи всем пользователям"_s);
         }
     }
     const QString access = files.fullName(TestFile::Access);
     if (const auto info = common::RightsOf(access); info && info->othersWrite) {
-        warn(access, u"writable by every user"_s);
+        warn(access, u"доступен для записи всем пользователям"_s);
     }
 }
 

@@ -11,14 +11,14 @@ int RunReport(std::span<const std::string> args, Io io);
 
 namespace {
 constexpr Command kCommands[] = {
-    {"key", "print the answer key of a lesson's variant file", &RunKey},
-    {"tables", "make the test's empty table files, export their rows as CSV", &RunTables},
-    {"check", "check a package folder before a class: one line per problem", &RunCheck},
+    {"key", "ключ ответов к файлу вариантов занятия", &RunKey},
+    {"tables", "пустые таблицы теста, выгрузка их строк в CSV", &RunTables},
+    {"check", "проверка папки пакета перед занятием: строка на каждую неполадку", &RunCheck},
     {"questions",
-     "import a question bank from GIFT, Aiken or Moodle XML; export to GIFT or "
+     "импорт банка вопросов из GIFT, Aiken или Moodle XML; экспорт в GIFT или "
      "Moodle XML",
      &RunQuestions},
-    {"report", "item analysis of a test's statistics: questions.csv and a printable page",
+    {"report", "анализ вопросов по статистике теста: questions.csv и страница для печати",
      &RunReport},
 };
 } // namespace

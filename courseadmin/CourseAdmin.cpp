@@ -4,10 +4,10 @@ namespace courseadmin {
 namespace {
 
 void PrintOverview(std::ostream& out) {
-    out << "courseadmin: tools for the administrator of the optical-cables teaching package.\n\n"
-           "Usage: courseadmin COMMAND [ARGUMENTS]\n"
-           "       courseadmin COMMAND --help\n\n"
-           "Commands:\n";
+    out << "courseadmin: средства администратора учебного пакета по оптическим кабелям.\n\n"
+           "Вызов: courseadmin КОМАНДА [АРГУМЕНТЫ]\n"
+           "       courseadmin КОМАНДА --help\n\n"
+           "Команды:\n";
     for (const Command& command : AllCommands()) {
         out << "  " << command.name << "\t" << command.summary << "\n";
     }
@@ -25,7 +25,7 @@ int RunCourseAdmin(std::span<const std::string> args, Io io) {
             return command.run(args.subspan(1), io);
         }
     }
-    io.err << "courseadmin: unknown command '" << args[0] << "'\n\n";
+    io.err << "courseadmin: неизвестная команда '" << args[0] << "'\n\n";
     PrintOverview(io.err);
     return kExitUsage;
 }

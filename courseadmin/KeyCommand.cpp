@@ -1,6 +1,7 @@
 // courseadmin key: the answer key of a lesson's variant file, computed by the lesson's own check.
 
 #include "common/core/AppError.h"
+#include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
 #include "lessons/engine/core/LabelText.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
@@ -8,6 +9,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,22 +53,22 @@ const LessonKey kLessons[] = {
 };
 
 void PrintKeyHelp(std::ostream& out) {
-    out << "Usage: courseadmin key LESSON FILE [--separator SEP]\n\n"
-           "Prints the answer key of a lesson's variant file (dano.dat), computed by the lesson's\n"
-           "own check: for each variant 1..10 and each problem one line of fields separated by\n"
-           "a tab: the variant number, the problem number, the correct answer(s) as the results\n"
-           "window shows them, then the texts of the problem's solution window in label order.\n"
-           "A problem whose computation faults for the variant shows the fault's text in place\n"
-           "of its answers and labels; the other problems are still computed. A correct answer\n"
-           "of 0 is printed as computed: no student can be judged against it (courseadmin\n"
-           "check reports it).\n\n"
-           "  LESSON           lesson1 (a file of 1440 bytes, six problems) or\n"
-           "                   lesson2 (a file of 1040 bytes, three problems)\n"
-           "  FILE             the lesson's variant file\n"
-           "  --separator SEP  decimal separator of the numbers, ',' or '.'\n"
-           "                   (default: the one of the user's locale)\n\n"
-           "Exit status: 0 when the key is printed, 2 on bad arguments or a missing file or one\n"
-           "of the wrong size.\n";
+    out << "Вызов: courseadmin key ЗАНЯТИЕ ФАЙЛ [--separator РАЗДЕЛИТЕЛЬ]\n\n"
+           "Печатает ключ ответов к файлу вариантов занятия (dano.dat), вычисленный проверкой\n"
+           "самого занятия: для каждого варианта 1..10 и каждой задачи строку полей через\n"
+           "табуляцию: номер варианта, номер задачи, верный ответ (ответы) так, как их\n"
+           "показывает окно результатов, затем тексты окна решения задачи по порядку надписей.\n"
+           "Если вычисление задачи для варианта даёт сбой, вместо ответов и надписей выводится\n"
+           "текст сбоя; остальные задачи всё равно вычисляются. Верный ответ 0 выводится как\n"
+           "вычислен: по нему нельзя оценить ни одного студента (courseadmin check сообщает\n"
+           "о нём).\n\n"
+           "  ЗАНЯТИЕ          lesson1 (файл 1440 байт, шесть задач) или\n"
+           "                   lesson2 (файл 1040 байт, три задачи)\n"
+           "  ФАЙЛ             файл вариантов занятия\n"
+           "  --separator РАЗДЕЛИТЕЛЬ  десятичный разделитель чисел, ',' или '.'\n"
+           "                   (по умолчанию - разделитель языковой среды пользователя)\n\n"
+           "Код завершения: 0, если ключ напечатан, 2 при неверных аргументах, если файла нет\n"
+           "или его размер неверен.\n";
 }
 
 char LocaleSeparator() {
@@ -76,7 +78,7 @@ char LocaleSeparator() {
 
 int UsageError(Io io, const std::string& text) {
     io.err << "courseadmin key: " << text << "\n"
-           << "Try 'courseadmin key --help'.\n";
+           << "См. 'courseadmin key --help'.\n";
     return kExitUsage;
 }
 
@@ -95,24 +97,24 @@ int RunKey(std::span<const std::string> args, Io io) {
             std::string value;
             if (arg == "--separator") {
                 if (i + 1 == args.size()) {
-                    return UsageError(io, "--separator needs a value: ',' or '.'");
+                    return UsageError(io, "у --separator должно быть значение: ',' или '.'");
                 }
                 value = args[++i];
             } else {
                 value = arg.substr(std::string_view("--separator=").size());
             }
             if (value != "," && value != ".") {
-                return UsageError(io, "the separator must be ',' or '.', not '" + value + "'");
+                return UsageError(io, "разделитель должен быть ',' или '.', а не '" + value + "'");
             }
             separator = value[0];
         } else if (arg.starts_with("--")) {
-            return UsageError(io, "unknown option '" + arg + "'");
+            return UsageError(io, "неизвестный параметр '" + arg + "'");
         } else {
             positional.push_back(arg);
         }
     }
     if (positional.size() != 2) {
-        return UsageError(io, "expected a lesson and a file");
+        return UsageError(io, "нужны занятие и файл");
     }
 
     const LessonKey* lesson = nullptr;
@@ -122,7 +124,7 @@ int RunKey(std::span<const std::string> args, Io io) {
         }
     }
     if (lesson == nullptr) {
-        return UsageError(io, "unknown lesson '" + positional[0] + "'");
+        return UsageError(io, "неизвестное занятие '" + positional[0] + "'");
     }
 
     // The key must never show the zeros of a table the file did not fill.
@@ -130,21 +132,23 @@ int RunKey(std::span<const std::string> args, Io io) {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (error || !std::filesystem::exists(status)) {
-        io.err << "courseadmin key: cannot read '" << file.string() << "': no such file\n";
+        io.err << "courseadmin key: не удаётся прочитать '" << file.string()
+               << "': " << common::SystemErrorText(ENOENT) << "\n";
         return kExitUsage;
     }
     if (!std::filesystem::is_regular_file(status)) {
-        io.err << "courseadmin key: '" << file.string() << "' is not a regular file\n";
+        io.err << "courseadmin key: '" << file.string() << "' - не обычный файл\n";
         return kExitUsage;
     }
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error || !std::ifstream(file, std::ios::binary).is_open()) {
-        io.err << "courseadmin key: cannot read '" << file.string() << "'\n";
+        io.err << "courseadmin key: не удаётся прочитать '" << file.string() << "'\n";
         return kExitUsage;
     }
     if (size != lesson->fileBytes) {
-        io.err << "courseadmin key: '" << file.string() << "' has " << size << " bytes; a "
-               << lesson->name << " variant file has " << lesson->fileBytes << "\n";
+        io.err << "courseadmin key: '" << file.string() << "': " << size
+               << " байт, а в файле вариантов " << lesson->name << " их " << lesson->fileBytes
+               << "\n";
         return kExitUsage;
     }
 

@@ -35,25 +35,25 @@ QString Decode(const QByteArray& bytes) {
 // The checks every format shares once its options and right marks are known.
 std::optional<QString> Admit(const BankQuestion& question, int options, int rights) {
     if (question.text.isEmpty()) {
-        return u"the question has no text"_s;
+        return u"у вопроса нет текста"_s;
     }
     if (options != 5) {
-        return u"has "_s + QString::number(options) + u" options; the test asks exactly five"_s;
+        return u"вариантов: "_s + QString::number(options) + u", а тест задаёт ровно пять"_s;
     }
     if (rights == 0) {
-        return u"no right option"_s;
+        return u"нет верного варианта"_s;
     }
     if (rights > 1) {
-        return QString::number(rights) + u" right options; the test takes one"_s;
+        return u"верных вариантов: "_s + QString::number(rights) + u", а тест принимает один"_s;
     }
     if (question.text.size() > kMaxValueLength ||
         std::any_of(question.options.begin(), question.options.end(),
                     [](const QString& o) { return o.size() > kMaxValueLength; })) {
-        return u"a text longer than 2047 characters, which the test would cut"_s;
+        return u"текст длиннее 2047 знаков, тест обрезал бы его"_s;
     }
     for (int i = 0; i < 5; ++i) {
         if (question.options[i].isEmpty()) {
-            return u"option "_s + QString::number(i + 1) + u" is empty"_s;
+            return u"вариант "_s + QString::number(i + 1) + u" пуст"_s;
         }
     }
     return std::nullopt;
@@ -126,7 +126,7 @@ void ParseGiftQuestion(const QString& block, int line, ImportResult& result) {
     const auto skip = [&](const QString& reason) { result.skipped.push_back({line, reason}); };
     const qsizetype open = rest.indexOf(u'{');
     if (open < 0) {
-        return skip(u"a description without answers, not a question"_s);
+        return skip(u"описание без ответов, а не вопрос"_s);
     }
     const qsizetype close = rest.indexOf(u'}', open);
     if (close < 0) {
@@ -139,15 +139,15 @@ void ParseGiftQuestion(const QString& block, int line, ImportResult& result) {
     const QString body = rest.mid(open + 1, close - open - 1).trimmed();
 
     if (body.isEmpty()) {
-        return skip(u"an essay question, not multiple choice"_s);
+        return skip(u"вопрос-эссе, а не выбор из вариантов"_s);
     }
     if (body.startsWith(u'#')) {
-        return skip(u"a numerical question, not multiple choice"_s);
+        return skip(u"числовой вопрос, а не выбор из вариантов"_s);
     }
     static const QRegularExpression kTrueFalse(u"^(T|F|TRUE|FALSE)\\s*(#.*)?$"_s,
                                                QRegularExpression::DotMatchesEverythingOption);
     if (kTrueFalse.match(body).hasMatch()) {
-        return skip(u"a true/false question, not multiple choice"_s);
+        return skip(u"вопрос \"верно/неверно\", а не выбор из вариантов"_s);
     }
 
     std::vector<GiftAnswer> answers;
@@ -158,7 +158,7 @@ void ParseGiftQuestion(const QString& block, int line, ImportResult& result) {
         } else if (!answers.empty()) {
             answers.back().text += c;
         } else if (!c.isSpace()) {
-            return skip(u"answers that begin with neither \"=\" nor \"~\""_s);
+            return skip(u"ответы, которые начинаются не с \"=\" и не с \"~\""_s);
         }
     }
     static const QRegularExpression kWeight(u"^\\s*%(-?[0-9]+(?:\\.[0-9]+)?)%"_s);
@@ -191,13 +191,13 @@ void ParseGiftQuestion(const QString& block, int line, ImportResult& result) {
         texts.push_back(GiftText(answer.text, html));
     }
     if (matching) {
-        return skip(u"a matching question, not multiple choice"_s);
+        return skip(u"вопрос на соответствие, а не выбор из вариантов"_s);
     }
     if (wrongs == 0) {
-        return skip(u"a short-answer question, not multiple choice"_s);
+        return skip(u"вопрос с кратким ответом, а не выбор из вариантов"_s);
     }
     if (partial) {
-        return skip(u"options with partial credit: several answers count, not one"_s);
+        return skip(u"варианты с частичным баллом: засчитываются несколько ответов, а не один"_s);
     }
     for (std::size_t i = 0; i < texts.size() && i < 5; ++i) {
         question.options[i] = texts[i];
@@ -279,7 +279,8 @@ ImportResult ImportAiken(const QString& source) {
         const int number = static_cast<int>(n) + 1;
         if (line.isEmpty()) {
             if (!options.empty()) {
-                result.skipped.push_back({start, u"no ANSWER line, so no right option"_s});
+                result.skipped.push_back(
+                    {start, u"нет строки ANSWER, значит, нет верного варианта"_s});
                 reset();
             }
             continue;
@@ -311,7 +312,7 @@ ImportResult ImportAiken(const QString& source) {
         }
         if (!options.empty()) {
             // Text after the options: the question before it never got its ANSWER line.
-            result.skipped.push_back({start, u"no ANSWER line, so no right option"_s});
+            result.skipped.push_back({start, u"нет строки ANSWER, значит, нет верного варианта"_s});
             reset();
         }
         if (text.isEmpty()) {
@@ -320,7 +321,7 @@ ImportResult ImportAiken(const QString& source) {
         text << line;
     }
     if (!options.empty() || !text.isEmpty()) {
-        result.skipped.push_back({start, u"no ANSWER line, so no right option"_s});
+        result.skipped.push_back({start, u"нет строки ANSWER, значит, нет верного варианта"_s});
     }
     return result;
 }
@@ -346,7 +347,7 @@ ImportResult ImportMoodleXml(const QByteArray& source) {
             xml.skipCurrentElement();
             if (type != u"category"_s) {
                 result.skipped.push_back(
-                    {line, u"a "_s + type + u" question, not multiple choice"_s});
+                    {line, u"вопрос типа "_s + type + u", а не выбор из вариантов"_s});
             }
             continue;
         }
@@ -387,12 +388,13 @@ ImportResult ImportMoodleXml(const QByteArray& source) {
             }
         }
         if (several) {
-            result.skipped.push_back({line, u"several answers allowed, not one"_s});
+            result.skipped.push_back({line, u"разрешено несколько ответов, а не один"_s});
             continue;
         }
         if (partial) {
             result.skipped.push_back(
-                {line, u"options with partial credit: several answers count, not one"_s});
+                {line,
+                 u"варианты с частичным баллом: засчитываются несколько ответов, а не один"_s});
             continue;
         }
         for (std::size_t i = 0; i < options.size() && i < 5; ++i) {
@@ -406,7 +408,7 @@ ImportResult ImportMoodleXml(const QByteArray& source) {
     }
     if (xml.hasError()) {
         result.skipped.push_back({static_cast<int>(xml.lineNumber()),
-                                  u"the XML ends in an error: "_s + xml.errorString()});
+                                  u"XML обрывается на ошибке: "_s + xml.errorString()});
     }
     return result;
 }

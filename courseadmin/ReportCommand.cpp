@@ -3,6 +3,7 @@
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
+#include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/ItemAnalysis.h"
 #include "courseadmin/QuestionRules.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -25,33 +27,38 @@ namespace courseadmin {
 namespace {
 
 void PrintReportHelp(std::ostream& out) {
-    out << "Usage: courseadmin report TESTDIR --out DIR [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-           "                          [--group GROUP]\n\n"
-           "Reads the test's mc.ini in TESTDIR for its two statistics tables (files or server\n"
-           "tables), its question file and NErrors, and writes into DIR (made when missing):\n"
-           "  questions.csv  one row per question asked: asked, right, facility, discrimination\n"
-           "                 (corrected item-rest correlation), the share of each option\n"
-           "                 (0 = none chosen) and the flags easy, hard, negative, unused:K,\n"
-           "                 longest\n"
-           "  index.html     a self-contained page in Russian with the summary, the grade\n"
-           "                 distribution, passes by group and by date, the questions from\n"
-           "                 hardest to easiest and a chart of facility against discrimination\n"
-           "--from, --to and --group keep the rows of those dates (both included) and that "
-           "group.\n\n"
-           "Exit status: 0 when written, 2 on bad arguments or a table that cannot be read.\n";
+    out << "Вызов: courseadmin report ПАПКА_ТЕСТА --out ПАПКА [--from ГГГГ-ММ-ДД] [--to "
+           "ГГГГ-ММ-ДД]\n"
+           "                          [--group ГРУППА]\n\n"
+           "Читает mc.ini теста в ПАПКЕ_ТЕСТА: его две таблицы статистики (файлы или таблицы\n"
+           "сервера), его файл вопросов и NErrors, и записывает в ПАПКУ (создаёт её, если нет):\n"
+           "  questions.csv  по строке на каждый заданный вопрос: asked, right, facility,\n"
+           "                 discrimination (исправленная корреляция вопроса с остатком теста),\n"
+           "                 доля каждого варианта (0 = ничего не выбрано) и признаки easy,\n"
+           "                 hard, negative, unused:K, longest\n"
+           "  index.html     самостоятельная страница на русском: сводка, распределение оценок,\n"
+           "                 сдавшие по группам и по датам, вопросы от самого трудного к самому\n"
+           "                 лёгкому и диаграмма трудности против различающей способности\n"
+           "--from, --to и --group оставляют строки этих дат (включительно) и этой группы.\n\n"
+           "Код завершения: 0, если записано, 2 при неверных аргументах или таблице, которую не\n"
+           "удаётся прочитать.\n";
 }
 
 int UsageError(Io io, const std::string& text) {
     io.err << "courseadmin report: " << text << "\n"
-           << "Try 'courseadmin report --help'.\n";
+           << "См. 'courseadmin report --help'.\n";
     return kExitUsage;
 }
 
 bool WriteFile(const QString& name, const QByteArray& bytes, Io io) {
     QSaveFile file(name);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        io.err << "courseadmin report: cannot write '" << name.toStdString()
-               << "': " << file.errorString().toStdString() << "\n";
+        // The system's reason in Russian; Qt's own text only when the failure left no number.
+        const int error = errno;
+        io.err << "courseadmin report: не удаётся записать '" << name.toStdString() << "': "
+               << (error != 0 ? common::SystemErrorText(error) : file.errorString().toStdString())
+               << "\n";
         return false;
     }
     return true;
@@ -86,7 +93,7 @@ int RunReport(std::span<const std::string> args, Io io) {
         }
         if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group") {
             if (i + 1 == args.size()) {
-                return UsageError(io, arg + " needs a value");
+                return UsageError(io, "у " + arg + " должно быть значение");
             }
             const std::string value = args[++i];
             if (arg == "--out") {
@@ -97,30 +104,31 @@ int RunReport(std::span<const std::string> args, Io io) {
                 const QDate date =
                     QDate::fromString(QString::fromStdString(value), u"yyyy-MM-dd"_s);
                 if (!date.isValid()) {
-                    return UsageError(io, arg + " needs a date YYYY-MM-DD, not '" + value + "'");
+                    return UsageError(io, "у " + arg + " должна быть дата ГГГГ-ММ-ДД, а не '" +
+                                              value + "'");
                 }
                 (arg == "--from" ? filter.from : filter.to) = date;
             }
         } else if (arg.starts_with("-")) {
-            return UsageError(io, "unknown option '" + arg + "'");
+            return UsageError(io, "неизвестный параметр '" + arg + "'");
         } else {
             positional.push_back(arg);
         }
     }
     if (positional.size() != 1 || !out) {
-        return UsageError(io, "expected a test folder and --out DIR");
+        return UsageError(io, "нужны папка теста и --out ПАПКА");
     }
     QString folder = QDir(QString::fromStdString(positional[0])).absolutePath();
     if (!folder.endsWith(u'/')) {
         folder += u'/';
     }
     if (!QFileInfo(folder + u"mc.ini"_s).isFile()) {
-        io.err << "courseadmin report: no mc.ini in '" << positional[0] << "'\n";
+        io.err << "courseadmin report: в '" << positional[0] << "' нет mc.ini\n";
         return kExitUsage;
     }
     const auto application = EnsureApplication();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        io.err << "courseadmin report: the charts need a QApplication\n";
+        io.err << "courseadmin report: для диаграмм нужен QApplication\n";
         return kExitUsage;
     }
 
@@ -170,7 +178,7 @@ int RunReport(std::span<const std::string> args, Io io) {
 
     const QString target = QString::fromStdString(*out);
     if (!QDir().mkpath(target)) {
-        io.err << "courseadmin report: cannot make the folder '" << *out << "'\n";
+        io.err << "courseadmin report: не удаётся создать папку '" << *out << "'\n";
         return kExitUsage;
     }
     if (!WriteFile(target + u"/questions.csv"_s, report::QuestionsCsv(analysis, longest).toUtf8(),
@@ -178,8 +186,8 @@ int RunReport(std::span<const std::string> args, Io io) {
         !WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
         return kExitUsage;
     }
-    io.out << "courseadmin report: " << analysis.questions().size() << " questions, "
-           << summary.attempts() << " finished tests; written to " << *out << "\n";
+    io.out << "courseadmin report: вопросов: " << analysis.questions().size()
+           << ", законченных тестов: " << summary.attempts() << "; записано в " << *out << "\n";
     return kExitOk;
 }
 

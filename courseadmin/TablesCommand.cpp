@@ -12,19 +12,20 @@ namespace courseadmin {
 namespace {
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: courseadmin tables create answers|results TABLE [--student-role ROLE]\n"
-           "           make an empty AnswerLog (answers) or ResultTable (results) table\n"
-           "       courseadmin tables export [answers|results] TABLE\n"
-           "           print the rows of the table as CSV\n"
-           "       courseadmin tables copy [answers|results] FROM TO\n"
-           "           copy every row of a table into an empty table of the same kind\n"
-           "TABLE is a table file (SQLite) or a PostgreSQL server database named by a URI,\n"
-           "postgresql://[user@][host][:port]/database[?param=value&...], never with a password\n"
-           "(the server's own login: peer, a client certificate or ~/.pgpass / PGPASSFILE).\n"
-           "On a server, --student-role ROLE grants ROLE only INSERT and SELECT on the new table.\n"
-           "answers or results must be named when a server database holds both tables.\n"
-           "An existing file or table is never overwritten. CSV is UTF-8 with a header row, oldest "
-           "row first.\n";
+    out << "Вызов: courseadmin tables create answers|results ТАБЛИЦА [--student-role РОЛЬ]\n"
+           "           создать пустую таблицу AnswerLog (answers) или ResultTable (results)\n"
+           "       courseadmin tables export [answers|results] ТАБЛИЦА\n"
+           "           напечатать строки таблицы в CSV\n"
+           "       courseadmin tables copy [answers|results] ОТКУДА КУДА\n"
+           "           скопировать все строки таблицы в пустую таблицу того же вида\n"
+           "ТАБЛИЦА - файл таблицы (SQLite) или база данных сервера PostgreSQL, заданная URI\n"
+           "postgresql://[пользователь@][узел][:порт]/база[?параметр=значение&...], никогда с\n"
+           "паролем (вход по правилам сервера: peer, сертификат клиента или ~/.pgpass / "
+           "PGPASSFILE).\n"
+           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только INSERT и SELECT.\n"
+           "answers или results нужно указать, если в базе сервера есть обе таблицы.\n"
+           "Существующий файл или таблица никогда не перезаписываются. CSV - в UTF-8, со строкой\n"
+           "заголовка, старые строки первыми.\n";
 }
 
 std::optional<knowledgetest::TableKind> KindOf(const std::string& word) {
@@ -66,13 +67,13 @@ int RunTables(std::span<const std::string> args, Io io) {
         }
         if (args.size() == 3 && args[0] == "copy") {
             const int rows = knowledgetest::CopyTable(text(args[1]), text(args[2]));
-            io.out << "rows copied: " << rows << "\n";
+            io.out << "скопировано строк: " << rows << "\n";
             return kExitOk;
         }
         if (args.size() == 4 && args[0] == "copy" && KindOf(args[1])) {
             const int rows =
                 knowledgetest::CopyTable(text(args[2]), text(args[3]), KindOf(args[1]));
-            io.out << "rows copied: " << rows << "\n";
+            io.out << "скопировано строк: " << rows << "\n";
             return kExitOk;
         }
     } catch (const common::AppError& error) {

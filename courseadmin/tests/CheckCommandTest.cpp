@@ -170,7 +170,7 @@ TEST_F(CheckCommandTest, SoundPackagePasses) {
     const RunResult r = RunCheck(package.root());
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, courseadmin::kExitOk);
-    EXPECT_NE(r.err.find("3 mc.ini, 1 question file(s), 2 lesson folder(s): no problems"),
+    EXPECT_NE(r.err.find("mc.ini: 3, файлов вопросов: 1, папок занятий: 2; неполадок нет"),
               std::string::npos)
         << r.err << r.out;
 }
@@ -193,10 +193,13 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.out, "");
     for (const char* warned :
-         {"test/testrecorder: warning: protection off: the recorder is not set-group-ID",
-          "test/questions.ini: warning: protection off: readable by every user",
-          "test/data/answers.db: warning: protection off: writable by every user",
-          "test/data: warning: protection off: statistics folder writable by every user"}) {
+         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-group-ID",
+          "test/questions.ini: предупреждение: защита отключена: доступен для чтения всем "
+          "пользователям",
+          "test/data/answers.db: предупреждение: защита отключена: доступен для записи всем "
+          "пользователям",
+          "test/data: предупреждение: защита отключена: папка статистики доступна для записи всем "
+          "пользователям"}) {
         EXPECT_NE(r.err.find(QDir::cleanPath(package.path(u""_s)).toStdString() + "/" + warned),
                   std::string::npos)
             << warned << "\n"
@@ -252,97 +255,98 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // mc.ini
         BrokenCase{"UnknownSection", [](P p) { p.append(u"mc.ini"_s, "[Textz]\nA=1\n"); }, "mc.ini",
-                   "unknown section [Textz]: shell in this folder does not read it"},
+                   "неизвестный раздел [Textz]: его не читает shell в этой папке"},
         BrokenCase{"MisspeltKey", [](P p) { p.replace(u"mc.ini"_s, "Header", "Heder"); }, "mc.ini",
-                   "unknown key \"Heder\" in [Texts]"},
+                   "неизвестный ключ \"Heder\" в [Texts]"},
         BrokenCase{
             "KeyOfAProgramNotBesideIt",
             [](P p) { p.replace(u"test/mc.ini"_s, "[Files]\n", "[Files]\nFileHTML=x.html\n"); },
-            "test/mc.ini", "unknown key \"FileHTML\" in [Files]: test in this folder"},
+            "test/mc.ini",
+            "неизвестный ключ \"FileHTML\" в [Files]: его не читает test в этой папке"},
         BrokenCase{"FolderWithoutFinalSlash",
                    [](P p) { p.replace(u"theory/mc.ini"_s, "pages/", "pages"); }, "theory/mc.ini",
-                   "PathLockHTML = \"pages\" has no final \"/\""},
+                   "PathLockHTML = \"pages\" без \"/\" в конце"},
         BrokenCase{"MissingStartPage", [](P p) { QFile::remove(p.path(u"start.html"_s)); },
-                   "mc.ini", "the start page"},
+                   "mc.ini", "начальная страница"},
         BrokenCase{"MissingLockPage",
                    [](P p) { QFile::remove(p.path(u"theory/pages/lock.html"_s)); }, "theory/mc.ini",
-                   "the lock page"},
+                   "страница блокировки"},
         BrokenCase{"MissingProgram", [](P p) { p.replace(u"mc.ini"_s, "test/test", "test/tset"); },
-                   "mc.ini", "test/tset does not exist"},
+                   "mc.ini", "test/tset не существует"},
         BrokenCase{"ProgramNotExecutable",
                    [](P p) { ::chmod(QFile::encodeName(p.path(u"theory/pagereader"_s)), 0644); },
-                   "mc.ini", "cannot be started"},
+                   "mc.ini", "не запускается"},
         BrokenCase{"ProgramIsAFolder",
                    [](P p) { p.replace(u"mc.ini"_s, "test/test", "theory/pages"); }, "mc.ini",
-                   "pages is not a file"},
+                   "pages - не файл"},
         BrokenCase{"MissingRegistrationFile",
                    [](P p) { QFile::remove(p.path(u"test/registration.ini"_s)); }, "test/mc.ini",
-                   "the registration file"},
+                   "файл регистрации"},
         BrokenCase{"EmptyQuestionFileName",
                    [](P p) { p.replace(u"test/mc.ini"_s, "questions.ini", ""); }, "test/mc.ini",
-                   "FileAnsQuest is empty"},
+                   "FileAnsQuest пуст"},
         BrokenCase{"AccessFolderMissing",
                    [](P p) { p.replace(u"test/mc.ini"_s, "data/access", "none/access"); },
-                   "test/mc.ini", "the access file cannot be written"},
+                   "test/mc.ini", "файл доступа не удастся записать"},
         BrokenCase{"NQuestionsTestAboveDrawable",
                    [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=4"); },
-                   "test/mc.ini", "more than the 3 questions the test can draw"},
+                   "test/mc.ini", "больше 3 - столько вопросов тест может выбрать"},
         BrokenCase{
             "NQuestionsTestAbove50",
             [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=51"); },
-            "test/mc.ini", "more than the 50 questions"},
+            "test/mc.ini", "больше 50 - столько вопросов может задать один тест"},
         BrokenCase{"NQuestionsTestZero",
                    [](P p) { p.replace(u"test/mc.ini"_s, "NQuestionsTest=3", "NQuestionsTest=0"); },
-                   "test/mc.ini", "less than one question"},
+                   "test/mc.ini", "меньше одного вопроса"},
         BrokenCase{"NErrorsNotANumber",
                    [](P p) { p.replace(u"test/mc.ini"_s, "NErrors=1", "NErrors=abc"); },
                    "test/mc.ini",
-                   "[TestSettings] NErrors = \"abc\" is not a number: test reads it as its "
-                   "default 4"},
+                   "[TestSettings] NErrors = \"abc\" - не число: test берёт вместо него значение "
+                   "по умолчанию 4"},
         BrokenCase{"DelayItemNotANumber",
                    [](P p) { p.replace(u"test/mc.ini"_s, "DelayItem=10", "DelayItem=x"); },
-                   "test/mc.ini", "[MiscSettings] DelayItem = \"x\" is not a number"},
+                   "test/mc.ini", "[MiscSettings] DelayItem = \"x\" - не число"},
         BrokenCase{"LockProgramEmpty",
                    [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest="); },
                    "theory/mc.ini",
-                   "[Files] FileTest is empty: the page is never covered while the test runs"},
+                   "[Files] FileTest пуст: страница не закрывается, пока идёт тест"},
         BrokenCase{
             "LockProgramWithFolder",
             [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest=test/test"); },
-            "theory/mc.ini", "FileTest = \"test/test\" names a folder"},
+            "theory/mc.ini", "FileTest = \"test/test\" называет папку"},
         BrokenCase{"LockProgramIsAFolderName",
                    [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest=pages"); },
-                   "theory/mc.ini",
-                   "FileTest = \"pages\" names a folder of the package, not a program"},
+                   "theory/mc.ini", "FileTest = \"pages\" называет папку пакета, а не программу"},
         BrokenCase{"LockProgramNotInPackage",
                    [](P p) { p.replace(u"theory/mc.ini"_s, "FileTest=test", "FileTest=test.exe"); },
-                   "theory/mc.ini", "FileTest = \"test.exe\" names no program of the package"},
+                   "theory/mc.ini",
+                   "FileTest = \"test.exe\" не называет ни одной программы пакета"},
         BrokenCase{"PageReaderWithoutConfig",
                    [](P p) { QFile::remove(p.path(u"theory/mc.ini"_s)); }, "theory/mc.ini",
-                   "does not exist: pagereader in this folder reads every setting as its default"},
+                   "нет: pagereader в этой папке берёт для всех настроек значения по умолчанию"},
         BrokenCase{"NQuestionsBelowTwo",
                    [](P p) { p.replace(u"test/mc.ini"_s, "NQuestions=4", "NQuestions=1"); },
-                   "test/mc.ini", "NQuestions = 1: the test can draw no question"},
+                   "test/mc.ini", "NQuestions = 1: тесту не из чего выбирать вопросы"},
         // question file
         BrokenCase{"MissingQuestionSections",
                    [](P p) {
                        p.replace(u"test/mc.ini"_s, "NQuestions=4", "NQuestions=7");
                        p.replace(u"test/questions.ini"_s, "[q2]", "[q02]");
                    },
-                   "test/questions.ini", "no sections [q4] to [q6]"},
+                   "test/questions.ini", "нет разделов с [q4] по [q6]"},
         BrokenCase{"SectionNumberWithLeadingZero",
                    [](P p) { p.replace(u"test/questions.ini"_s, "[q2]", "[q02]"); },
-                   "test/questions.ini", "no section [q2]"},
+                   "test/questions.ini", "нет раздела [q2]"},
         BrokenCase{"EmptyQuestionText",
                    [](P p) { p.replace(u"test/questions.ini"_s, "q=Два?", "q="); },
-                   "test/questions.ini", "[q2]: the question text"},
+                   "test/questions.ini", "[q2]: текст вопроса"},
         BrokenCase{"MissingOption", [](P p) { p.replace(u"test/questions.ini"_s, "a3=3\n", ""); },
-                   "test/questions.ini", "[q1]: option a3 is empty or missing"},
+                   "test/questions.ini", "[q1]: вариант a3 пуст или отсутствует"},
         BrokenCase{"OptionsAlike", [](P p) { p.replace(u"test/questions.ini"_s, "a4=4", "a4=1"); },
-                   "test/questions.ini", "[q1]: options a1 and a4 are alike"},
+                   "test/questions.ini", "[q1]: варианты a1 и a4 одинаковы"},
         BrokenCase{"RightOptionNotANumber",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=2", "ta=abc"); },
-                   "test/questions.ini", "[q2]: \"ta\" = \"abc\" names no option 1 to 5"},
+                   "test/questions.ini", "[q2]: \"ta\" = \"abc\" не называет вариант от 1 до 5"},
         BrokenCase{"RightOptionSix",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=5", "ta=6"); },
                    "test/questions.ini", "[q3]: \"ta\" = \"6\""},
@@ -354,18 +358,18 @@ INSTANTIATE_TEST_SUITE_P(
                        p.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
                    },
                    "test/questions.ini",
-                   "the right option is the unique longest in 1 of 3 questions (more than a "
-                   "quarter)"},
+                   "верный вариант - единственный самый длинный в 1 из 3 вопросов (больше "
+                   "четверти)"},
         BrokenCase{"MissingQuestionPage",
                    [](P p) { QFile::remove(p.path(u"test/pages/q1.html"_s)); },
-                   "test/questions.ini", "[q1]: the page"},
+                   "test/questions.ini", "[q1]: страницы"},
         // registration and tables
         BrokenCase{"RegistrationWithoutSection",
                    [](P p) { p.replace(u"test/registration.ini"_s, "[RegData]", "[Reg]"); },
-                   "test/registration.ini", "no section [RegData]"},
+                   "test/registration.ini", "нет раздела [RegData]"},
         BrokenCase{"RegistrationMissingKey",
                    [](P p) { p.replace(u"test/registration.ini"_s, "NZ=", "NZZ="); },
-                   "test/registration.ini", "[RegData] has no key \"NZ\""},
+                   "test/registration.ini", "в [RegData] нет ключа \"NZ\""},
         BrokenCase{"AnswerTableHoldsResults",
                    [](P p) {
                        QFile::remove(p.path(u"test/data/answers.db"_s));
@@ -378,17 +382,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "test/data/results.db", "results.db"},
         BrokenCase{"MissingResultTable",
                    [](P p) { QFile::remove(p.path(u"test/data/results.db"_s)); }, "test/mc.ini",
-                   "the summary table file"},
+                   "файл таблицы итогов"},
         // lessons
         BrokenCase{"Lesson1FileShort",
                    [](P p) { p.write(u"lessons/lesson1/dano.dat"_s, QByteArray(1439, '\0')); },
-                   "lessons/lesson1/dano.dat", "has 1439 bytes: lesson 1's variant file has 1440"},
+                   "lessons/lesson1/dano.dat",
+                   "1439 байт, а файл вариантов (занятие 1) - 1440 байт"},
         BrokenCase{"Lesson2ProgramBesideALesson1File",
                    [](P p) { p.write(u"lessons/lesson2/dano.dat"_s, QByteArray(1440, '\0')); },
-                   "lessons/lesson2/dano.dat", "lesson 2's variant file has 1040"},
+                   "lessons/lesson2/dano.dat", "файл вариантов (занятие 2) - 1040 байт"},
         BrokenCase{"VariantFileOfNoLesson",
                    [](P p) { p.write(u"dano.dat"_s, QByteArray(100, '\0')); }, "dano.dat",
-                   "has 100 bytes: a variant file has 1440 (lesson 1) or 1040 (lesson 2)"},
+                   "100 байт, а файл вариантов - 1440 (занятие 1) или 1040 (занятие 2) байт"},
         BrokenCase{"VariantFaults",
                    [](P p) {
                        p.writeLesson1([](int v, lesson1::VariantRecord& r) {
@@ -398,23 +403,22 @@ INSTANTIATE_TEST_SUITE_P(
                        });
                    },
                    "lessons/lesson1/dano.dat",
-                   "variant 2, problem 4: the check faults with \"Floating point division by "
+                   "вариант 2, задача 4: проверка даёт сбой \"Floating point division by "
                    "zero\""},
-        BrokenCase{
-            "ZeroLengthFaults",
-            [](P p) {
-                p.writeLesson2([](int v, lesson2::VariantRecord& r) {
-                    if (v == 7) {
-                        r[lesson2::p1Length] = 0.0;
-                    }
-                });
-            },
-            "lessons/lesson2/dano.dat",
-            "variant 7, problem 1: the check faults with \"Invalid floating point operation\""},
+        BrokenCase{"ZeroLengthFaults",
+                   [](P p) {
+                       p.writeLesson2([](int v, lesson2::VariantRecord& r) {
+                           if (v == 7) {
+                               r[lesson2::p1Length] = 0.0;
+                           }
+                       });
+                   },
+                   "lessons/lesson2/dano.dat",
+                   "вариант 7, задача 1: проверка даёт сбой \"Invalid floating point operation\""},
         BrokenCase{"Lesson2WithoutVariantFile",
                    [](P p) { QFile::remove(p.path(u"lessons/lesson2/dano.dat"_s)); },
                    "lessons/lesson2/dano.dat",
-                   "does not exist: lesson 2 in this folder has no variant file"},
+                   "нет: занятие 2 в этой папке остаётся без файла вариантов"},
         BrokenCase{"CorrectAnswerZero",
                    [](P p) {
                        p.writeLesson1([](int v, lesson1::VariantRecord& r) {
@@ -424,17 +428,17 @@ INSTANTIATE_TEST_SUITE_P(
                        });
                    },
                    "lessons/lesson1/dano.dat",
-                   "variant 5, problem 4: a correct answer is 0: the lesson takes an answer of 0 "
-                   "for no answer and judging any other faults"},
+                   "вариант 5, задача 4: верный ответ равен 0: занятие принимает ответ 0 за "
+                   "отсутствие ответа, а оценка любого другого даёт сбой"},
         BrokenCase{"MissingPicture",
                    [](P p) { QFile::remove(p.path(u"lessons/lesson1/images/31.bmp"_s)); },
-                   "lessons/lesson1/images/31.bmp", "the picture does not exist"},
+                   "lessons/lesson1/images/31.bmp", "рисунка нет"},
         BrokenCase{"Lesson2PictureMissing",
                    [](P p) { QFile::remove(p.path(u"lessons/lesson2/images/11.bmp"_s)); },
-                   "lessons/lesson2/images/11.bmp", "the picture does not exist"},
+                   "lessons/lesson2/images/11.bmp", "рисунка нет"},
         BrokenCase{"PictureThatDoesNotLoad",
                    [](P p) { p.write(u"lessons/lesson1/images/решение№2.bmp"_s, "not a bitmap"); },
-                   "lessons/lesson1/images/решение№2.bmp", "the picture cannot be loaded"}),
+                   "lessons/lesson1/images/решение№2.bmp", "рисунок не загружается"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Tables on a server: no file is looked for, the folder keys are not joined; the check connects
@@ -462,7 +466,7 @@ TEST_F(CheckCommandTest, FolderWithoutConfigOrVariantFileIsAProblem) {
     QTemporaryDir dir;
     const RunResult r = RunCheck(dir.path());
     EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
-    EXPECT_NE(r.out.find("no mc.ini and no dano.dat"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ни mc.ini, ни dano.dat нет"), std::string::npos) << r.out;
 }
 
 TEST_F(CheckCommandTest, FolderWithNoProgramIsCheckedAgainstEveryProgramsKeys) {
@@ -475,7 +479,8 @@ TEST_F(CheckCommandTest, FolderWithNoProgramIsCheckedAgainstEveryProgramsKeys) {
     EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 1u) << r.out;
-    EXPECT_NE(lines[0].find("unknown key \"Bogus\" in [Files]: no program of the package reads it"),
+    EXPECT_NE(lines[0].find(
+                  "неизвестный ключ \"Bogus\" в [Files]: его не читает ни одна программа пакета"),
               std::string::npos)
         << r.out;
 }

@@ -192,12 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyCommandErrors,
     testing::Values(
         BadInvocation{"MissingFile", {"key", "lesson1", "FILE"}, -1, "dano.dat"},
-        BadInvocation{"ShortFile", {"key", "lesson1", "FILE"}, 1439, "1439 bytes"},
-        BadInvocation{"EmptyFile", {"key", "lesson1", "FILE"}, 0, "0 bytes"},
-        BadInvocation{"LongFile", {"key", "lesson1", "FILE"}, 1540, "1540 bytes"},
+        BadInvocation{"ShortFile", {"key", "lesson1", "FILE"}, 1439, "1439 байт"},
+        BadInvocation{"EmptyFile", {"key", "lesson1", "FILE"}, 0, "0 байт"},
+        BadInvocation{"LongFile", {"key", "lesson1", "FILE"}, 1540, "1540 байт"},
         BadInvocation{"OtherLessonsFile", {"key", "lesson2", "FILE"}, 1440, "1040"},
         BadInvocation{"UnknownLesson", {"key", "lesson9", "FILE"}, 1440, "lesson9"},
-        BadInvocation{"NoFile", {"key", "lesson1"}, -1, "expected a lesson and a file"},
+        BadInvocation{"NoFile", {"key", "lesson1"}, -1, "нужны занятие и файл"},
         BadInvocation{"BadSeparator", {"key", "lesson1", "FILE", "--separator", ";"}, 1440, "';'"},
         BadInvocation{"SeparatorWithoutValue",
                       {"key", "lesson1", "FILE", "--separator"},
@@ -210,13 +210,13 @@ TEST_F(KeyCommandTest, DirectoryIsNoVariantFile) {
     fs::create_directory(file_);
     const RunResult r = RunTool({"key", "lesson1", file_.string()});
     EXPECT_EQ(r.status, courseadmin::kExitUsage);
-    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("не обычный файл"), std::string::npos) << r.err;
 }
 
 TEST(KeyCommandHelp, ExplainsTheCommand) {
     const RunResult key = RunTool({"key", "--help"});
     EXPECT_EQ(key.status, courseadmin::kExitOk);
-    EXPECT_NE(key.out.find("Usage: courseadmin key LESSON FILE"), std::string::npos);
+    EXPECT_NE(key.out.find("Вызов: courseadmin key ЗАНЯТИЕ ФАЙЛ"), std::string::npos);
     EXPECT_NE(key.out.find("--separator"), std::string::npos);
 
     const RunResult overview = RunTool({"--help"});

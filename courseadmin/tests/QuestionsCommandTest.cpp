@@ -90,15 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "lg{P1/P2} ~Знак ~ тильда ~Номер # решётка ~Скобка } закрыта ~Двоеточие : тут",
                     "Свет распространяется в _____ волокна. | ~оболочке =сердцевине ~защитном "
                     "покрове ~буфере ~воздухе"},
-                   {{24, "true/false"},
-                    {26, "has 4 options; the test asks exactly five"},
-                    {28, "no right option"},
-                    {30, "2 right options"},
-                    {32, "partial credit"},
-                    {36, "short-answer"},
-                    {38, "matching"},
-                    {40, "numerical"},
-                    {44, "essay"}}},
+                   {{24, "верно/неверно"},
+                    {26, "вариантов: 4, а тест задаёт ровно пять"},
+                    {28, "нет верного варианта"},
+                    {30, "верных вариантов: 2"},
+                    {32, "частичным баллом"},
+                    {36, "кратким ответом"},
+                    {38, "на соответствие"},
+                    {40, "числовой"},
+                    {44, "эссе"}}},
         FormatCase{"Aiken",
                    Format::Aiken,
                    "bank.aiken.txt",
@@ -106,17 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "=1,55 мкм ~2,0 мкм ~0,65 мкм",
                     "Что измеряют в дБ/км? | ~Дисперсию =Коэффициент затухания ~Числовую "
                     "апертуру ~Диаметр сердцевины ~Частоту модуляции"},
-                   {{16, "no ANSWER line"}, {23, "has 4 options"}, {30, "no right option"}}},
+                   {{16, "нет строки ANSWER"}, {23, "вариантов: 4"}, {30, "нет верного варианта"}}},
         FormatCase{"MoodleXml",
                    Format::MoodleXml,
                    "bank.moodle.xml",
                    {"Что вызывает хроматическую дисперсию? | ~Длина волокна & его изгибы "
                     "=Зависимость показателя преломления от длины волны ~Модовый состав ~n1 < n2 "
                     "~Поляризация света"},
-                   {{45, "truefalse question"},
-                    {55, "several answers allowed"},
-                    {69, "has 4 options"},
-                    {82, "shortanswer question"}}}),
+                   {{45, "вопрос типа truefalse"},
+                    {55, "разрешено несколько ответов"},
+                    {69, "вариантов: 4"},
+                    {82, "вопрос типа shortanswer"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
@@ -125,8 +125,9 @@ TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
     const std::string source = BANKS_DIR "/bank.gift";
     const RunResult r = RunQuestions({"import", source, "--format", "gift", "--out", out});
     EXPECT_EQ(r.status, courseadmin::kExitOk) << r.err;
-    EXPECT_EQ(r.out, "3 questions imported, 9 skipped\n");
-    EXPECT_NE(r.err.find(source + ":38: skipped: a matching question"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "импортировано вопросов: 3, пропущено: 9\n");
+    EXPECT_NE(r.err.find(source + ":38: пропущен: вопрос на соответствие"), std::string::npos)
+        << r.err;
 
     // The test's own reader sees the questions in the source's order, the right option by "ta".
     knowledgetest::TestSettings settings;
@@ -146,7 +147,7 @@ TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
     file.close();
     const RunResult again = RunQuestions({"import", source, "--format", "gift", "--out", out});
     EXPECT_EQ(again.status, courseadmin::kExitUsage);
-    EXPECT_NE(again.err.find("exists; it is not overwritten"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("уже есть; он не перезаписывается"), std::string::npos) << again.err;
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), written);
 }

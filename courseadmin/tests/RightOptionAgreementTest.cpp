@@ -88,7 +88,7 @@ TEST_P(RightOption, JudgingReviewAndCheckAgree) {
     if (right == 0) {
         ASSERT_EQ(named.size(), 1) << named.join(u'\n').toStdString();
         EXPECT_TRUE(named[0].startsWith(u"[q1]: \"ta\""_s)) << named[0].toStdString();
-        EXPECT_TRUE(named[0].contains(u"no answer to the question is right"_s));
+        EXPECT_TRUE(named[0].contains(u"ни один ответ на вопрос не будет верным"_s));
     } else {
         EXPECT_TRUE(named.isEmpty()) << named.join(u'\n').toStdString();
     }

@@ -63,7 +63,7 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
     ASSERT_EQ(Run({"tables", "create", "answers", elsewhere}), courseadmin::kExitOk) << err.str();
     ASSERT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitOk)
         << err.str();
-    EXPECT_EQ(out.str(), "rows copied: 1\n");
+    EXPECT_EQ(out.str(), "скопировано строк: 1\n");
     ASSERT_EQ(Run({"tables", "export", elsewhere}), courseadmin::kExitOk) << err.str();
     EXPECT_EQ(out.str(), csv);
     EXPECT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitUsage);
@@ -109,12 +109,12 @@ TEST_F(TablesCommand, ReportsBadInput) {
     EXPECT_THAT(err.str(), HasSubstr("~/.pgpass"));
 
     EXPECT_EQ(Run({"tables", "create", "scores", File("s.db")}), courseadmin::kExitUsage);
-    EXPECT_THAT(err.str(), HasSubstr("Usage"));
+    EXPECT_THAT(err.str(), HasSubstr("Вызов"));
     EXPECT_EQ(Run({"tables", "create", "answers", File("s.db"), "--student-role"}),
               courseadmin::kExitUsage);
-    EXPECT_THAT(err.str(), HasSubstr("Usage"));
+    EXPECT_THAT(err.str(), HasSubstr("Вызов"));
     EXPECT_EQ(Run({"tables", "--help"}), courseadmin::kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results] FROM TO"));
+    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results] ОТКУДА КУДА"));
 }
 
 } // namespace
