@@ -63,6 +63,12 @@ void KeyVariant(const QString& file, int variant, int problem, const lessons::La
     Key(problem, table.record(variant), '.', sink);
 }
 
+// " байт" after a number, " байта" after 2, 3, 4 (not 12 to 14).
+QString ByteWord(qint64 n) {
+    const qint64 last = n % 10;
+    return last >= 2 && last <= 4 && (n % 100 < 12 || n % 100 > 14) ? u" байта"_s : u" байт"_s;
+}
+
 const std::vector<Lesson>& Lessons() {
     static const std::vector<Lesson> lessons = {
         {u"занятие 1"_s,
@@ -148,14 +154,14 @@ void CheckLessonFolder(const QString& folder, Report& report) {
         for (const Lesson& l : Lessons()) {
             sizes << QString::number(l.bytes) + u" ("_s + l.name + u")"_s;
         }
-        report.add(file, QString::number(info.size()) + u" байт, а файл вариантов - "_s +
-                             sizes.join(u" или "_s) + u" байт"_s);
+        report.add(file, QString::number(info.size()) + ByteWord(info.size()) +
+                             u", а файл вариантов - "_s + sizes.join(u" или "_s) + u" байт"_s);
         return;
     }
     if (static_cast<std::size_t>(info.size()) != lesson->bytes) {
-        report.add(file, QString::number(info.size()) + u" байт, а файл вариантов ("_s +
-                             lesson->name + u") - "_s + QString::number(lesson->bytes) +
-                             u" байт"_s);
+        report.add(file, QString::number(info.size()) + ByteWord(info.size()) +
+                             u", а файл вариантов ("_s + lesson->name + u") - "_s +
+                             QString::number(lesson->bytes) + u" байт"_s);
     }
     if (static_cast<std::size_t>(info.size()) >= lesson->bytes) {
         CheckVariants(*lesson, file, report);

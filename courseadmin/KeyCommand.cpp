@@ -71,6 +71,12 @@ void PrintKeyHelp(std::ostream& out) {
            "или его размер неверен.\n";
 }
 
+// "байт" after a number, "байта" after 2, 3, 4 (not 12 to 14).
+const char* ByteWord(std::uintmax_t n) {
+    const auto last = n % 10;
+    return last >= 2 && last <= 4 && (n % 100 < 12 || n % 100 > 14) ? "байта" : "байт";
+}
+
 char LocaleSeparator() {
     const QString point = QLocale::system().decimalPoint();
     return point == QStringLiteral(",") ? ',' : '.';
@@ -146,9 +152,8 @@ int RunKey(std::span<const std::string> args, Io io) {
         return kExitUsage;
     }
     if (size != lesson->fileBytes) {
-        io.err << "courseadmin key: '" << file.string() << "': " << size
-               << " байт, а в файле вариантов " << lesson->name << " их " << lesson->fileBytes
-               << "\n";
+        io.err << "courseadmin key: '" << file.string() << "': " << size << " " << ByteWord(size)
+               << ", а в файле вариантов " << lesson->name << " их " << lesson->fileBytes << "\n";
         return kExitUsage;
     }
 
