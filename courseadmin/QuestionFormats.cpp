@@ -32,6 +32,24 @@ QString Decode(const QByteArray& bytes) {
     return QString::fromUtf8(data);
 }
 
+// The reader's error in Russian (its own text is English), with the column it stopped at.
+QString XmlErrorText(const QXmlStreamReader& xml) {
+    QString what;
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        what = u"документ кончается раньше, чем закрыты его элементы"_s;
+        break;
+    case QXmlStreamReader::UnexpectedElementError:
+        what = u"неожиданный элемент"_s;
+        break;
+    case QXmlStreamReader::NotWellFormedError:
+    default:
+        what = u"документ составлен неверно"_s;
+        break;
+    }
+    return what + u" (позиция "_s + QString::number(xml.columnNumber()) + u" в строке)"_s;
+}
+
 // The checks every format shares once its options and right marks are known.
 std::optional<QString> Admit(const BankQuestion& question, int options, int rights) {
     if (question.text.isEmpty()) {
@@ -408,7 +426,7 @@ ImportResult ImportMoodleXml(const QByteArray& source) {
     }
     if (xml.hasError()) {
         result.skipped.push_back({static_cast<int>(xml.lineNumber()),
-                                  u"XML обрывается на ошибке: "_s + xml.errorString()});
+                                  u"XML обрывается на ошибке: "_s + XmlErrorText(xml)});
     }
     return result;
 }

@@ -119,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {82, "вопрос типа shortanswer"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A Moodle XML file cut short is named as such, in Russian, at the line where the reader stopped.
+TEST(MoodleXmlImport, CutShortIsSkippedWithItsLine) {
+    const auto result = courseadmin::questions::Import(
+        Format::MoodleXml,
+        QByteArray("<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"multichoice\">\n"));
+    ASSERT_FALSE(result.skipped.empty());
+    const auto& last = result.skipped.back();
+    EXPECT_EQ(last.line, 4);
+    EXPECT_TRUE(last.reason.startsWith(u"XML обрывается на ошибке: документ кончается раньше"_s))
+        << last.reason.toStdString();
+}
+
 TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
     QTemporaryDir dir;
     const std::string out = dir.filePath(u"questions.ini"_s).toStdString();
