@@ -148,7 +148,7 @@ void ParseGiftQuestion(const QString& block, int line, ImportResult& result) {
     }
     const qsizetype close = rest.indexOf(u'}', open);
     if (close < 0) {
-        return skip(u"no \"}\" closes the answers"_s);
+        return skip(u"ответы не закрыты знаком \"}\""_s);
     }
     const QString before = rest.left(open).trimmed();
     const QString after = rest.mid(close + 1).trimmed();

@@ -131,6 +131,16 @@ TEST(MoodleXmlImport, CutShortIsSkippedWithItsLine) {
         << last.reason.toStdString();
 }
 
+// A GIFT question whose answers are never closed is skipped with its reason, not read to the end.
+TEST(GiftImport, UnclosedAnswersAreSkipped) {
+    const auto result =
+        courseadmin::questions::Import(Format::Gift, QByteArray("::a:: Вопрос? {=1 ~2 ~3 ~4 ~5\n"));
+    EXPECT_TRUE(result.questions.empty());
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].line, 1);
+    EXPECT_EQ(result.skipped[0].reason, u"ответы не закрыты знаком \"}\""_s);
+}
+
 TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
     QTemporaryDir dir;
     const std::string out = dir.filePath(u"questions.ini"_s).toStdString();
