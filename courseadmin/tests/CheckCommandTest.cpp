@@ -194,7 +194,7 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.out, "");
     for (const char* warned :
-         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-group-ID",
+         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-user-ID",
           "test/questions.ini: предупреждение: защита отключена: доступен для чтения всем "
           "пользователям",
           "test/data/answers.db: предупреждение: защита отключена: доступен для записи всем "
@@ -207,12 +207,20 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
             << r.err;
     }
 
+    // Set-group-ID alone, as an older package made it: the student could still stop it.
     chmod("test/testrecorder", 02755);
+    r = RunCheck(package.root());
+    EXPECT_NE(r.err.find("test/testrecorder: предупреждение: защита отключена: программа записи "
+                         "без set-user-ID: она работает под учетной записью студента"),
+              std::string::npos)
+        << r.err;
+
+    chmod("test/testrecorder", 06755);
     chmod("test/questions.ini", 0640);
     chmod("test/registration.ini", 0640);
-    chmod("test/data", 02770);
-    chmod("test/data/answers.db", 0660);
-    chmod("test/data/results.db", 0660);
+    chmod("test/data", 0750);
+    chmod("test/data/answers.db", 0640);
+    chmod("test/data/results.db", 0640);
     r = RunCheck(package.root());
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
