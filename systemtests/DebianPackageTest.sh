@@ -87,6 +87,14 @@ high_deb=$(ls "$work/deb-$higher"/${package}_"$higher"_*.deb) || fail "cpack mad
 [[ $(dpkg-deb -c "$inplace_deb") == *"/test/questions.ini"* ]] ||
     fail "the older package does not ship the course files in place"
 
+if command -v lintian >/dev/null; then
+    step "lintian"
+    lintian --fail-on error "$low_deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian reports errors on the package: see $work/lintian.log"
+else
+    fail "lintian is missing (tools/debian-packages-tests.txt names it)"
+fi
+
 # The machine's own apt sources; a snapshot mirror's Release files may be past their date.
 sources=()
 [[ -s /etc/apt/sources.list ]] && sources+=(/etc/apt/sources.list)
@@ -177,6 +185,9 @@ EOF
     in_root getent passwd optical-course | grep -q ':/nonexistent:/usr/sbin/nologin$' ||
         fail "the account optical-course is not a system account without a login ($1)"
 }
+# The windows' Russian texts need a font with Cyrillic letters, which a minimal root lacks.
+[[ -n "$(in_root fc-list :lang=ru family)" ]] || fail "the package brought no font with Cyrillic letters"
+
 check_protection "after the install"
 
 in_root useradd --create-home --user-group --shell /bin/sh student
