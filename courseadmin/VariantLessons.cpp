@@ -262,8 +262,8 @@ std::string ProblemSymbols(const VariantLesson& lesson, int problem) {
 }
 
 std::string MessageNumber(double value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     std::string number(text, result.ptr);
     std::replace(number.begin(), number.end(), '.', ',');
     return number;
