@@ -41,9 +41,9 @@ QString CardHtml(const VariantLesson& lesson, const Record& record, int variant)
             html += u"<tr><td width=\"70%\">"_s + Html(name) + u"</td><td><b>"_s + Html(value) +
                     u"</b></td></tr>"_s;
         }
-        html += u"</table><p><i>Найти:</i> "_s;
+        html += u"</table><p><i>Найти:</i>"_s + (card.asked.size() > 1 ? u"<br/>"_s : u" "_s);
         for (std::size_t i = 0; i < card.asked.size(); ++i) {
-            html += (i == 0 ? QString() : u"; "_s) + Html(card.asked[i]);
+            html += (i == 0 ? QString() : u"<br/>"_s) + Html(card.asked[i]);
         }
         html += u"</p>"_s;
     }
@@ -51,9 +51,10 @@ QString CardHtml(const VariantLesson& lesson, const Record& record, int variant)
 }
 
 QString KeyHtml(const VariantLesson& lesson, const Records& records) {
-    QString html = u"<h2>"_s + Html(std::string(lesson.title)) +
-                   u"</h2><h3>Ключ ответов</h3><table width=\"100%\" border=\"1\" cellspacing=\"0\" "
-                   u"cellpadding=\"3\"><tr><th>Вариант</th>"_s;
+    QString html =
+        u"<h2>"_s + Html(std::string(lesson.title)) +
+        u"</h2><h3>Ключ ответов</h3><table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+        u"cellpadding=\"3\"><tr><th>Вариант</th>"_s;
     for (int problem = 1; problem <= lesson.problems; ++problem) {
         html += u"<th>Задача "_s + QString::number(problem) + u"</th>"_s;
     }

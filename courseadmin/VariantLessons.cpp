@@ -99,8 +99,15 @@ CardProblem Lesson2Card(int problem, const Record& record, char separator) {
          FillGivens(problem, ToRecord<lesson2::VariantTable>(record), separator)) {
         card.givens.emplace_back(std::string(given.name), given.text);
     }
+    // The screen reader's names of problems 1 and 2 begin with "Ответ: ", which a card's "Найти:"
+    // already says.
+    constexpr std::string_view kAnswerPrefix = "Ответ: ";
     for (const AnswerField& answer : screen.answerFields) {
-        card.asked.emplace_back(answer.name);
+        std::string_view name = answer.name;
+        if (name.starts_with(kAnswerPrefix)) {
+            name.remove_prefix(kAnswerPrefix.size());
+        }
+        card.asked.emplace_back(name);
     }
     return card;
 }
