@@ -261,10 +261,21 @@ SheetImport ImportCsv(const VariantLesson& lesson, std::string_view bytes) {
     for (const lessons::VariantColumn& column : lesson.columns) {
         expected.push_back(lessons::ColumnHeading(column));
     }
+    // A spreadsheet that saves its CSV in Windows-1251 (Excel's plain "CSV" in a Russian Windows)
+    // writes "?" for the symbols the code page lacks (Δ, λ₁, 10⁻¹¹): such a heading is still
+    // its column, the meanings keep the headings apart.
+    std::map<std::string, std::string> headingOf;
+    for (const std::string& heading : expected) {
+        headingOf.emplace(heading, heading);
+        const QString text = QString::fromStdString(heading);
+        headingOf.emplace(common::DecodeWindows1251(common::EncodeWindows1251(text)).toStdString(),
+                          heading);
+    }
     for (std::size_t i = 0; i < headed; ++i) {
-        const std::string& heading = header.cells[i];
+        const auto known = headingOf.find(header.cells[i]);
+        const std::string& heading = known == headingOf.end() ? header.cells[i] : known->second;
         const std::string at = RowAt(header.line) + ", столбец " + std::to_string(i + 1);
-        if (std::find(expected.begin(), expected.end(), heading) == expected.end()) {
+        if (known == headingOf.end()) {
             errors.push_back(at + ": " +
                              (heading.empty() ? std::string("нет заголовка")
                                               : "неизвестный заголовок " + Guillemets(heading)) +

@@ -1,6 +1,7 @@
 // courseadmin variants on the demo course's variant files: out to a sheet and back byte for byte,
 // a sheet as a spreadsheet saves it, sheets with faults, new variants and printed cards.
 
+#include "common/core/TextDecoding.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/VariantLessons.h"
 #include "lessons/engine/core/VariantFile.h"
@@ -197,6 +198,21 @@ TEST_F(VariantsTest, SheetWithoutBomAndWithBlanksAroundNumbers) {
     std::erase(csv, '\r');
     WriteBytes(path("sheet.csv"), csv);
     const RunResult r = RunTool({"variants", "import", "lesson1", path("sheet.csv").string(),
+                                 "--out", path("dano.dat").string()});
+    ASSERT_EQ(r.status, courseadmin::kExitOk) << r.out << r.err;
+    EXPECT_EQ(ReadBytes(path("dano.dat")), ReadBytes(DemoFile("lesson1")));
+}
+
+// Excel's plain "CSV" in a Russian Windows saves Windows-1251, its "?" in place of Δ, λ₁ and ⁻¹¹.
+TEST_F(VariantsTest, SheetSavedInWindows1251) {
+    const RunResult exported = RunTool({"variants", "export", "lesson1", DemoFile("lesson1")});
+    ASSERT_EQ(exported.status, courseadmin::kExitOk) << exported.err;
+    const QByteArray ansi =
+        common::EncodeWindows1251(QString::fromStdString(exported.out.substr(3)));
+    ASSERT_TRUE(ansi.contains(common::EncodeWindows1251(u"1;0,01;1,46;"_s)) &&
+                ansi.contains(common::EncodeWindows1251(u"Вариант;1. ? — относительная"_s)));
+    WriteBytes(path("ansi.csv"), ansi.toStdString());
+    const RunResult r = RunTool({"variants", "import", "lesson1", path("ansi.csv").string(),
                                  "--out", path("dano.dat").string()});
     ASSERT_EQ(r.status, courseadmin::kExitOk) << r.out << r.err;
     EXPECT_EQ(ReadBytes(path("dano.dat")), ReadBytes(DemoFile("lesson1")));
