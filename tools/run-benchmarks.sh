@@ -12,8 +12,9 @@ log=build/bench/benchmarks.log
 ctest --test-dir build/bench -L bench --output-on-failure -V | tee "$log"
 echo
 echo "=== goals"
-# ctest -V prefixes each line of a test's output with the test's number and ": ".
-goals=$(sed -n 's/^[0-9]*: goal, /goal, /p' "$log")
+# ctest -V prefixes each line of a test's output with the test's number and ": "; the console
+# reporter's colour codes may stand before the goal.
+goals=$(sed -E 's/\x1b\[[0-9;]*m//g' "$log" | sed -n -E 's/^[0-9]+: (goal, .*)$/\1/p')
 if [[ -z "$goals" ]]; then
     echo "no benchmark printed a goal" >&2
     exit 1
