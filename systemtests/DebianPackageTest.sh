@@ -35,10 +35,10 @@ if [[ -z "${COURSE_PACKAGE_TEST_NAMESPACE:-}" ]]; then
     done
     unshare --mount --propagation private true 2>/dev/null ||
         fail "no right to make a mount namespace (unshare --mount): the test root cannot be mounted"
-    # Other tests may add and remove users of their own meanwhile; the accounts this test makes
-    # (student, optical-course) are made in the test root alone.
+    # Other tests may add and remove users of their own meanwhile (optical-course among them);
+    # the accounts this test makes are made in the test root alone.
     host_accounts() {
-        grep -E '^(student|optical-course):' /etc/passwd /etc/shadow 2>/dev/null || true
+        grep -E '^student:' /etc/passwd /etc/shadow 2>/dev/null || true
     }
     host_before=$(host_accounts)
     status=0
@@ -128,6 +128,17 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm" || fail "cannot mount /dev/shm
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" || fail "cannot mount /dev/pts"
 mount --bind "$work/cache/archives" "$root/var/cache/apt/archives" || fail "cannot mount apt's cache"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d" # no service starts in the root
+# The root's accounts get IDs that no account of the host has: a process of the root is a process
+# of the host too, and another test that kills its own account's processes by user ID (pkill -u)
+# must not hit the root's recorder.
+sed -i -E '/^#?(SYS_)?[UG]ID_(MIN|MAX)[[:space:]]/d' "$root/etc/login.defs"
+printf '%s\n' "SYS_UID_MIN 62000" "SYS_UID_MAX 62099" "SYS_GID_MIN 62000" "SYS_GID_MAX 62099" \
+    "UID_MIN 62100" "UID_MAX 62199" "GID_MIN 62100" "GID_MAX 62199" >>"$root/etc/login.defs"
+for id in $(seq 62000 62199); do
+    if getent passwd "$id" >/dev/null || getent group "$id" >/dev/null; then
+        fail "the host has an account or group with ID $id, which the test root keeps for its own"
+    fi
+done
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp "$inplace_deb" "$low_deb" "$high_deb" "$root/tmp/"
 older=/tmp/$(basename "$inplace_deb")
