@@ -158,7 +158,7 @@ apt_install() {
         fail "apt-get install $* failed in the test root: see $work/apt.log"
 }
 
-in_root locale -a | grep -qx ru_RU.utf8 || fail "the test root has no ru_RU.UTF-8 locale"
+[[ $'\n'$(in_root locale -a)$'\n' == *$'\nru_RU.utf8\n'* ]] || fail "the test root has no ru_RU.UTF-8 locale"
 : >"$work/apt.log"
 step "apt-get install ./$(basename "$inplace_deb") (the dependencies from the archive)"
 in_root apt-get update >>"$work/apt.log" 2>&1 || fail "apt-get update failed in the test root: see $work/apt.log"
@@ -167,7 +167,7 @@ echo "<!-- the teacher's start page -->" >>"$root$prefix/start.html"
 start_page=$(sha256sum <"$root$prefix/start.html")
 step "upgrade to ./$(basename "$low_deb"), the package with the demo course as its template"
 apt_install "$low"
-in_root dpkg-query -W -f='${Status} ${Version}\n' $package | grep -qx "install ok installed $version" ||
+[[ $(in_root dpkg-query -W -f='${Status} ${Version}' $package) == "install ok installed $version" ]] ||
     fail "the package is not configured after its install"
 [[ $(sha256sum <"$root$prefix/start.html") == "$start_page" ]] ||
     fail "the upgrade from the package with the course files in place lost the teacher's start page"
@@ -193,7 +193,7 @@ test/mc.ini root:root 644
 lessons/lesson1/dano.dat root:root 644
 admin/demo-course root:root 700
 EOF
-    in_root getent passwd optical-course | grep -q ':/nonexistent:/usr/sbin/nologin$' ||
+    [[ $(in_root getent passwd optical-course) == *:/nonexistent:/usr/sbin/nologin ]] ||
         fail "the account optical-course is not a system account without a login ($1)"
 }
 # The windows' Russian texts need a font with Cyrillic letters, which a minimal root lacks.
@@ -251,14 +251,14 @@ take_test() {
         COURSE_PROBE_SCRIPT="$script" "$prefix/test/test" >"$work/window-$1.log" 2>&1 &
     local window=$!
     for ((i = 0; i < 900; ++i)); do
-        grep -qx done "$root/home/student/probe.log" 2>/dev/null && break
+        grep -qx "done" "$root/home/student/probe.log" 2>/dev/null && break
         sleep 0.1
     done
     sleep 1
     kill -KILL -- "-$window" 2>/dev/null || true
     wait "$window" 2>/dev/null || true
     pkill -KILL -u "$(chroot_uid student)" 2>/dev/null || true
-    grep -qx done "$root/home/student/probe.log" 2>/dev/null ||
+    grep -qx "done" "$root/home/student/probe.log" 2>/dev/null ||
         fail "the test window did not finish the demo test ($1): see $work/window-$1.log and $root/home/student/probe.log"
     cp "$root/home/student/probe.log" "$work/probe-$1.log"
 }
@@ -320,7 +320,7 @@ wait "$reader_pid"
 (($(cat "$root/tmp/reader-count") >= 20)) ||
     fail "the reader loop ran only $(cat "$root/tmp/reader-count") times: it did not watch the upgrade"
 echo "   the reader tried $(cat "$root/tmp/reader-count") times and never read the key"
-in_root dpkg-query -W -f='${Status} ${Version}\n' $package | grep -qx "install ok installed $higher" ||
+[[ $(in_root dpkg-query -W -f='${Status} ${Version}' $package) == "install ok installed $higher" ]] ||
     fail "the package is not at $higher after the upgrade"
 [[ $(fingerprint) == "$before" ]] || fail "the upgrade changed a file the teacher edited or a table"
 check_protection "after the upgrade"
