@@ -6,7 +6,9 @@
 #include "knowledgetest/core/StatTables.h"
 
 #include <QString>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace courseadmin {
 namespace {
@@ -16,13 +18,15 @@ void PrintUsage(std::ostream& out) {
            "           создать пустую таблицу AnswerLog (answers) или ResultTable (results)\n"
            "       courseadmin tables export [answers|results] ТАБЛИЦА\n"
            "           напечатать строки таблицы в CSV\n"
-           "       courseadmin tables copy [answers|results] ОТКУДА КУДА\n"
-           "           скопировать все строки таблицы в пустую таблицу того же вида\n"
+           "       courseadmin tables copy [answers|results] ОТКУДА КУДА [--append]\n"
+           "           скопировать все строки таблицы в пустую таблицу того же вида; с --append\n"
+           "           добавить их в непустую, пропуская строки, которые в ней уже есть\n"
            "ТАБЛИЦА - файл таблицы (SQLite) или база данных сервера PostgreSQL, заданная URI\n"
            "postgresql://[пользователь@][узел][:порт]/база[?параметр=значение&...], никогда с\n"
-           "паролем (вход по правилам сервера: peer, сертификат клиента или ~/.pgpass / "
-           "PGPASSFILE).\n"
-           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только INSERT и SELECT.\n"
+           "паролем (вход по правилам сервера: peer, сертификат клиента или файл паролей\n"
+           "преподавателя ~/.pgpass / PGPASSFILE).\n"
+           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только то, что нужно\n"
+           "регистратору теста: на AnswerLog - INSERT, на ResultTable - INSERT и SELECT.\n"
            "answers или results нужно указать, если в базе сервера есть обе таблицы.\n"
            "Существующий файл или таблица никогда не перезаписываются. CSV - в UTF-8, со строкой\n"
            "заголовка, старые строки первыми.\n";
@@ -65,16 +69,24 @@ int RunTables(std::span<const std::string> args, Io io) {
             knowledgetest::ExportCsv(text(args[2]), io.out, KindOf(args[1]));
             return kExitOk;
         }
-        if (args.size() == 3 && args[0] == "copy") {
-            const int rows = knowledgetest::CopyTable(text(args[1]), text(args[2]));
-            io.out << "скопировано строк: " << rows << "\n";
-            return kExitOk;
-        }
-        if (args.size() == 4 && args[0] == "copy" && KindOf(args[1])) {
-            const int rows =
-                knowledgetest::CopyTable(text(args[2]), text(args[3]), KindOf(args[1]));
-            io.out << "скопировано строк: " << rows << "\n";
-            return kExitOk;
+        if (args.size() >= 3 && args[0] == "copy") {
+            std::vector<std::string> words(args.begin() + 1, args.end());
+            const auto flag = std::find(words.begin(), words.end(), "--append");
+            const bool append = flag != words.end();
+            if (append) {
+                words.erase(flag);
+            }
+            std::optional<knowledgetest::TableKind> kind;
+            if (words.size() == 3 && KindOf(words[0])) {
+                kind = KindOf(words[0]);
+                words.erase(words.begin());
+            }
+            if (words.size() == 2) {
+                const int rows =
+                    knowledgetest::CopyTable(text(words[0]), text(words[1]), kind, append);
+                io.out << (append ? "добавлено строк: " : "скопировано строк: ") << rows << "\n";
+                return kExitOk;
+            }
         }
     } catch (const common::AppError& error) {
         io.err << "courseadmin tables: " << error.what() << "\n";

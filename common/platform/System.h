@@ -44,6 +44,10 @@ bool WriteStandardOutput(const QByteArray& bytes);
 // without "\n" is no line). A line longer than maxLength is read to its end and handed on cut.
 bool ReadStandardInputLine(QByteArray& line, qsizetype maxLength);
 
+// Ends both directions of a connected socket at once: a call blocked reading or writing it in
+// another thread returns with an error. Nothing for a descriptor that is no socket.
+void ShutDownSocket(int descriptor);
+
 // Whether the file or folder exists, is owned by root and is writable by no one else.
 bool OnlyRootWrites(const QString& name);
 

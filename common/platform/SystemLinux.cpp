@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,12 @@ void GroupRight::Lower() {
 void ReplaceEnvironment(const char* lang) {
     ::clearenv();
     ::setenv("LANG", lang, 1);
+}
+
+void ShutDownSocket(int descriptor) {
+    if (descriptor >= 0) {
+        ::shutdown(descriptor, SHUT_RDWR);
+    }
 }
 
 void IgnoreBrokenPipe() {

@@ -37,7 +37,8 @@ bool AnswerTally::passed(qint32 nErrors) const {
 }
 
 LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock)
-    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)) {}
+    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)),
+      tables_(files.fullName(TestFile::Answers), files.fullName(TestFile::Results)) {}
 
 RegistrationRecord LocalRecorder::Registration() {
     if (!registration_) {
@@ -47,14 +48,13 @@ RegistrationRecord LocalRecorder::Registration() {
 }
 
 void LocalRecorder::BeginTest() {
-    CheckTableFile(TableKind::AnswerLog, files_.fullName(TestFile::Answers));
-    CheckTableFile(TableKind::ResultTable, files_.fullName(TestFile::Results));
+    tables_.Check();
     // An earlier pass never stands while this test runs, nor after it is abandoned.
     WriteAccessFile(files_.fullName(TestFile::Access), false, Registration(), clock_());
 }
 
 QuestionItem LocalRecorder::Question(qint32 number) {
-    if (finished_ || pending_ || number < 1 ||
+    if (result_ || pending_ || number < 1 ||
         std::find(asked_.begin(), asked_.end(), number) != asked_.end()) {
         Refuse("вопрос не по порядку");
     }
@@ -71,9 +71,8 @@ AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
     const bool right = IsRightAnswer(answer.chosen, pending_->rightOption);
     const QDateTime now = clock_();
     // Recorded first, counted after: an answer whose row could not be appended is not counted.
-    AppendAnswer(files_.fullName(TestFile::Answers),
-                 {now.date(), now.time(), Registration(), answer.ordinal, answer.number,
-                  answer.chosen, right});
+    tables_.AppendAnswer({now.date(), now.time(), Registration(), answer.ordinal, answer.number,
+                          answer.chosen, right});
     tally_.Count(right);
     asked_.push_back(answer.number);
     pending_.reset();
@@ -81,25 +80,31 @@ AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
 }
 
 TestResult LocalRecorder::Finish() {
-    if (finished_ || pending_ || tally_.answered() == 0) {
+    // Asked again after its result row was stored (the reply was lost on its way), the finish
+    // gives the same result and stores nothing more.
+    if (result_) {
+        return *result_;
+    }
+    if (pending_ || tally_.answered() == 0) {
         Refuse("окончание теста не по порядку");
     }
     TestResult result{tally_.right(), tally_.wrong(), tally_.grade(), tally_.passed(nErrors_), {}};
     const QDateTime now = clock_();
-    AppendResult(files_.fullName(TestFile::Results),
-                 {now.date(), now.time(), Registration(), result.rightCount, result.wrongCount,
-                  result.grade});
-    finished_ = true;
+    // A failed row leaves the test unfinished, its answers kept: the finish may be asked again.
+    tables_.AppendResult({now.date(), now.time(), Registration(), result.rightCount,
+                          result.wrongCount, result.grade});
+    result_ = result;
     try {
         WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
         result.accessError = QString::fromUtf8(error.what());
     }
+    result_ = result;
     return result;
 }
 
 ReviewItem LocalRecorder::Review(qint32 number) {
-    if (!finished_ || std::find(asked_.begin(), asked_.end(), number) == asked_.end()) {
+    if (!result_ || std::find(asked_.begin(), asked_.end(), number) == asked_.end()) {
         Refuse("просмотр вопроса не по порядку");
     }
     return bank_.Read(number).review();

@@ -4,6 +4,7 @@
 // with the user's rights.
 
 #include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -55,7 +56,10 @@ private:
     qint32 pendingNumber_ = 0;
     std::vector<qint32> asked_; // numbers answered, in order
     AnswerTally tally_;
-    bool finished_ = false;
+    // The tables of this test, a server's connection kept from the start to the result row.
+    AttemptTables tables_;
+    // Set once the result row is stored; a finish asked again gives this same result.
+    std::optional<TestResult> result_;
 };
 
 } // namespace knowledgetest

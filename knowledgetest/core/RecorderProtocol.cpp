@@ -134,9 +134,10 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         greeted_ = true;
         return EncodeLine({u"ok"_s, QString::number(kRecorderProtocolVersion)});
     }
-    // After the result only the review and the statistics; no question before the check.
-    const bool afterEnd =
-        finished_ && request != u"review"_s && request != u"rowcount"_s && request != u"rowrange"_s;
+    // After the result only the review, the statistics and the finish once more (its reply may
+    // have been lost: the recorder gives the same result again); no question before the check.
+    const bool afterEnd = finished_ && request != u"review"_s && request != u"rowcount"_s &&
+                          request != u"rowrange"_s && request != u"finish"_s;
     const bool beforeCheck =
         !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
     if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {

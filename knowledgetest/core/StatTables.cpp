@@ -4,6 +4,7 @@
 #include "knowledgetest/core/TableConnection.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -43,26 +44,33 @@ QString ColumnList(TableKind kind) {
 void Exec(QSqlQuery& query, const QString& sql, const QString& what,
           const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
+        Fail(what, connection, kind, connection.reason(query.lastError()));
     }
 }
 
-// A prepared statement with its values bound in order; false with the query's error when it fails.
-bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values) {
-    if (!query.prepare(sql)) {
-        return false;
+// The rows of a statement with bound values; fails with what when it fails.
+std::vector<QVariantList> BoundRows(const TableConnection& connection, const QString& sql,
+                                    const QVariantList& values, const QString& what,
+                                    std::optional<TableKind> kind) {
+    TableConnection::Rows result = connection.execBound(sql, values);
+    if (!result.ok) {
+        Fail(what, connection, kind, result.reason);
     }
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    return query.exec();
+    return std::move(result.rows);
 }
 
 // Begins, commits and rolls back a transaction. A file's transaction takes the write lock at once,
 // so that a writer waits for another at its start and never fails halfway.
+// On a server the statement timeout is set inside the transaction (SET LOCAL): a setting at
+// startup is refused by poolers, and one for the session would stay with a pooled server
+// connection that the next client gets.
 void Begin(const TableConnection& connection, const QString& what, std::optional<TableKind> kind) {
     QSqlQuery query(connection.database());
     Exec(query, connection.isServer() ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s, what, connection, kind);
+    if (connection.isServer()) {
+        Exec(query, u"SET LOCAL statement_timeout = "_s + QString::number(kStatementTimeoutMs),
+             what, connection, kind);
+    }
 }
 
 void Rollback(const TableConnection& connection) {
@@ -70,11 +78,15 @@ void Rollback(const TableConnection& connection) {
     rollback.exec(u"ROLLBACK"_s);
 }
 
-[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+[[noreturn]] void RollbackAndFail(const QString& reason, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
-    const QString reason = ErrorReason(failed.lastError());
     Rollback(connection);
     Fail(what, connection, kind, reason);
+}
+
+[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+                                  const TableConnection& connection, TableKind kind) {
+    RollbackAndFail(connection.reason(failed.lastError()), what, connection, kind);
 }
 
 void Commit(const TableConnection& connection, const QString& what, TableKind kind) {
@@ -90,12 +102,9 @@ QString RegclassText(TableKind kind) {
 }
 
 bool ServerTableExists(const TableConnection& connection, TableKind kind, const QString& what) {
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query, u"SELECT to_regclass(?) IS NOT NULL"_s, {RegclassText(kind)}) ||
-        !query.next()) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
-    }
-    return query.value(0).toBool();
+    const auto rows = BoundRows(connection, u"SELECT to_regclass(?) IS NOT NULL"_s,
+                                {RegclassText(kind)}, what, kind);
+    return !rows.empty() && rows.front().value(0).toBool();
 }
 
 // The fields the table has, as name and declared type, in their order; empty when there is no
@@ -103,24 +112,23 @@ bool ServerTableExists(const TableConnection& connection, TableKind kind, const 
 // anywhere else it counts as a field, so the comparison fails.
 std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& connection,
                                                       TableKind kind, const QString& what) {
-    QSqlQuery query(connection.database());
+    std::vector<std::pair<QString, QString>> fields;
     if (connection.isServer()) {
-        if (!ExecBound(query,
-                       u"SELECT attname, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
-                       u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
-                       u"ORDER BY attnum"_s,
-                       {RegclassText(kind)})) {
-            Fail(what, connection, kind, ErrorReason(query.lastError()));
+        for (const QVariantList& row : BoundRows(
+                 connection,
+                 u"SELECT attname::text, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
+                 u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
+                 u"ORDER BY attnum"_s,
+                 {RegclassText(kind)}, what, kind)) {
+            fields.emplace_back(row.value(0).toString(), row.value(1).toString());
         }
     } else {
+        QSqlQuery query(connection.database());
         Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what, connection,
              kind);
-    }
-    std::vector<std::pair<QString, QString>> fields;
-    while (query.next()) {
-        const int type = connection.isServer() ? 1 : 2;
-        fields.emplace_back(query.value(type - 1).toString(),
-                            query.value(type).toString().toUpper());
+        while (query.next()) {
+            fields.emplace_back(query.value(1).toString(), query.value(2).toString().toUpper());
+        }
     }
     if (connection.isServer() && !fields.empty()) {
         if (fields.front() != std::pair{QString::fromUtf16(kServerRowColumn), u"BIGINT"_s}) {
@@ -170,15 +178,20 @@ QString InsertStatement(TableKind kind) {
            u") VALUES ("_s + marks.join(u", "_s) + u')';
 }
 
+// One row in one transaction, under the recorder's deadline for a step.
+void AppendRowOn(const TableConnection& connection, TableKind kind, const QVariantList& values) {
+    const TableConnection::StepDeadline deadline(connection);
+    Begin(connection, kWriteFailed, kind);
+    if (const auto insert = connection.execBound(InsertStatement(kind), values); !insert.ok) {
+        RollbackAndFail(insert.reason, kWriteFailed, connection, kind);
+    }
+    Commit(connection, kWriteFailed, kind);
+}
+
 void AppendRow(TableKind kind, const QString& location, const QVariantList& values) {
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
                                      kind);
-    Begin(connection, kWriteFailed, kind);
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query, InsertStatement(kind), values)) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
-    Commit(connection, kWriteFailed, kind);
+    AppendRowOn(connection, kind, values);
 }
 
 // A row is appended with a journal beside the file: a change that is rolled back proves SQLite
@@ -235,11 +248,38 @@ void ForEachRow(const TableConnection& connection, TableKind kind, const QString
         each(values);
     }
     if (query.lastError().isValid()) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
+        Fail(what, connection, kind, connection.reason(query.lastError()));
     }
 }
 
+QVariantList AnswerValues(const AnswerRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
+    return values;
+}
+
+QVariantList ResultValues(const ResultRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.right << row.wrong << row.grade;
+    return values;
+}
+
+void CheckServerTable(const TableConnection& connection, TableKind kind);
+
+// A row's values as one comparable text: the type of each value and the value itself.
+QString RowKey(const QVariantList& values) {
+    QStringList parts;
+    for (const QVariant& value : values) {
+        parts << (value.isNull() ? u"n"_s : u"v"_s + value.toString());
+    }
+    return parts.join(QChar(0));
+}
+
 } // namespace
+
+QString StudentRights(TableKind kind) {
+    return kind == TableKind::AnswerLog ? u"INSERT"_s : u"INSERT, SELECT"_s;
+}
 
 const std::vector<FieldDef>& TableFields(TableKind kind) {
     static const std::vector<FieldDef> answers{
@@ -302,10 +342,12 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
         refuse(u"таблица уже есть"_s);
     }
     if (!studentRole.isEmpty()) {
-        if (!ExecBound(query, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {studentRole})) {
-            RollbackAndFail(query, kCreateFailed, connection, kind);
+        const auto role =
+            connection.execBound(u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {studentRole});
+        if (!role.ok) {
+            RollbackAndFail(role.reason, kCreateFailed, connection, kind);
         }
-        if (!query.next()) {
+        if (role.rows.empty()) {
             refuse(u"нет роли «"_s + studentRole + u"»"_s);
         }
     }
@@ -313,8 +355,8 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
         RollbackAndFail(query, kCreateFailed, connection, kind);
     }
     if (!studentRole.isEmpty() &&
-        !query.exec(u"GRANT INSERT, SELECT ON "_s + Quoted(TableName(kind)) + u" TO "_s +
-                    Quoted(studentRole))) {
+        !query.exec(u"GRANT "_s + StudentRights(kind) + u" ON "_s + Quoted(TableName(kind)) +
+                    u" TO "_s + Quoted(studentRole))) {
         RollbackAndFail(query, kCreateFailed, connection, kind);
     }
     Commit(connection, kCreateFailed, kind);
@@ -330,20 +372,22 @@ void CheckTableFile(TableKind kind, const QString& location) {
         ProveAppend(connection, kind);
         return;
     }
-    QSqlQuery query(connection.database());
+    CheckServerTable(connection, kind);
+}
+
+namespace {
+void CheckServerTable(const TableConnection& connection, TableKind kind) {
+    const TableConnection::StepDeadline deadline(connection);
     // The rights first, for a plain message; then a row of empty fields inserted and taken back,
     // which also meets what the rights do not show (a server that only reads, a full disk).
-    if (!ExecBound(query,
-                   u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
-                   u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
-                   {RegclassText(kind), RegclassText(kind)}) ||
-        !query.next()) {
-        Fail(kOpenFailed, connection, kind, ErrorReason(query.lastError()));
-    }
-    if (!query.value(0).toBool()) {
+    const auto rights = BoundRows(connection,
+                                  u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
+                                  u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
+                                  {RegclassText(kind), RegclassText(kind)}, kOpenFailed, kind);
+    if (rights.empty() || !rights.front().value(0).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);
     }
-    if (kind == TableKind::ResultTable && !query.value(1).toBool()) {
+    if (kind == TableKind::ResultTable && !rights.front().value(1).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права читать строки (SELECT)"_s);
     }
     Begin(connection, kOpenFailed, kind);
@@ -351,22 +395,19 @@ void CheckTableFile(TableKind kind, const QString& location) {
     for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
         empty << QVariant();
     }
-    if (!ExecBound(query, InsertStatement(kind), empty)) {
-        RollbackAndFail(query, kOpenFailed, connection, kind);
+    if (const auto insert = connection.execBound(InsertStatement(kind), empty); !insert.ok) {
+        RollbackAndFail(insert.reason, kOpenFailed, connection, kind);
     }
     Rollback(connection);
 }
+} // namespace
 
 void AppendAnswer(const QString& location, const AnswerRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
-    AppendRow(TableKind::AnswerLog, location, values);
+    AppendRow(TableKind::AnswerLog, location, AnswerValues(row));
 }
 
 void AppendResult(const QString& location, const ResultRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.right << row.wrong << row.grade;
-    AppendRow(TableKind::ResultTable, location, values);
+    AppendRow(TableKind::ResultTable, location, ResultValues(row));
 }
 
 TableKind DetectTableKind(const QString& location) {
@@ -432,7 +473,7 @@ void ReadRows(const QString& location, TableKind kind,
     ForEachRow(connection, kind, kOpenFailed, row);
 }
 
-int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given) {
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given, bool append) {
     const TableKind kind = given ? *given : DetectTableKind(from);
     std::vector<QVariantList> rows;
     {
@@ -445,28 +486,125 @@ int CopyTable(const QString& from, const QString& to, std::optional<TableKind> g
     RequireFields(target, kind, kCopyFailed);
     Begin(target, kCopyFailed, kind);
     QSqlQuery query(target.database());
-    if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
-        RollbackAndFail(query, kCopyFailed, target, kind);
-    }
-    if (query.value(0).toLongLong() != 0) {
-        Rollback(target);
-        Fail(kCopyFailed, target, kind,
-             u"таблица не пуста (строк: "_s + query.value(0).toString() +
-                 u"); копировать можно только в пустую таблицу"_s);
-    }
-    if (!query.prepare(InsertStatement(kind))) {
-        RollbackAndFail(query, kCopyFailed, target, kind);
-    }
-    for (const QVariantList& values : rows) {
-        for (int i = 0; i < values.size(); ++i) {
-            query.bindValue(i, values[i]);
-        }
-        if (!query.exec()) {
+    if (!append) {
+        if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
             RollbackAndFail(query, kCopyFailed, target, kind);
         }
+        if (query.value(0).toLongLong() != 0) {
+            Rollback(target);
+            Fail(kCopyFailed, target, kind,
+                 u"таблица не пуста (строк: "_s + query.value(0).toString() +
+                     u"); копировать можно только в пустую таблицу (или добавить: --append)"_s);
+        }
+        query.finish();
+    }
+    // Appending: a row the target already holds (all fields equal) is not added again, as often
+    // as it is there, so copying the same history twice adds nothing the second time. On a
+    // server the table is locked against other writers for the comparison.
+    QHash<QString, qint64> held;
+    if (append) {
+        if (target.isServer()) {
+            Exec(query, u"LOCK TABLE "_s + Quoted(TableName(kind)) + u" IN EXCLUSIVE MODE"_s,
+                 kCopyFailed, target, kind);
+        }
+        try {
+            ForEachRow(target, kind, kCopyFailed,
+                       [&](const QVariantList& values) { ++held[RowKey(values)]; });
+        } catch (const common::AppError&) {
+            Rollback(target);
+            throw;
+        }
+    }
+    const QString insert = InsertStatement(kind);
+    int copied = 0;
+    for (const QVariantList& values : rows) {
+        if (append) {
+            if (qint64& count = held[RowKey(values)]; count > 0) {
+                --count;
+                continue;
+            }
+        }
+        if (const auto done = target.execBound(insert, values); !done.ok) {
+            RollbackAndFail(done.reason, kCopyFailed, target, kind);
+        }
+        ++copied;
     }
     Commit(target, kCopyFailed, kind);
-    return static_cast<int>(rows.size());
+    return copied;
+}
+
+struct AttemptTables::Held {
+    std::shared_ptr<TableConnection> answers;
+    std::shared_ptr<TableConnection> results;
+};
+
+AttemptTables::AttemptTables(QString answers, QString results)
+    : answers_(std::move(answers)), results_(std::move(results)), held_(std::make_unique<Held>()) {}
+
+AttemptTables::~AttemptTables() = default;
+
+template <typename Step>
+void AttemptTables::OnServer(TableKind kind, const QString& what, Step step) {
+    const bool answers = kind == TableKind::AnswerLog;
+    std::shared_ptr<TableConnection>& mine = answers ? held_->answers : held_->results;
+    std::shared_ptr<TableConnection>& other = answers ? held_->results : held_->answers;
+    const QString& location = answers ? answers_ : results_;
+    if (mine && mine->broken()) {
+        mine.reset();
+    }
+    if (!mine) {
+        if (answers_ == results_ && other && !other->broken()) {
+            mine = other;
+        } else {
+            mine = std::make_shared<TableConnection>(location, TableConnection::Mode::ReadWrite,
+                                                     what, kind);
+        }
+    }
+    try {
+        step(*mine);
+    } catch (const common::AppError&) {
+        if (mine->broken()) {
+            if (other == mine) {
+                other.reset();
+            }
+            mine.reset();
+        }
+        throw;
+    }
+}
+
+void AttemptTables::Check() {
+    for (const auto& [kind, location] :
+         {std::pair{TableKind::AnswerLog, answers_}, std::pair{TableKind::ResultTable, results_}}) {
+        if (!IsServerLocation(location)) {
+            CheckTableFile(kind, location);
+            continue;
+        }
+        OnServer(kind, kOpenFailed, [kind](const TableConnection& connection) {
+            RequireFields(connection, kind, kOpenFailed);
+            CheckServerTable(connection, kind);
+        });
+    }
+}
+
+void AttemptTables::AppendAnswer(const AnswerRow& row) {
+    if (!IsServerLocation(answers_)) {
+        knowledgetest::AppendAnswer(answers_, row);
+        return;
+    }
+    OnServer(TableKind::AnswerLog, kWriteFailed, [&](const TableConnection& connection) {
+        AppendRowOn(connection, TableKind::AnswerLog, AnswerValues(row));
+    });
+}
+
+void AttemptTables::AppendResult(const ResultRow& row) {
+    if (!IsServerLocation(results_)) {
+        knowledgetest::AppendResult(results_, row);
+        return;
+    }
+    OnServer(TableKind::ResultTable, kWriteFailed, [&](const TableConnection& connection) {
+        AppendRowOn(connection, TableKind::ResultTable, ResultValues(row));
+    });
 }
 
 } // namespace knowledgetest

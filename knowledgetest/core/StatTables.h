@@ -23,6 +23,7 @@
 #include <QTime>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -61,9 +62,13 @@ struct ResultRow {
 QString CutToSize(const QString& text, int size);
 
 // Makes a new, empty table at the location. Refuses an existing file or table. On a server the
-// table is created, and studentRole (when not empty) granted only INSERT and SELECT on it, in one
-// transaction; a file takes no role. Throws common::AppError.
+// table is created, and studentRole (when not empty) granted only what the recorder needs
+// (StudentRights), in one transaction; a file takes no role. Throws common::AppError.
 void CreateTableFile(TableKind kind, const QString& location, const QString& studentRole = {});
+
+// What the recorder's role may do to a server table: append answers (it never reads one), append
+// and read results (the statistics view): "INSERT" or "INSERT, SELECT".
+QString StudentRights(TableKind kind);
 
 // Checks that the table is there with its fields and that a row can be appended.
 // Throws common::AppError naming the file or server and table and what is wrong.
@@ -93,9 +98,39 @@ void ReadRows(const QString& location, TableKind kind,
               const std::function<void(const QVariantList&)>& row);
 
 // Copies every row of the table at from, oldest first, into the empty table of the same kind at
-// to, in one transaction; returns the number of rows. Without a kind it is detected at from.
-// Throws common::AppError, leaving to as it was.
-int CopyTable(const QString& from, const QString& to, std::optional<TableKind> kind = std::nullopt);
+// to, in one transaction; returns the number of rows copied. Without a kind it is detected at
+// from. With append the target may hold rows: a row it already holds (every field equal) is not
+// added again, so a classroom's history copied twice is there once. Throws common::AppError,
+// leaving to as it was.
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> kind = std::nullopt,
+              bool append = false);
+
+// The two tables as one test's recorder writes them. A server table is reached through one
+// connection, opened at the first need and kept for the whole test (one for both tables when
+// both are in one database), so an answer costs one transaction, not a new login; a step that
+// fails on a broken link drops it, and the next step connects afresh. Every server step is bound
+// by the recorder's deadline (kServerStepDeadlineMs). A file is opened for each row, as
+// AppendAnswer does. Throws common::AppError as the free functions do.
+class AttemptTables {
+public:
+    AttemptTables(QString answers, QString results);
+    ~AttemptTables();
+    AttemptTables(const AttemptTables&) = delete;
+    AttemptTables& operator=(const AttemptTables&) = delete;
+
+    void Check();
+    void AppendAnswer(const AnswerRow& row);
+    void AppendResult(const ResultRow& row);
+
+private:
+    struct Held;
+    template <typename Step>
+    void OnServer(TableKind kind, const QString& what, Step step);
+
+    QString answers_;
+    QString results_;
+    std::unique_ptr<Held> held_;
+};
 
 // One CSV field with RFC 4180 quoting.
 QString CsvField(const QString& value);

@@ -16,6 +16,7 @@
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/RecorderProtocol.h"
+#include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "knowledgetest/recorder/GroupRight.h"
 
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
     }
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
+    {
+        // Named to libpq by path: the environment (PGPASSFILE) and a home folder play no part.
+        const FileRight::Held held(&right);
+        UseServerCredentials(CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
+    }
     LocalRecorder recorder(files, limited.nErrors);
     RecorderServer server(recorder, &Log, limited, std::random_device{}(), &right);
 
