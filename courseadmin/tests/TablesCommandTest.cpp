@@ -68,6 +68,11 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
     EXPECT_EQ(out.str(), csv);
     EXPECT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("таблица не пуста"));
+    // Added to the table that holds it already: nothing is added twice.
+    ASSERT_EQ(Run({"tables", "copy", "answers", answers, elsewhere, "--append"}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "добавлено строк: 0\n");
 }
 
 TEST_P(TablesCommandOn, RefusesToOverwrite) {
