@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/RecorderProtocol.h"
+#include "knowledgetest/core/TableLocation.h"
 
 #include <QFileInfo>
 
@@ -12,6 +13,10 @@ namespace {
 
 // A table append waits up to its busy timeout for other writers; the reply may wait as long.
 constexpr int kReplyTimeoutMs = 60000;
+// The recorder gives up on a server first: its longest request (the start's check of two tables on
+// one kept connection: one login, two steps) ends inside the window's wait, so the window hears
+// the recorder's reason and never waits on a link that nothing answers.
+static_assert(kConnectTimeoutSeconds * 1000 + 2 * kServerStepDeadlineMs < kReplyTimeoutMs);
 
 qint32 ToInt(const QString& text) {
     return text.toInt();
