@@ -6,8 +6,10 @@
 #                                   pgbouncers in front of it (session and transaction pooling)
 #                                   and write the folder's name to the file STATE. The folder
 #                                   holds tcp-port, pooler-session-port, pooler-transaction-port
-#                                   and ca.crt, the certificate authority (made here) that signed
-#                                   the server's certificate for "localhost" and 127.0.0.1.
+#                                   and ca.crt with ca.key, the certificate authority (made here)
+#                                   that signed the server's certificate for "localhost" and
+#                                   127.0.0.1; members of the role course_cert log in over TCP by
+#                                   a client certificate it signed for their name.
 #   pg-test-server.sh down STATE    stop the server, keeping the cluster
 #   pg-test-server.sh up STATE      start it again
 #   pg-test-server.sh stop STATE    stop the server and remove the cluster and STATE
@@ -129,9 +131,12 @@ start)
     if [[ $(id -u) -eq 0 ]]; then
         chown nobody: "$dir"/server.* "$dir"/ca.*
     fi
-    # Over TCP only TLS with a password checked by scram-sha-256; the socket stays trusted.
+    # Over TCP only TLS: members of course_cert by a client certificate that the run's authority
+    # signed for their name, everyone else with a password checked by scram-sha-256. The socket
+    # stays trusted.
     cat >"$dir/data/pg_hba.conf" <<CONF
 local all all trust
+hostssl all +course_cert 127.0.0.1/32 cert
 hostssl all all 127.0.0.1/32 scram-sha-256
 CONF
     cat >>"$dir/data/postgresql.conf" <<CONF
@@ -142,6 +147,7 @@ full_page_writes = off
 ssl = on
 ssl_cert_file = '$dir/server.crt'
 ssl_key_file = '$dir/server.key'
+ssl_ca_file = '$dir/ca.crt'
 password_encryption = 'scram-sha-256'
 include = 'listen.conf'
 CONF
@@ -162,6 +168,8 @@ CONF
         exit 1
     fi
     ln -s ".s.PGSQL.$port" "$dir/.s.PGSQL.5432"
+    "$bin/psql" -X -q -h "$dir" -U postgres -d postgres -c "CREATE ROLE course_cert NOLOGIN" \
+        >/dev/null
     echo "$port" >"$dir/tcp-port"
     if ! start_pooler "$dir" session || ! start_pooler "$dir" transaction; then
         stop_poolers "$dir"

@@ -114,6 +114,7 @@ qint32 LocalRecorder::ResultRowCount() {
     const QString location = files_.fullName(TestFile::Results);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
                                      TableKind::ResultTable);
+    const TableConnection::StepDeadline deadline(connection);
     return CountResultRows(connection, location);
 }
 
@@ -121,6 +122,7 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const QString location = files_.fullName(TestFile::Results);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
                                      TableKind::ResultTable);
+    const TableConnection::StepDeadline deadline(connection);
     const int total = CountResultRows(connection, location);
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {

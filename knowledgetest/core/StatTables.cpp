@@ -581,7 +581,10 @@ void AttemptTables::Check() {
             continue;
         }
         OnServer(kind, kOpenFailed, [kind](const TableConnection& connection) {
-            RequireFields(connection, kind, kOpenFailed);
+            {
+                const TableConnection::StepDeadline deadline(connection);
+                RequireFields(connection, kind, kOpenFailed);
+            }
             CheckServerTable(connection, kind);
         });
     }

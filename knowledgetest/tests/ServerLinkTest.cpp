@@ -13,6 +13,7 @@
 #include "knowledgetest/tests/TestServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -69,6 +70,35 @@ QString MakePasswordRole(const ScratchDatabase& db, const QString& passfile) {
     return role;
 }
 
+// A login role that logs in by a client certificate, and its certificate, key (mode 0600) and the
+// server's certificate authority in keyFolder, named as the recorder looks for them.
+QString MakeCertificateRole(const ScratchDatabase& db, const QString& keyFolder) {
+    const QString role = db.name() + u"_cert"_s;
+    EXPECT_EQ(db.exec({u"CREATE ROLE "_s + role + u" LOGIN IN ROLE course_cert"_s}), QString());
+    EXPECT_TRUE(QDir().mkpath(keyFolder));
+    const QString ca = pgtest::CaCertificate(db.folder());
+    QProcess openssl;
+    openssl.setWorkingDirectory(keyFolder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    for (const QStringList& arguments :
+         {QStringList{u"req"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                      u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-subj"_s, u"/CN="_s + role,
+                      u"-keyout"_s, u"client.key"_s, u"-out"_s, u"client.csr"_s},
+          QStringList{u"x509"_s, u"-req"_s, u"-in"_s, u"client.csr"_s, u"-CA"_s, ca, u"-CAkey"_s,
+                      db.folder() + u"/ca.key"_s, u"-set_serial"_s,
+                      QString::number(QRandomGenerator::system()->bounded(1, 1 << 30)), u"-days"_s,
+                      u"1"_s, u"-out"_s, u"client.crt"_s}}) {
+        openssl.start(u"openssl"_s, arguments);
+        EXPECT_TRUE(openssl.waitForFinished(30000));
+        EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
+    }
+    QFile::remove(keyFolder + u"/client.csr"_s);
+    EXPECT_TRUE(
+        QFile::setPermissions(keyFolder + u"/client.key"_s, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(QFile::copy(ca, keyFolder + u"/root.crt"_s));
+    return role;
+}
+
 int RightOptionOf(int question) {
     return question % 5 + 1;
 }
@@ -96,9 +126,10 @@ struct ServerCourse {
         point(0);
     }
 
-    // The tables reached at port (0: the server's own).
-    void point(int port) {
-        const QString uri = pgtest::TlsUri(db.folder(), db.name(), role, port);
+    // The tables reached at port (0: the server's own) as user (empty: the password role).
+    void point(int port, const QString& user = {}) {
+        const QString uri =
+            pgtest::TlsUri(db.folder(), db.name(), user.isEmpty() ? role : user, port);
         Write(own + u"mc.ini"_s, u"[Files]\nFileAnsQuest=questions.ini\nFileInfReg=reg.ini\n"
                                  u"w=%1\nFileTestTable=%1\nFileEnableAccess=access.ini\n"
                                  u"[TestSettings]\nNQuestions=11\nNQuestionsTest=%2\n"_s.arg(
@@ -187,11 +218,25 @@ TEST(RecorderCredentials, StudentAccountCannotConnectWithWhatItCanRead) {
     ASSERT_EQ(owner.code, 0) << owner.out.toStdString();
     ASSERT_EQ(owner.out.trimmed(), u"7"_s);
 
+    // The same for a client certificate in the recorder's key folder.
+    const QString keys = course.own + u"pg"_s;
+    const QString certificateRole = MakeCertificateRole(course.db, keys);
+    const QString byCertificate =
+        u"host=localhost hostaddr=127.0.0.1 port="_s + QString::number(pgtest::TcpPort(folder)) +
+        u" dbname="_s + course.db.name() + u" user="_s + certificateRole +
+        u" sslmode=verify-full sslcert="_s + keys + u"/client.crt sslkey="_s + keys +
+        u"/client.key sslrootcert="_s + keys + u"/root.crt"_s;
+    const Exit certificateOwner = RunCommand({u"env"_s, u"-i"_s, u"PATH=/usr/bin:/bin"_s, psql,
+                                              byCertificate, u"-tAc"_s, u"SELECT 7"_s});
+    ASSERT_EQ(certificateOwner.code, 0) << certificateOwner.out.toStdString();
+
     EXPECT_NE(student.run({}, {u"cat"_s, passfile}).code, 0);
+    EXPECT_NE(student.run({}, {u"cat"_s, keys + u"/client.key"_s}).code, 0);
     for (const auto& [vars, target] :
          {std::pair{QStringList{}, named},
           std::pair{QStringList{u"PGPASSFILE="_s + passfile}, conninfo + u" sslmode=require"_s},
           std::pair{QStringList{u"HOME=/nonexistent"_s}, conninfo + u" sslmode=require"_s},
+          std::pair{QStringList{}, byCertificate},
           // The trusted socket is in a folder only the server's account may enter.
           std::pair{QStringList{}, u"host="_s + folder + u" dbname=postgres user=postgres"_s}}) {
         const Exit tried = student.run(vars, {psql, target, u"-w"_s, u"-tAc"_s, u"SELECT 7"_s});
@@ -222,6 +267,37 @@ TEST(RecorderCredentials, WholeTestWithTheRecordersPasswordFileRecords) {
     qunsetenv("PGPASSFILE");
     EXPECT_EQ(course.answers(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     EXPECT_EQ(course.results(), QStringList{u"3|0|5"_s});
+}
+
+// The recorder finds a client certificate, its key and the server's authority in its key folder
+// ("pg/" of the test folder) and names them to libpq: the address names neither, and the server's
+// certificate is checked (verify-full).
+TEST(RecorderCredentials, WholeTestWithTheRecordersClientCertificateRecords) {
+    ServerCourse course(2);
+    const QString role = MakeCertificateRole(course.db, course.own + u"pg"_s);
+    ASSERT_EQ(course.db.exec({u"GRANT INSERT ON \"AnswerLog\" TO "_s + role,
+                              u"GRANT INSERT, SELECT ON \"ResultTable\" TO "_s + role}),
+              QString());
+    QFile::remove(course.own + u"pgpass"_s);
+    const QString uri = u"postgresql://"_s + role + u"@localhost:"_s +
+                        QString::number(pgtest::TcpPort(course.db.folder())) + u'/' +
+                        course.db.name() + u"?hostaddr=127.0.0.1&sslmode=verify-full"_s;
+    Write(course.own + u"mc.ini"_s,
+          u"[Files]\nFileAnsQuest=questions.ini\nFileInfReg=reg.ini\n"
+          u"w=%1\nFileTestTable=%1\nFileEnableAccess=access.ini\n"
+          u"[TestSettings]\nNQuestions=11\nNQuestionsTest=2\n"_s.arg(uri));
+    {
+        PipeRecorder recorder(QStringLiteral(TEST_RECORDER), {course.own});
+        recorder.BeginTest();
+        for (int ordinal = 1; ordinal <= 2; ++ordinal) {
+            const qint32 number = recorder.DrawQuestion(ordinal);
+            recorder.Question(number);
+            recorder.Answer({ordinal, number, RightOptionOf(number)});
+        }
+        EXPECT_EQ(recorder.Finish().grade, 5);
+    }
+    EXPECT_EQ(course.answers(), (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(course.results(), QStringList{u"2|0|5"_s});
 }
 
 // A relay between the recorder and the server is stopped before an answer: the kernel still takes
