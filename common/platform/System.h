@@ -44,6 +44,13 @@ bool WriteStandardOutput(const QByteArray& bytes);
 // without "\n" is no line). A line longer than maxLength is read to its end and handed on cut.
 bool ReadStandardInputLine(QByteArray& line, qsizetype maxLength);
 
+// The login name of the real user (the account that started the process), or its number when
+// the account has no name.
+QString RealUserName();
+
+// The computer's name.
+QString HostName();
+
 // Whether the file or folder exists, is owned by root and is writable by no one else.
 bool OnlyRootWrites(const QString& name);
 

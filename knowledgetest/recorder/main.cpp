@@ -15,6 +15,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "knowledgetest/recorder/GroupRight.h"
@@ -40,6 +41,8 @@ void Log(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Who started the recorder, taken before anything else.
+    const RecorderIdentity identity = CaptureRecorderIdentity();
     GroupRight right; // lowered at once; raised only around the work on the files
     if (right.granted()) {
         // The caller's environment would steer Qt (plugin paths, above all) with the group right.
@@ -81,14 +84,19 @@ int main(int argc, char** argv) {
     }
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors);
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause}, identity);
     RecorderServer server(recorder, &Log, limited, std::random_device{}(), &right);
 
     QByteArray line;
     while (common::ReadStandardInputLine(line, kMaxRecorderLine)) {
-        if (!common::WriteStandardOutput(server.Handle(line))) {
+        // A refusal ends the session: the window is told and the recorder goes.
+        if (!common::WriteStandardOutput(server.Handle(line)) || server.ended()) {
             break;
         }
     }
+    // An attempt begun and not finished ends here: the window is gone or was refused.
+    const FileRight::Held held(&right);
+    recorder.Abandon();
     return 0;
 }
