@@ -1,7 +1,9 @@
 #pragma once
 
-// LocalRecorder: the TestRecorder that works on the test's files in the program's own process,
-// with the user's rights.
+// LocalRecorder: the TestRecorder that works on the test's files in the process it runs in (the
+// recorder program, or the window's own process in tests), with that process's rights. A test is
+// recorded only for the account that started it: a registration file that names another account
+// is refused at the test's begin, before any row or change of the access file.
 
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/RecorderIdentity.h"
@@ -37,13 +39,17 @@ private:
 // goes is marked abandoned.
 class LocalRecorder final : public TestRecorder {
 public:
-    // clock: the local date and time the rows get.
+    // identity: who started the test (ThisProcessIdentity() where the process runs with its
+    // caller's rights); clock: the local date and time the rows get.
     LocalRecorder(TestFiles& files, qint32 nErrors,
+                  RecorderIdentity identity = ThisProcessIdentity(),
                   std::function<QDateTime()> clock = &QDateTime::currentDateTime,
-                  AttemptLimits limits = {}, RecorderIdentity identity = {});
+                  AttemptLimits limits = {});
     ~LocalRecorder() override;
     LocalRecorder(const LocalRecorder&) = delete;
     LocalRecorder& operator=(const LocalRecorder&) = delete;
+
+    const RecorderIdentity& identity() const { return identity_; }
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
@@ -63,6 +69,7 @@ private:
     TestFiles& files_;
     QuestionBank bank_;
     qint32 nErrors_;
+    RecorderIdentity identity_;
     std::function<QDateTime()> clock_;
     std::optional<RegistrationRecord> registration_;
     // The question asked and not yet answered, with its right option.
@@ -72,7 +79,6 @@ private:
     AnswerTally tally_;
     bool finished_ = false;
     AttemptLimits limits_;
-    RecorderIdentity identity_;
     qint64 attempt_ = 0; // the attempt begun, 0 before the start
     bool abandoned_ = false;
 };

@@ -4,8 +4,8 @@
 
 namespace knowledgetest {
 
-RecorderIdentity CaptureRecorderIdentity() {
-    return {common::RealUserName(), common::HostName()};
+RecorderIdentity ThisProcessIdentity() {
+    return {common::InvokingAccount(), common::ComputerName()};
 }
 
 } // namespace knowledgetest

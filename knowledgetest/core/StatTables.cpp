@@ -515,7 +515,7 @@ QString LimitRefusal(const std::vector<std::pair<QString, QString>>& earlier,
 } // namespace
 
 BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
-                          const AttemptLimits& limits) {
+                          const AttemptLimits& limits, const QString& refusedBecause) {
     constexpr TableKind kind = TableKind::Attempts;
     const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
                                      kWriteFailed, kind);
@@ -552,7 +552,8 @@ BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& st
         earlier.emplace_back(query.value(0).toString(), query.value(1).toString());
     }
     BegunAttempt begun;
-    begun.refusal = LimitRefusal(earlier, start.start, limits);
+    begun.refusal =
+        refusedBecause.isEmpty() ? LimitRefusal(earlier, start.start, limits) : refusedBecause;
     if (!query.exec(u"SELECT COALESCE(MAX(\"Attempt\"), 0) + 1 FROM \"Attempts\""_s) ||
         !query.next()) {
         RollbackAndFail(query, kWriteFailed, connection, kind);

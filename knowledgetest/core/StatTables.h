@@ -97,10 +97,11 @@ struct BegunAttempt {
 };
 
 // Adds the attempt's row in one transaction with the check of the limits, so that two starts at
-// once cannot both pass it. In a file without the Attempts table the table is made first. Throws
+// once cannot both pass it; with refusedBecause the start is refused for that reason whatever the
+// limits say. In a file without the Attempts table the table is made first. Throws
 // common::AppError naming the place when the row cannot be added.
 BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
-                          const AttemptLimits& limits);
+                          const AttemptLimits& limits, const QString& refusedBecause = {});
 
 // Ends a running attempt: its state and end. An attempt already ended stays as it is.
 void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,

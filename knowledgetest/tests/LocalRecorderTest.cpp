@@ -50,7 +50,7 @@ struct Recorder : ::testing::Test {
     }
 
     LocalRecorder Make(qint32 nErrors = 4) {
-        return LocalRecorder(*files, nErrors,
+        return LocalRecorder(*files, nErrors, {u"ivanov"_s, u"lab-3"_s},
                              [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); });
     }
 
@@ -117,7 +117,7 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
               QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|2|2|1"_s});
     // The attempt the rows name, ended with the result.
     EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s),
-              QStringList{u"1|Иванов|Пётр|Ильич|ОК-1|7|||2026-12-21 09:30:05|"
+              QStringList{u"1|Иванов|Пётр|Ильич|ОК-1|7|ivanov|lab-3|2026-12-21 09:30:05|"
                           u"2026-12-21 09:30:05|finished"_s});
     EXPECT_EQ(Enable(), u"1"_s);
     EXPECT_EQ(common::ConfigFile(own + u"access.ini"_s).readText(u"Lab"_s, u"Name"_s),
@@ -222,9 +222,9 @@ TEST_P(RegistrationStored, InBothTables) {
     EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s), QStringList{prefix + u"|1|1|2|Пр.|1"_s});
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s), QStringList{prefix + u"|1|0|5|1"_s});
     // The attempt's keys too: an empty key must match itself when the attempts are counted.
-    EXPECT_EQ(
-        Rows(u"answers.db"_s, u"Attempts"_s),
-        QStringList{u"1|"_s + stored + u"|||2026-12-21 09:30:05|2026-12-21 09:30:05|finished"_s});
+    EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s),
+              QStringList{u"1|"_s + stored +
+                          u"|ivanov|lab-3|2026-12-21 09:30:05|2026-12-21 09:30:05|finished"_s});
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, RegistrationStored,

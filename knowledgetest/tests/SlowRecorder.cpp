@@ -10,6 +10,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -36,9 +37,9 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause},
-                           {u"student"_s, u"classroom"_s});
+    LocalRecorder recorder(files, limited.nErrors, ThisProcessIdentity(),
+                           &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause});
     RecorderServer server(
         recorder, [](const QString&) {}, limited, 11);
     int seen = 0;
