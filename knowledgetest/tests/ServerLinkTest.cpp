@@ -275,9 +275,12 @@ TEST(RecorderCredentials, WholeTestWithTheRecordersPasswordFileRecords) {
 TEST(RecorderCredentials, WholeTestWithTheRecordersClientCertificateRecords) {
     ServerCourse course(2);
     const QString role = MakeCertificateRole(course.db, course.own + u"pg"_s);
-    ASSERT_EQ(course.db.exec({u"GRANT INSERT ON \"AnswerLog\" TO "_s + role,
-                              u"GRANT INSERT, SELECT ON \"ResultTable\" TO "_s + role}),
-              QString());
+    for (const TableKind kind :
+         {TableKind::AnswerLog, TableKind::ResultTable, TableKind::Attempts}) {
+        ASSERT_EQ(course.db.exec({u"GRANT "_s + StudentRights(kind) + u" ON \""_s +
+                                  TableName(kind) + u"\" TO "_s + role}),
+                  QString());
+    }
     QFile::remove(course.own + u"pgpass"_s);
     const QString uri = u"postgresql://"_s + role + u"@localhost:"_s +
                         QString::number(pgtest::TcpPort(course.db.folder())) + u'/' +
