@@ -150,10 +150,11 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         greeted_ = true;
         return ok({QString::number(kRecorderProtocolVersion)});
     }
-    // After the result only the review, the statistics and the finish once more (its reply may
-    // have been lost: the recorder gives the same result again); no question before the check.
-    const bool afterEnd = finished_ && request != u"review"_s && request != u"rowcount"_s &&
-                          request != u"rowrange"_s && request != u"finish"_s;
+    // After the result only the review and the statistics (a finish whose reply was lost ends the
+    // session by its number, so a second one is out of order); no question before the check. A
+    // finish that failed to store its result may come again: the test is not finished yet.
+    const bool afterEnd =
+        finished_ && request != u"review"_s && request != u"rowcount"_s && request != u"rowrange"_s;
     const bool beforeCheck =
         !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
     if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
