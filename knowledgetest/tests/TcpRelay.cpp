@@ -72,19 +72,9 @@ int main(int argc, char** argv) {
             }
             return 1;
         }
-        if (watched[0].revents & POLLIN) {
-            const int client = ::accept(listener, nullptr, nullptr);
-            if (client >= 0) {
-                const int server = ConnectTo(target);
-                if (server < 0) {
-                    ::close(client);
-                } else {
-                    pairs.push_back({client, server});
-                }
-            }
-        }
         std::vector<Pair> kept;
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::size_t polled = pairs.size();
+        for (std::size_t i = 0; i < polled; ++i) {
             bool open = true;
             for (int side = 0; side < 2 && open; ++side) {
                 const pollfd& w = watched[1 + 2 * i + static_cast<std::size_t>(side)];
@@ -104,5 +94,17 @@ int main(int argc, char** argv) {
             }
         }
         pairs = kept;
+        // Accepted after the pairs polled: a new pair has no place in this round's list.
+        if (watched[0].revents & POLLIN) {
+            const int client = ::accept(listener, nullptr, nullptr);
+            if (client >= 0) {
+                const int server = ConnectTo(target);
+                if (server < 0) {
+                    ::close(client);
+                } else {
+                    pairs.push_back({client, server});
+                }
+            }
+        }
     }
 }
