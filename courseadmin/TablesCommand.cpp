@@ -66,7 +66,18 @@ int RunTables(std::span<const std::string> args, Io io) {
                 return kExitOk;
             }
             if (args.size() == 5 && args[3] == "--student-role" && !args[4].empty()) {
-                knowledgetest::CreateTableFile(*KindOf(args[1]), text(args[2]), text(args[4]));
+                const knowledgetest::TableKind kind = *KindOf(args[1]);
+                knowledgetest::CreateTableFile(kind, text(args[2]), text(args[4]));
+                // What the role may do, as granted: a new AnswerLog brings its Attempts.
+                std::vector<knowledgetest::TableKind> granted{kind};
+                if (kind == knowledgetest::TableKind::AnswerLog) {
+                    granted.push_back(knowledgetest::TableKind::Attempts);
+                }
+                for (const knowledgetest::TableKind each : granted) {
+                    io.out << "роли «" << args[4] << "» дано на "
+                           << knowledgetest::TableName(each).toStdString() << ": "
+                           << knowledgetest::StudentRights(each).toStdString() << "\n";
+                }
                 return kExitOk;
             }
         }
