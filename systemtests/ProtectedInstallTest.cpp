@@ -441,6 +441,8 @@ std::optional<Account> MakeAccount(const std::string& name) {
 class ProtectedInstall : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
+        // A recorder that ended its session (a refusal) makes the next request a failed write.
+        std::signal(SIGPIPE, SIG_IGN);
         if (::geteuid() != 0) {
             g_skip = "needs root: installs the package and makes accounts";
             return;
