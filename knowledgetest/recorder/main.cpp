@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     // Journals and temporary files that SQLite makes take this mask: readable by the account's
     // group, never by others, and never unreadable to the recorder itself, whatever the student's.
     common::SetFileModeMask(027);
-    const RecorderIdentity identity = ThisProcessIdentity(); // before the caller's IDs are gone
+    const RecorderIdentity identity = CaptureRecorderIdentity(); // before the caller's IDs are gone
     const bool protectedRecorder = common::RunsWithProgramRights();
     common::TakeProgramAccount();
     if (protectedRecorder) {
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     TestFiles files(settings, folder);
     // Named to libpq by path: the environment (PGPASSFILE) and a home folder play no part.
     UseServerCredentials(CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
-    LocalRecorder recorder(files, limited.nErrors, identity, &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause});
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause}, identity);
     RecorderServer server(recorder, &Log, limited, std::random_device{}());
 
     QByteArray line;
