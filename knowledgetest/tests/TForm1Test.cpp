@@ -274,6 +274,35 @@ private slots:
         QCOMPARE(accessEnable(), u"0"_s);
     }
 
+    // A start over the settings' limit: the window says so in Russian, naming the limit, and asks
+    // nothing; the refusal is kept as an attempt.
+    void aStartOverTheLimitIsRefusedWithTheLimitNamed() {
+        makeCourse(11, 2, 4, 0, {});
+        QFile mc(own + u"mc.ini"_s);
+        QVERIFY(mc.open(QIODevice::ReadOnly));
+        const QByteArray settings =
+            mc.readAll().replace("NErrors=4\n", "NErrors=4\nMaxAttempts=1\n");
+        mc.close();
+        write(u"mc.ini"_s, QString::fromUtf8(settings));
+        BeginAttempt(
+            own + u"answers.db"_s,
+            {{u"Константинопольская-Жуковская"_s, u"Анна"_s, u"Игоревна"_s, u"РТ-31"_s, u"47"_s},
+             u"x"_s,
+             u"y"_s,
+             QDateTime::currentDateTime()},
+            {});
+        startWithSlowRecorder(0, {});
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
+        QVERIFY2(messages[0].startsWith(u"Тест не начат"_s), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(u"MaxAttempts"_s), qPrintable(messages[0]));
+        QCOMPARE(child<QLabel>("Label2")->text(), messages[0]);
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QTest::qWait(200);
+        QVERIFY(!option(1)->isVisible());
+        form.reset();
+        QCOMPARE(attemptStates(), (QStringList{u"running"_s, u"refused"_s}));
+    }
+
     void wholeTestRecordsEveryAnswerAndTheResult() {
         makeCourse(11, 10);
         start();
