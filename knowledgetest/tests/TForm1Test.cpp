@@ -274,6 +274,26 @@ private slots:
         QCOMPARE(accessEnable(), u"0"_s);
     }
 
+    // The program ends while a request waits (the window closed, the event loops told to quit):
+    // no error box comes up on the way out, and the late answer's attempt is abandoned.
+    void aProgramEndingUnderAWaitingRequestShowsNoErrorBox() {
+        makeCourse(11, 2);
+        startWithSlowRecorder(1500, {10000, 300});
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        QTimer::singleShot(500, this, [this] {
+            form->close();
+            QCoreApplication::exit(0);
+        });
+        child<QPushButton>("BitBtn1")->click();
+        // The application's "quit now" stays until an exec() ends: one, so later tests run.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u" / "_s)));
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        form.reset();
+        QCOMPARE(attemptStates(), QStringList{u"abandoned"_s});
+    }
+
     // A start over the settings' limit: the window says so in Russian, naming the limit, and asks
     // nothing; the refusal is kept as an attempt.
     void aStartOverTheLimitIsRefusedWithTheLimitNamed() {

@@ -225,7 +225,10 @@ void TForm1::Guarded(const std::function<void()>& body) {
             body();
         } catch (const RecorderSessionEnded& ended) {
             SessionEnded(QString::fromUtf8(ended.what()));
-            throw;
+            // A window already closed (the program ends under a waiting request) shows nothing.
+            if (isVisible()) {
+                throw;
+            }
         }
     });
 }
