@@ -5,8 +5,10 @@
 #include "common/widgets/Screenshot.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
@@ -156,10 +158,59 @@ private:
     bool followsLinks_ = true;
 };
 
+// The web view of a page control. Tab and Shift+Tab walk the page's links; past its last (or
+// before its first) the engine hands the focus back through focusNextPrevChild(), and the focus
+// goes on from the page control's place in the window's Tab chain. The view and the engine's
+// widget (made when the first page loads, so last in that chain) are no Tab stops of their own:
+// the page control is, and passes the focus it gets on to the view.
+class FocusPassingView final : public QWebEngineView {
+public:
+    explicit FocusPassingView(QWidget* control) : QWebEngineView(control), control_(control) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+            QTimer::singleShot(0, this, &FocusPassingView::keepEngineOutOfTabChain);
+        }
+        return QWebEngineView::event(event);
+    }
+
+    bool focusNextPrevChild(bool next) override {
+        QWidget* window = control_->window();
+        QWidget* w = control_;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (TakesTabFocus(w, window)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w != control_);
+        return false;
+    }
+
+private:
+    // A click still puts the focus into the page.
+    void keepEngineOutOfTabChain() {
+        if (QWidget* engine = focusProxy(); engine != nullptr) {
+            engine->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+
+    bool TakesTabFocus(QWidget* w, QWidget* window) const {
+        return w != control_ && !control_->isAncestorOf(w) && w->window() == window &&
+               (w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(window);
+    }
+
+    QWidget* control_;
+};
+
 // The page control on a web view that fills it.
 class WebPageControl final : public PageControl {
 public:
     explicit WebPageControl(QWidget* parent) : PageControl(parent) {
+        setFocusPolicy(Qt::StrongFocus);
         layout_ = new QVBoxLayout(this);
         layout_->setContentsMargins(0, 0, 0, 0);
         makeView();
@@ -184,6 +235,13 @@ protected:
         page_->load(url);
     }
 
+    void focusInEvent(QFocusEvent* event) override {
+        PageControl::focusInEvent(event);
+        if (view_ != nullptr) {
+            view_->setFocus(event->reason());
+        }
+    }
+
     void followsLinksChanged() override {
         if (view_ != nullptr) {
             page_->setFollowsLinks(followsLinks());
@@ -199,7 +257,6 @@ protected:
             return;
         }
         scrollBack_ = page_->scrollPosition();
-        setFocusProxy(nullptr);
         delete view_;
         view_ = nullptr;
         page_ = nullptr;
@@ -213,10 +270,9 @@ protected:
 
 private:
     void makeView() {
-        view_ = new QWebEngineView(this);
+        view_ = new FocusPassingView(this);
         page_ = new ScopedPage(scope_, view_);
         view_->setPage(page_);
-        setFocusProxy(view_);
         layout_->addWidget(view_);
         connect(page_, &QWebEnginePage::loadingChanged, this,
                 [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
