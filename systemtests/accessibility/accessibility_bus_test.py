@@ -32,10 +32,31 @@ def by_role_and_name(root, role, name_start):
 
 def focus(session, node):
     """Gives the object the keyboard focus, as a screen reader's focus move does, and waits."""
-    component = node.queryComponent()
-    if not wait_until(lambda: component.grabFocus() or node.getState().contains(
-            session.pyatspi.STATE_FOCUSED), 10, 0.3):
-        fail(f"{node.name!r} never took the focus")
+    node.queryComponent().grabFocus()
+    if not wait_until(lambda: node.getState().contains(session.pyatspi.STATE_FOCUSED), 10):
+        windows = [(w.getRoleName(), w.name, all_texts(w)[:6]) for w in
+                   (node.getApplication().getChildAtIndex(i)
+                    for i in range(node.getApplication().childCount))]
+        fail(f"{node.name!r} never took the focus (windows: {windows})")
+
+
+def press(session, node):
+    """A button's Press action, as a screen reader gives it. The press is an animated click: the
+    button shows pressed and clicks when it comes up, which this waits for."""
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == "Press":
+            action.doAction(i)
+            if not wait_until(
+                    lambda: not node.getState().contains(session.pyatspi.STATE_PRESSED), 10):
+                fail(f"{node.name!r} stayed pressed")
+            time.sleep(0.2)
+            return
+    fail(f"{node.name!r} offers no Press action")
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
 
 
 def variant_selector(build, source):
@@ -58,7 +79,79 @@ def variant_selector(build, source):
         print("PASS: the selector says 'Вариант 1', after two Down keys 'Вариант 3'")
 
 
-CASES = {f.__name__: f for f in (variant_selector,)}
+def results_rows(build, source):
+    """Each results row is read with its problem and its verdict; "Посмотреть решение" names its
+    problem. On the way: the statement is read from its first line, and the keypad's decimal
+    key types the comma of ru_RU into the answer field."""
+    folder = lesson_folder(build, "lesson1")
+    with atspi_session.Session() as session:
+        session.start([os.path.join(build, "lessons/lesson1/app/lesson1")], cwd=folder)
+        app = session.application("Практическое занятие №1")
+        start = wait_until(lambda: by_role_and_name(app, "push button", "Начать"), 30, 0.5)
+        if start is None:
+            fail("no button 'Начать'")
+        press(session, start)
+        memo = by_role_and_name(app, "text", "Условие задачи")
+        if not wait_until(lambda: text_of(memo).startswith("Задача №1"), 10):
+            fail(f"the statement of problem 1 does not begin the memo: {text_of(memo)[:80]!r}")
+        if memo.queryText().caretOffset != 0:
+            fail(f"the statement is read from offset {memo.queryText().caretOffset}, not its start")
+        givens = by_role_and_name(app, "text", "Δ, относительная разность")
+        if not wait_until(lambda: "," in text_of(givens), 10):
+            fail(f"ru_RU.UTF-8 did not reach the program: Δ shows {text_of(givens)!r}")
+
+        answer = wait_until(lambda: by_role_and_name(app, "text", "Δα, изменение"), 10)
+        focus(session, answer)
+        session.key("1", "KP_Decimal", "5")
+        if not wait_until(lambda: text_of(answer) == "1,5", 10):
+            fail(f"1, the keypad's decimal key and 5 typed {text_of(answer)!r}, not '1,5'")
+        # Every problem answered, moving on by the space key on "Следующая задача".
+        pyatspi = session.pyatspi
+        next_button = by_role_and_name(app, "push button", "Следующая задача")
+        for problem in range(1, 7):
+            for field in walk(app):
+                states = field.getState()
+                if field.getRoleName() == "text" and field.name != "Ф.И.О." and \
+                        states.contains(pyatspi.STATE_EDITABLE) and \
+                        states.contains(pyatspi.STATE_SHOWING) and not text_of(field):
+                    field.queryEditableText().setTextContents("2")
+            press(session, by_role_and_name(app, "push button", "Ответить"))
+            if problem < 6:
+                focus(session, next_button)
+                session.key("space")
+                if not wait_until(lambda: text_of(memo).startswith(f"Задача №{problem + 1}"), 10):
+                    fail(f"the space key on 'Следующая задача' did not show problem {problem + 1}")
+        focused = find(app, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+        if focused is None or focused.name != "Предыдущая задача":
+            fail("after the last 'Следующая задача' the focus is on "
+                 f"{focused.name if focused else None!r}, not on 'Предыдущая задача'")
+        check = by_role_and_name(app, "push button", "Проверка")
+        if not wait_until(lambda: check.getState().contains(session.pyatspi.STATE_ENABLED), 10):
+            fail("'Проверка' stayed disabled after an answer")
+        press(session, check)
+
+        def row_verdict(number):
+            return by_role_and_name(app, "label", f"Задача {number}, вывод: ")
+        if not wait_until(lambda: row_verdict(6), 20, 0.5):
+            labels = [n.name for n in walk(app) if n.getRoleName() == "label"]
+            fail(f"the results window has no verdict read with its row: {labels}")
+        for number in range(1, 7):
+            verdict = row_verdict(number).name.split("вывод: ", 1)[1]
+            if verdict not in ("Правильно!", "Неправильно!"):
+                fail(f"row {number} is read with the verdict {verdict!r}")
+            button = by_role_and_name(app, "push button", f"Посмотреть решение задачи {number}")
+            if button is None:
+                fail(f"no 'Посмотреть решение' names problem {number}")
+            if not button.description.startswith(f"Задача {number}. Правильный ответ: ") or \
+                    not button.description.endswith("Вывод: " + verdict):
+                fail(f"'Посмотреть решение задачи {number}' is described {button.description!r}")
+        first = by_role_and_name(app, "push button", "Посмотреть решение задачи 1").description
+        if "Ваш ответ: 1,5." not in first or not first.endswith("Неправильно!"):
+            fail(f"row 1 does not carry the answer 1,5 and its verdict: {first!r}")
+        print("PASS: six results rows read with their verdicts:", first)
+
+
+CASES = {f.__name__: f for f in (variant_selector, results_rows)}
 
 if __name__ == "__main__":
     case = sys.argv[1]

@@ -1,11 +1,12 @@
 """A private desktop session with an accessibility bus, for the accessibility-bus tests.
 
-Each test gets its own X server (Xvfb -displayfd), its own session bus and its own AT-SPI bus
-launcher with the registry, and says "a screen reader runs" on that bus as a screen reader does
+Each test runs on a desktop of its own (common/testing/desktop-session.sh: Xvfb on a display it
+picks by -displayfd, and openbox) and gets its own session bus and its own AT-SPI bus launcher
+with the registry, and says "a screen reader runs" on that bus as a screen reader does
 (org.a11y.Status.ScreenReaderEnabled), so the programs switch their accessibility on by the same
 path as on a student's desktop. Nothing of the machine's own session is used or changed.
 
-Anything that does not come up (the X server, either bus, the registry, the locale) ends the test
+Anything that does not come up (the desktop, either bus, the registry, the locale) ends the test
 with a failure that says so: a test that did not run on the bus must never pass.
 """
 
@@ -73,16 +74,10 @@ class Session:
         if locale.localeconv()["decimal_point"] != ",":
             raise SetupFailure(f"{LOCALE} did not take effect: the decimal point is not a comma")
 
-        read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp"], pass_fds=(write_end,),
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as displays:
-            number = displays.readline().strip()
-        if not number.isdigit():
-            raise SetupFailure("Xvfb did not start")
-        display = ":" + number
+        # The desktop (Xvfb and openbox) is common/testing/desktop-session.sh's, which runs this.
+        display = os.environ.get("DISPLAY", "")
+        if not os.environ.get("COURSE_DESKTOP_SESSION") or not display:
+            raise SetupFailure("no desktop: run this under common/testing/desktop-session.sh")
 
         bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                            "--print-address=1"], stdout=subprocess.PIPE,
