@@ -6,6 +6,7 @@ desktop session (atspi_session.py) in ru_RU.UTF-8.
 CASE is one of the functions below; each starts its own session and its own programs.
 """
 
+import html.parser
 import os
 import shutil
 import subprocess
@@ -151,7 +152,150 @@ def results_rows(build, source):
         print("PASS: six results rows read with their verdicts:", first)
 
 
-CASES = {f.__name__: f for f in (variant_selector, results_rows)}
+class Paragraphs(html.parser.HTMLParser):
+    """The texts of a page's paragraphs, list items and headings without markup inside, as the
+    page file has them."""
+
+    BLOCKS = ("p", "li", "h1", "h2", "h3", "td")
+
+    def __init__(self):
+        super().__init__()
+        self.texts, self.current, self.depth, self.plain = [], [], 0, True
+
+    def handle_starttag(self, tag, attrs):
+        if tag in self.BLOCKS:
+            self.depth += 1
+        elif self.depth:
+            self.plain = False  # markup inside: the bus may split the text at it
+
+    def handle_endtag(self, tag):
+        if tag in self.BLOCKS and self.depth:
+            self.depth -= 1
+            text = " ".join("".join(self.current).split())
+            if text and self.plain:
+                self.texts.append(text)
+            self.current, self.plain = [], True
+
+    def handle_data(self, data):
+        if self.depth:
+            self.current.append(data)
+
+
+def page_texts(path):
+    parser = Paragraphs()
+    with open(path, encoding="utf-8") as page:
+        parser.feed(page.read())
+    return parser.texts
+
+
+def reader_folder(build, source, test_name, page="theory/theory.html"):
+    """A page reader in a folder of its own: the demo theory and lock pages and an mc.ini whose
+    test program is test_name."""
+    folder = tempfile.mkdtemp(prefix="atspi-reader-")
+    shutil.copytree(os.path.join(source, "course/package/theory"), folder, dirs_exist_ok=True)
+    shutil.copy(os.path.join(build, "pagereader/pagereader"), folder)
+    page_path = os.path.join(source, "course/package", page)
+    shutil.copy(page_path, os.path.join(folder, "page.html"))
+    with open(os.path.join(folder, "mc.ini"), "w", encoding="utf-8") as ini:
+        ini.write("[Files]\nFileHTML=page.html\nFileLockHTML=lock.html\n"
+                  f"FileTest={test_name}\n")
+    return folder, page_path
+
+
+def readable_texts(session):
+    """Every text any program offers on the bus: all applications, all their objects."""
+    return "\n".join(all_texts(session.pyatspi.Registry.getDesktop(0)))
+
+
+def theory_and_test(build, source):
+    """The reader's folder, the theory's paragraphs to look for, the lock page's text and a
+    program with the test's file name to run."""
+    test_name = f"knowledge-test-{os.getpid()}"
+    folder, page = reader_folder(build, source, test_name)
+    probes = [t[:40] for t in page_texts(page) if len(t) > 30]
+    lock = page_texts(os.path.join(folder, "lock.html"))
+    if len(probes) < 20 or not lock:
+        fail(f"the demo pages have too little text to test with ({len(probes)} paragraphs)")
+    test_copy = os.path.join(folder, "test-bin", test_name)
+    os.makedirs(os.path.dirname(test_copy))
+    shutil.copy(shutil.which("sleep"), test_copy)
+    return folder, probes, lock, test_copy
+
+
+def theory_read(session, probes):
+    text = " ".join(readable_texts(session).split())
+    return [p for p in probes if p in text]
+
+
+def stays_covered(session, probes, lock, what):
+    if not wait_until(lambda: lock[0] in readable_texts(session), 30, 0.5):
+        fail(f"{what}: the lock page is not read on the bus")
+    for _ in range(6):  # a few seconds of looking, as a program reading the bus would
+        leaked = theory_read(session, probes)
+        if leaked:
+            fail(f"{what}: {len(leaked)} paragraphs of the theory are readable, as {leaked[0]!r}")
+        time.sleep(0.5)
+
+
+def comes_back(session, probes, what):
+    if not wait_until(lambda: len(theory_read(session, probes)) == len(probes), 30, 1):
+        read = theory_read(session, probes)
+        missing = [p for p in probes if p not in read]
+        fail(f"{what}: the theory is not read on the bus "
+             f"({len(read)} of {len(probes)} paragraphs; missing {missing[:3]})")
+
+
+def theory_cover(build, source):
+    """Uncovered, the theory is read on the bus; while the test runs no text of it is, and
+    afterwards it is back."""
+    folder, probes, lock, test_copy = theory_and_test(build, source)
+    with atspi_session.Session() as session:
+        session.start([os.path.join(folder, "pagereader")], cwd=folder)
+        session.application("pagereader")
+        comes_back(session, probes, "uncovered")
+        test = session.start([test_copy, "600"])
+        stays_covered(session, probes, lock, "while the test runs")
+        test.kill()
+        test.wait()
+        comes_back(session, probes, "after the test")
+    print(f"PASS: {len(probes)} paragraphs of the theory read uncovered, none under the cover")
+
+
+def theory_cover_reader_started_during_test(build, source):
+    """A reader started while the test runs never offers the theory, until the test ends."""
+    folder, probes, lock, test_copy = theory_and_test(build, source)
+    with atspi_session.Session() as session:
+        test = session.start([test_copy, "600"])
+        session.start([os.path.join(folder, "pagereader")], cwd=folder)
+        session.application("pagereader")
+        stays_covered(session, probes, lock, "a reader started during the test")
+        test.kill()
+        test.wait()
+        comes_back(session, probes, "after the test")
+    print(f"PASS: none of {len(probes)} paragraphs readable during the test, all after it")
+
+
+def figure_page(build, source):
+    """A question's figure page offers its figure with a name and a description of what it
+    shows."""
+    folder, page = reader_folder(build, source, f"no-test-{os.getpid()}", "test/pages/q9.html")
+    with atspi_session.Session() as session:
+        session.start([os.path.join(folder, "pagereader")], cwd=folder)
+        app = session.application("pagereader")
+        figure = wait_until(lambda: find(app, lambda n: n.getRoleName() in ("image", "graphic")
+                                         and n.name == "Поперечное сечение оптического волокна"),
+                            60, 1)
+        if figure is None:
+            images = [(n.getRoleName(), n.name) for n in walk(app)]
+            fail(f"no figure named 'Поперечное сечение оптического волокна': {images[-12:]}")
+        if not figure.description.startswith("Четыре круга с общим центром.") or \
+                "Цифра 1" not in figure.description:
+            fail(f"the figure is described {figure.description!r}")
+        print(f"PASS: the figure {figure.name!r}, described: {figure.description[:60]}…")
+
+
+CASES = {f.__name__: f for f in (variant_selector, results_rows, theory_cover,
+                                  theory_cover_reader_started_during_test, figure_page)}
 
 if __name__ == "__main__":
     case = sys.argv[1]

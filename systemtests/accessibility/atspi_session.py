@@ -135,7 +135,11 @@ class Session:
         for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[name] = self.env[name]
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        import pyatspi
+        try:
+            import pyatspi
+        except ImportError:
+            raise SetupFailure("pyatspi is missing (Debian package python3-pyatspi, "
+                               "tools/debian-packages-tests.txt) or this is not Debian's python3")
         self.pyatspi = pyatspi
 
         def registry_answers():
