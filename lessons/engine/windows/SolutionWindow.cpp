@@ -60,6 +60,10 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     }
     image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
     image_->move(0, 0);
+    // The window opens with the focus on the worked solution, which a screen reader then reads
+    // (the picture's description), not on the scroll area around it.
+    image_->setFocusPolicy(Qt::StrongFocus);
+    scroll->setAccessibleName(layout.caption);
     // A picture with its labels has nothing to offer in a context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
     image_->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -112,6 +116,7 @@ void SolutionWindow::updateDescription() {
 
 void SolutionWindow::openSolution() {
     showNonModal();
+    image_->setFocus(Qt::ActiveWindowFocusReason);
     updateDescription();
     loadPicture(image_, pictureFile_);
     image_->lower(); // the labels stay above the picture
