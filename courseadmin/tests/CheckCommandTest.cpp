@@ -175,6 +175,23 @@ TEST_F(CheckCommandTest, SoundPackagePasses) {
         << r.err << r.out;
 }
 
+// A bank whose key is always the longest option: a warning with the rule's pass rate beside blind
+// guessing's, not a problem (the test still works).
+TEST_F(CheckCommandTest, GuessingCueIsAWarningWithItsPassRate) {
+    const Package package;
+    package.replace(u"test/questions.ini"_s, "a1=1\na2=2\na3=3\na4=4\na5=5\nta=1",
+                    "a1=11\na2=2\na3=3\na4=4\na5=5\nta=1");
+    package.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
+    package.replace(u"test/questions.ini"_s, "a5=5\nta=5", "a5=55\nta=5");
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    EXPECT_NE(r.err.find("test/questions.ini: предупреждение: подсказка для угадывания: кто всегда "
+                         "выбирает самый длинный вариант, сдаёт тест в 100,0 % случаев, а отвечая "
+                         "наугад - в 10,"),
+              std::string::npos)
+        << r.err;
+}
+
 // A package folder as an ordinary user installs it works, and the teacher is warned that its
 // protection is off; with the protected modes the warnings go.
 TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
@@ -353,13 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RightOptionMissing",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=1\n", ""); },
                    "test/questions.ini", "[q1]: \"ta\" = \"\""},
-        BrokenCase{"RightOptionOftenTheLongest",
-                   [](P p) {
-                       p.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
-                   },
-                   "test/questions.ini",
-                   "верный вариант - единственный самый длинный в 1 из 3 вопросов (больше "
-                   "четверти)"},
         BrokenCase{"MissingQuestionPage",
                    [](P p) { QFile::remove(p.path(u"test/pages/q1.html"_s)); },
                    "test/questions.ini", "[q1]: страницы"},
