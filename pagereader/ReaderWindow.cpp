@@ -3,6 +3,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
 #include "common/web/PageControl.h"
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
@@ -114,6 +115,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
             [this] { common::runGuarded([this] { Timer1Timer(); }); });
     timer1_->start();
 
+    common::InstallButtonKeys();
     common::CentreOnScreen(*this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QTextLayout>
@@ -191,6 +193,7 @@ TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidge
       recorderFactory_(std::move(recorderFactory)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Тест"_s);
+    common::InstallButtonKeys();
     // The window's controls lie on a sheet of the design size. On a screen too small for it (a
     // 1024x768 screen at 125 %) the window takes the room there is and the sheet scrolls, so
     // nothing is ever cut off.
@@ -267,6 +270,18 @@ void TForm1::buildQuestionScreen() {
     bitBtn1_->setEnabled(false);
     connect(bitBtn1_, &QPushButton::clicked, this,
             [this] { common::runGuarded([this] { BitBtn1Click(); }); });
+    // "Ответ" from anywhere in the window, without walking the Tab chain to it; the caption stays
+    // as it is, so the tooltip names the keys.
+    bitBtn1_->setToolTip(u"Ответ (Ctrl+Enter)"_s);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (bitBtn1_->isVisible() && bitBtn1_->isEnabled()) {
+                bitBtn1_->animateClick();
+            }
+        });
+    }
 
     label1_ = TextLabel(sheet_, u"Label1"_s, u"Результат:"_s);
     label1_->setFont(bigger);

@@ -1,5 +1,6 @@
 #include "lessons/engine/windows/LessonMainWindow.h"
 
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/DecimalKey.h"
@@ -22,6 +23,7 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     : QWidget(parent), run_(std::move(parameters)), shownAtStart_(texts.shownAtStart) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(texts.caption);
+    common::InstallButtonKeys();
 
     // Everything lies on one sheet that scrolls when the screen (at its scaling) is too small
     // for it, so that no control is ever cut off.
