@@ -74,10 +74,36 @@ def variant_selector(build, source):
         if selector.name != "Вариант 1":
             fail(f"the selector says {selector.name!r}, not 'Вариант 1'")
         focus(session, selector)
+        # What a screen reader hears of a change: the name-change events of the focused selector.
+        heard = []
+
+        def on_name_change(event):
+            if event.type == "object:property-change:accessible-name" and \
+                    event.source == selector:
+                heard.append(event.any_data)
+        # The events a screen reader listens to. Qt sends a combo box's change as a name change
+        # to listeners of value changes (it does not take the registry's spelling of the name
+        # change alone), so both are asked for, as a screen reader does.
+        session.pyatspi.Registry.registerEventListener(
+            on_name_change, "object:property-change:accessible-name", "object:value-changed",
+            "object:selection-changed", "object:state-changed:focused")
+        from gi.repository import GLib
+
+        def pump(seconds):
+            loop = GLib.MainLoop()
+            GLib.timeout_add(int(seconds * 1000), loop.quit)
+            loop.run()
+        pump(1)  # the program learns of the listeners from the registry
         session.key("Down", "Down")
-        if not wait_until(lambda: selector.name == "Вариант 3", 10):
+
+        def heard_both():
+            pump(0.2)
+            return "Вариант 2" in heard and "Вариант 3" in heard
+        if not wait_until(heard_both, 10):
+            fail(f"two Down keys were announced as {heard}, not as 'Вариант 2', 'Вариант 3'")
+        if selector.name != "Вариант 3":
             fail(f"after two Down keys the selector says {selector.name!r}, not 'Вариант 3'")
-        print("PASS: the selector says 'Вариант 1', after two Down keys 'Вариант 3'")
+        print(f"PASS: the selector says 'Вариант 1', two Down keys announce {heard}")
 
 
 def results_rows(build, source):
