@@ -101,6 +101,10 @@ class Session:
             "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
             "NO_AT_BRIDGE": "0",
         }
+        # The sanitizer build's settings (see cmake/ProjectSettings.cmake) go on to the programs.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
