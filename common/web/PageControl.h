@@ -43,6 +43,11 @@ public:
     void setFollowsLinks(bool follows);
     bool followsLinks() const { return followsLinks_; }
 
+    // The page's zoom: 1 shows it at its own size; a window laid out smaller than its design
+    // (a large screen scaling) zooms its pages out by as much, so that they show whole.
+    void setZoom(qreal zoom);
+    qreal zoom() const { return zoom_; }
+
     // The last name handed to navigate(), as it was given.
     const QString& lastNavigation() const { return lastNavigation_; }
 
@@ -55,11 +60,13 @@ protected:
     virtual void startLoading(const QString& fullName) = 0;
 
     virtual void followsLinksChanged() {}
+    virtual void zoomChanged() {}
 
 private:
     QString lastNavigation_;
     QString packageFolder_;
     bool followsLinks_ = true;
+    qreal zoom_ = 1.0;
 };
 
 using PageControlFactory = std::function<PageControl*(QWidget* parent)>;

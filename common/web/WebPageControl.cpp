@@ -32,6 +32,11 @@ void PageControl::navigate(const QString& fullName) {
     startLoading(fullName);
 }
 
+void PageControl::setZoom(qreal zoom) {
+    zoom_ = zoom;
+    zoomChanged();
+}
+
 void PageControl::setFollowsLinks(bool follows) {
     followsLinks_ = follows;
     followsLinksChanged();
@@ -229,6 +234,8 @@ protected:
         view_->setFocus(event->reason());
     }
 
+    void zoomChanged() override { view_->setZoomFactor(zoom()); }
+
     void followsLinksChanged() override {
         page_->setFollowsLinks(followsLinks());
         view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu : Qt::NoContextMenu);
@@ -256,6 +263,7 @@ private:
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadSucceededStatus:
+            view_->setZoomFactor(zoom()); // the engine may reset it for a new page
             break;
         }
         emit navigateComplete();
