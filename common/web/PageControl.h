@@ -43,6 +43,11 @@ public:
     void setFollowsLinks(bool follows);
     bool followsLinks() const { return followsLinks_; }
 
+    // The page's zoom: 1 shows it at its own size; a window laid out smaller than its design
+    // (a large screen scaling) zooms its pages out by as much, so that they show whole.
+    void setZoom(qreal zoom);
+    qreal zoom() const { return zoom_; }
+
     // The last name handed to navigate(), as it was given.
     const QString& lastNavigation() const { return lastNavigation_; }
 
@@ -62,6 +67,7 @@ protected:
     virtual void startLoading(const QString& fullName) = 0;
 
     virtual void followsLinksChanged() {}
+    virtual void zoomChanged() {}
 
     // Drops the page (withdraw) and loads the last one again where it was (bring back).
     virtual void withdrawPage() {}
@@ -73,6 +79,7 @@ private:
     bool followsLinks_ = true;
     bool withdrawn_ = false;
     bool navigated_ = false;
+    qreal zoom_ = 1.0;
 };
 
 using PageControlFactory = std::function<PageControl*(QWidget* parent)>;

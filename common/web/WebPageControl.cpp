@@ -48,6 +48,11 @@ void PageControl::setWithdrawn(bool withdrawn) {
     }
 }
 
+void PageControl::setZoom(qreal zoom) {
+    zoom_ = zoom;
+    zoomChanged();
+}
+
 void PageControl::setFollowsLinks(bool follows) {
     followsLinks_ = follows;
     followsLinksChanged();
@@ -242,6 +247,12 @@ protected:
         }
     }
 
+    void zoomChanged() override {
+        if (view_ != nullptr) {
+            view_->setZoomFactor(zoom());
+        }
+    }
+
     void followsLinksChanged() override {
         if (view_ != nullptr) {
             page_->setFollowsLinks(followsLinks());
@@ -302,6 +313,7 @@ private:
         case QWebEngineLoadingInfo::LoadStoppedStatus:
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
+            view_->setZoomFactor(zoom()); // the engine may reset it for a new page
             if (std::exchange(scrollPending_, false) && !scrollBack_.isNull()) {
                 scrollBack();
                 return;

@@ -122,13 +122,14 @@ public:
         ::chmod(QFile::encodeName(path(relative)).constData(), 0755);
     }
 
-    // Lesson 1's worked example in every variant, changed by edit.
+    // Lesson 1's worked example in every variant (every given within its plausible range),
+    // changed by edit.
     void writeLesson1(const std::function<void(int, lesson1::VariantRecord&)>& edit) const {
         lesson1::VariantTable table;
         for (int v = 1; v <= 10; ++v) {
             auto& r = table.records[static_cast<std::size_t>(v - 1)];
-            r = {1.46, 0.01, 2.0, 0.85, 1.3,  1.55, 0.003, 2.0,  0.001,
-                 5.0,  7.0,  1.0, 0.01, 1.48, 1.0,  10.0,  1.46, 0.01};
+            r = {1.46, 0.01, 2.0, 0.85, 1.3,  1.55, 0.01, 10.0, 0.003,
+                 5.0,  7.0,  1.0, 0.01, 1.48, 1.0,  10.0, 1.46, 0.01};
             edit(v, r);
         }
         writeTable(u"lessons/lesson1/dano.dat"_s, table);
@@ -137,7 +138,7 @@ public:
         lesson2::VariantTable table;
         for (int v = 1; v <= 10; ++v) {
             auto& r = table.records[static_cast<std::size_t>(v - 1)];
-            r = {10, 1.47, 0.01, 50.0, 0.01, 2, 3, 1, 2, 10, 1, 3, 12};
+            r = {10, 1.47, 0.01, 50.0, 0.01, 5, 12, 1, 5, 10, 1, 12, 20};
             edit(v, r);
         }
         writeTable(u"lessons/lesson2/dano.dat"_s, table);
@@ -173,6 +174,27 @@ TEST_F(CheckCommandTest, SoundPackagePasses) {
     EXPECT_NE(r.err.find("mc.ini: 3, файлов вопросов: 1, папок занятий: 2; неполадок нет"),
               std::string::npos)
         << r.err << r.out;
+    EXPECT_EQ(r.err.find("вне правдоподобного диапазона"), std::string::npos) << r.err;
+}
+
+// A given outside the lesson's plausible range works: the teacher is warned, the check passes.
+TEST_F(CheckCommandTest, GivenOutsideItsRangeIsAWarning) {
+    const Package package;
+    package.writeLesson2([](int v, lesson2::VariantRecord& r) {
+        if (v == 7) {
+            r[lesson2::p3StepCoupling] = 2.0;
+        }
+    });
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(
+        r.err.find(QDir::cleanPath(package.path(u""_s)).toStdString() +
+                   "/lessons/lesson2/dano.dat: предупреждение: вариант 7, столбец «3. Lс ст, "
+                   "км — длина связи ступенчатого ОВ»: 2 вне правдоподобного диапазона 5…7\n"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("вариант 6"), std::string::npos) << r.err;
 }
 
 // A bank whose key is always the longest option: a warning with the rule's pass rate beside blind

@@ -12,6 +12,10 @@ message(STATUS "${summary}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "courseadmin check found problems in the demo package (${status}):\n${problems}")
 endif()
+# The demo's variants lie within the lessons' plausible ranges: check warns of any that do not.
+if(summary MATCHES "вне правдоподобного диапазона")
+    message(FATAL_ERROR "a demo variant has a given outside its plausible range:\n${summary}")
+endif()
 # The demo bank must give a guessing student no rule that beats blind guessing.
 foreach(cue "подсказка для угадывания" "неравномерно распределены по длине" "вопросах с пятью числами")
     string(FIND "${summary}" "${cue}" at)

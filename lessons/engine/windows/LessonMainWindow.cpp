@@ -18,6 +18,20 @@
 
 namespace lessons {
 
+namespace {
+
+// A scroll area that asks for the whole height of its sheet (a plain one asks for a few lines).
+class SheetArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize sheet = widget() != nullptr ? widget()->sizeHint() : QSize();
+        return {QScrollArea::sizeHint().width(), sheet.height() + 2 * frameWidth()};
+    }
+};
+
+} // namespace
+
 LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWindowTexts& texts,
                                    QWidget* parent)
     : QWidget(parent), run_(std::move(parameters)), shownAtStart_(texts.shownAtStart) {
@@ -25,9 +39,11 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     setWindowTitle(texts.caption);
     common::InstallButtonKeys();
 
-    // Everything lies on one sheet that scrolls when the screen (at its scaling) is too small
-    // for it, so that no control is ever cut off.
-    auto* scroll = new QScrollArea(this);
+    // The controls down to the problem's lie on a sheet that scrolls when the screen (at its
+    // scaling) is too small for it, so that no control is ever cut off; "Ответить" and the
+    // navigation buttons stand beneath it, always in view. Where there is room the sheet takes
+    // the height of its controls and the buttons follow right after them.
+    auto* scroll = new SheetArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
@@ -37,7 +53,11 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 12, 24, 12);
+    column->setContentsMargins(24, 12, 24, 0);
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(24, column->spacing(), 24, 12);
+    fill->addLayout(footer);
+    fill->addStretch(1);
 
     auto* title = makeLabel(QStringLiteral("Label1"), texts.title);
     QFont titleFont(QStringLiteral("Times New Roman"));
@@ -95,11 +115,13 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     problemArea_ = new QVBoxLayout;
     column->addLayout(problemArea_);
 
+    column->addStretch();
+
     answer_ = new QPushButton(QStringLiteral("Ответить"), this);
     answer_->setObjectName(QStringLiteral("Button2"));
-    column->addWidget(answer_, 0, Qt::AlignLeft);
+    footer->addWidget(answer_, 0, Qt::AlignLeft);
 
-    column->addWidget(makeLabel(QStringLiteral("Label8"),
+    footer->addWidget(makeLabel(QStringLiteral("Label8"),
                                 QStringLiteral("Нажмите кнопку \"Проверка\", если Вы решили все "
                                                "задачи")));
 
@@ -114,8 +136,7 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     buttonRow_->addWidget(next_);
     buttonRow_->addWidget(check_);
     buttonRow_->addStretch();
-    column->addLayout(buttonRow_);
-    column->addStretch();
+    footer->addLayout(buttonRow_);
 
     connect(start_, &QPushButton::clicked, this, &LessonMainWindow::Button1Click);
     connect(answer_, &QPushButton::clicked, this, &LessonMainWindow::Button2Click);

@@ -4,6 +4,7 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStringList>
@@ -42,22 +43,28 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
       pictureFile_(layout.picture), reading_(layout.reading) {
     // The picture and its labels keep their design size; on a screen too small for the window
-    // they scroll instead of being cut off.
+    // they scroll up and down instead of being cut off, and where even the width is short (a
+    // 1024x768 screen at 150 %) they are scaled down to the window's width, never scrolled
+    // sideways.
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* sheet = new QWidget(scroll);
-    sheet->setFixedSize(layout.size);
-    scroll->setWidget(sheet);
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
+    int usableWidth = width();
     if (height() < layout.size.height()) {
         // Room for the vertical scroll bar, so that the picture needs no horizontal one.
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const QScreen* shown = screen();
         const int room = shown != nullptr ? shown->availableGeometry().width() - 16 : width();
         setFixedWidth(std::max(width(), std::min(layout.size.width() + bar + 2, room)));
+        usableWidth = width() - bar - 2;
     }
+    scale_ = std::min(1.0, qreal(usableWidth) / layout.size.width());
+    sheet->setFixedSize((QSizeF(layout.size) * scale_).toSize());
+    scroll->setWidget(sheet);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
     image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
     image_->move(0, 0);
     // The window opens with the focus on the worked solution, which a screen reader then reads
@@ -68,13 +75,15 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     setContextMenuPolicy(Qt::PreventContextMenu);
     image_->setContextMenuPolicy(Qt::PreventContextMenu);
     QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(layout.labelPixelSize);
+    font.setPixelSize(std::max(8, qRound(layout.labelPixelSize * scale_)));
     for (const auto& place : layout.labels) {
         auto* label = common::MakePlainLabel(sheet, place.name);
         label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setGeometry(place.rect);
+        label->setGeometry(
+            QRectF(QRectF(place.rect).topLeft() * scale_, QRectF(place.rect).size() * scale_)
+                .toAlignedRect());
         label->setContextMenuPolicy(Qt::PreventContextMenu);
         label->raise();
     }
@@ -119,6 +128,12 @@ void SolutionWindow::openSolution() {
     image_->setFocus(Qt::ActiveWindowFocusReason);
     updateDescription();
     loadPicture(image_, pictureFile_);
+    if (scale_ < 1.0) {
+        const QPixmap natural = image_->pixmap();
+        image_->setPixmap(natural.scaled((QSizeF(natural.size()) * scale_).toSize(),
+                                         Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image_->adjustSize();
+    }
     image_->lower(); // the labels stay above the picture
 }
 
