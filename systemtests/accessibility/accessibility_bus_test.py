@@ -175,7 +175,24 @@ def results_rows(build, source):
         first = by_role_and_name(app, "push button", "Посмотреть решение задачи 1").description
         if "Ваш ответ: 1,5." not in first or not first.endswith("Неправильно!"):
             fail(f"row 1 does not carry the answer 1,5 and its verdict: {first!r}")
+
+        # The solution window opens with the focus on the worked solution, read as its text.
+        press(session, by_role_and_name(app, "push button", "Посмотреть решение задачи 1"))
+
+        def focused_solution():
+            node = find(app, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+            return node if node is not None and node.name.startswith(
+                "Правильное решение задачи №1") else None
+        solution = wait_until(focused_solution, 20, 0.5)
+        if solution is None:
+            focused = find(app, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+            fail("the solution window opened with the focus on "
+                 f"{(focused.getRoleName(), focused.name) if focused else None}")
+        if "1,82" not in solution.description or len(solution.description) < 100:
+            fail(f"the focused solution reads {solution.description!r}")
         print("PASS: six results rows read with their verdicts:", first)
+        print("PASS: the solution opens focused, read as:",
+              " | ".join(solution.description.splitlines()[:3]), "…")
 
 
 class Paragraphs(html.parser.HTMLParser):
