@@ -6,10 +6,10 @@ desktop session (atspi_session.py) in ru_RU.UTF-8.
 CASE is one of the functions below; each starts its own session and its own programs.
 """
 
+import atexit
 import html.parser
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -19,8 +19,14 @@ import atspi_session  # noqa: E402
 from atspi_session import fail, wait_until, walk, all_texts, find  # noqa: E402
 
 
+def scratch_folder(prefix):
+    folder = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
 def lesson_folder(build, lesson):
-    folder = tempfile.mkdtemp(prefix=f"atspi-{lesson}-")
+    folder = scratch_folder(f"atspi-{lesson}-")
     demo = os.path.join(build, "course", lesson)
     shutil.copy(os.path.join(demo, "dano.dat"), folder)
     shutil.copytree(os.path.join(demo, "images"), os.path.join(folder, "images"))
@@ -234,7 +240,7 @@ def page_texts(path):
 def reader_folder(build, source, test_name, page="theory/theory.html"):
     """A page reader in a folder of its own: the demo theory and lock pages and an mc.ini whose
     test program is test_name."""
-    folder = tempfile.mkdtemp(prefix="atspi-reader-")
+    folder = scratch_folder("atspi-reader-")
     shutil.copytree(os.path.join(source, "course/package/theory"), folder, dirs_exist_ok=True)
     shutil.copy(os.path.join(build, "pagereader/pagereader"), folder)
     page_path = os.path.join(source, "course/package", page)
