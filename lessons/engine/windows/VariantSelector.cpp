@@ -24,6 +24,15 @@ public:
         }
     }
 
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = selector()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
     // The list of variants, as Qt's own combo box offers it.
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
