@@ -195,7 +195,9 @@ def results_rows(build, source):
             fail("the solution window opened with the focus on "
                  f"{(focused.getRoleName(), focused.name) if focused else None}")
         if "1,82" not in solution.description or len(solution.description) < 100:
-            fail(f"the focused solution reads {solution.description!r}")
+            fail(f"the focused solution is described {solution.description!r}")
+        if text_of(solution) != solution.description:
+            fail(f"the focused solution's text is {text_of(solution)[:80]!r}, not the solution")
         print("PASS: six results rows read with their verdicts:", first)
         print("PASS: the solution opens focused, read as:",
               " | ".join(solution.description.splitlines()[:3]), "…")
