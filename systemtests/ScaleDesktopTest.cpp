@@ -8,6 +8,7 @@
 #include "common/testing/TestLocale.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
+#include "knowledgetest/core/ScreenRoom.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/windows/TForm1.h"
 #include "lessons/engine/windows/SecondaryWindow.h"
@@ -79,7 +80,17 @@ QString Hidden(QWidget* window, QString name) {
     return {};
 }
 
-// A question with a page and five options (one of them long), then one without a page.
+// Words of the course, repeated to exactly that many characters.
+QByteArray Text(qsizetype length) {
+    QString text;
+    while (text.size() < length) {
+        text += u"затухание одномодового волокна в окне 1550 нм "_s;
+    }
+    return text.left(length).trimmed().leftJustified(length, u'.').toUtf8();
+}
+
+// Two questions whose texts are as long as the window shows whole (knowledgetest/core/
+// ScreenRoom.h): one with a page, one without.
 void WriteTestCourse(const QString& own) {
     const auto write = [&](const QString& name, const QByteArray& text) {
         QFile f(own + name);
@@ -92,12 +103,18 @@ void WriteTestCourse(const QString& own) {
                        "NQuestions=3\nNQuestionsTest=2\nNErrors=4\n[MiscSettings]\nDelayItem=1\n"
                        "SpeedShift=0\n");
     write(u"reg.ini"_s, "[RegData]\nFamily=Соколова\nName=Анна\nFN=Игоревна\nGroup=РТ-31\nNZ=47\n");
-    write(u"q.ini"_s,
-          "[q1]\nq=Какая кривая на рисунке показывает затухание одномодового волокна в окне "
-          "1550 нм?\nFileHTML=pages/q3.html\n"
-          "a1=Кривая 1\na2=Кривая 2, которая лежит ниже всех остальных во всём диапазоне длин "
-          "волн от 1,2 до 1,6 мкм\na3=Кривая 3\na4=Кривая 4\na5=Ни одна из кривых\nta=2\n"
-          "[q2]\nq=Вопрос без рисунка\na1=1\na2=2\na3=3\na4=4\na5=5\nta=1\n");
+    QByteArray questions =
+        "[q1]\nq=" + Text(knowledgetest::kLongestQuestionText) + "\nFileHTML=pages/q3.html\nta=2\n";
+    for (int k = 1; k <= 5; ++k) {
+        questions += "a" + QByteArray::number(k) + "=" + QByteArray::number(k) + " " +
+                     Text(knowledgetest::kLongestOptionBesidePage - 2) + "\n";
+    }
+    questions += "[q2]\nq=" + Text(knowledgetest::kLongestQuestionText) + "\nta=1\n";
+    for (int k = 1; k <= 5; ++k) {
+        questions += "a" + QByteArray::number(k) + "=" + QByteArray::number(k) + " " +
+                     Text(knowledgetest::kLongestOption - 2) + "\n";
+    }
+    write(u"q.ini"_s, questions);
     QDir().mkpath(own + u"pages"_s);
     QFile::copy(QStringLiteral(DEMO_TEST_DIR "/pages/q3.html"), own + u"pages/q3.html"_s);
     knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, own + u"a.db"_s);
@@ -193,25 +210,26 @@ private slots:
         knowledgetest::TForm1 form(own);
         form.show();
         auto* answer = form.findChild<QPushButton*>(u"BitBtn1"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(answer->isEnabled(), 20000);
-        if (!form.run()->hasQuestionPage()) { // the question without a page came first
+        auto* text = form.findChild<QLabel*>(u"Label2"_s);
+        const QStringList strip{u"BitBtn1"_s, u"Edit1"_s, u"Edit3"_s, u"Edit2"_s};
+        for (int asked = 1; asked <= 2; ++asked) {
+            QTRY_VERIFY_WITH_TIMEOUT(answer->isEnabled(), 20000);
+            const bool page = form.run()->hasQuestionPage();
+            if (page) {
+                QTRY_VERIFY_WITH_TIMEOUT(Find(&form, u"Panel12"_s)->isVisible(), 30000);
+            }
+            check(&form,
+                  Names(u"RadioButton"_s, 1, 5) + strip +
+                      QStringList(page ? u"Panel12"_s : u"Label2"_s),
+                  page ? u"test-question-page"_s : u"test-question"_s);
+            // The question text whole in its panel, however small its type had to get.
+            QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                     qPrintable(u"%1 of %2 pixels"_s.arg(text->heightForWidth(text->width()))
+                                    .arg(text->height())));
             form.findChild<QRadioButton*>(u"RadioButton1"_s)->click();
             answer->click();
-            QTRY_VERIFY_WITH_TIMEOUT(answer->isEnabled(), 20000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(Find(&form, u"Panel12"_s)->isVisible(), 30000);
-        check(&form,
-              Names(u"RadioButton"_s, 1, 5) +
-                  QStringList{u"BitBtn1"_s, u"Edit1"_s, u"Edit3"_s, u"Edit2"_s, u"Panel12"_s},
-              u"test-question-page"_s);
-        while (!Find(&form, u"Panel6"_s)->isVisible()) {
-            QTRY_VERIFY_WITH_TIMEOUT(answer->isEnabled() || Find(&form, u"Panel6"_s)->isVisible(),
-                                     20000);
-            if (answer->isEnabled()) {
-                form.findChild<QRadioButton*>(u"RadioButton1"_s)->click();
-                answer->click();
-            }
-        }
+        QTRY_VERIFY(Find(&form, u"Panel6"_s)->isVisible());
         check(&form, {u"Panel6"_s, u"Label21"_s, u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn3"_s},
               u"test-result"_s);
         form.findChild<QPushButton*>(u"BitBtn2"_s)->click();
