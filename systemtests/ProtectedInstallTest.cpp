@@ -191,12 +191,15 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    void Send(const std::string& line) {
-        const std::string bytes = line + "\n";
+    // Sends the next numbered request; its number.
+    std::string Send(const std::string& line) {
+        const std::string number = std::to_string(++sequence_);
+        const std::string bytes = number + "\t" + line + "\n";
         if (::write(toRecorder_, bytes.data(), bytes.size()) !=
             static_cast<ssize_t>(bytes.size())) {
             ADD_FAILURE() << "the recorder took no request: " << line;
         }
+        return number;
     }
     // The next reply line without its "\n"; empty when none comes within the time.
     std::string Reply(int timeoutMs = 10000) {
@@ -220,14 +223,17 @@ public:
         buffer_.erase(0, end + 1);
         return line;
     }
+    // One request; its reply without the number ("ok\t...", "retry\t...", "refused\t..."),
+    // empty when none comes or it carries another number.
     std::string Request(const std::string& line, int timeoutMs = 10000) {
-        Send(line);
-        return Reply(timeoutMs);
+        const std::string number = Send(line);
+        const std::string reply = Reply(timeoutMs);
+        return reply.starts_with(number + "\t") ? reply.substr(number.size() + 1) : std::string();
     }
 
-    // Greets, reads the registration and begins: the begin's reply.
+    // Greets, reads the registration and begins: the begin's reply ("ok\t" and the attempt).
     std::string Begin() {
-        if (!Request("hello\t2").starts_with("ok")) {
+        if (!Request("hello\t3").starts_with("ok")) {
             return "no greeting";
         }
         if (!Request("registration").starts_with("ok")) {
@@ -282,6 +288,7 @@ private:
     int toRecorder_ = -1;
     int fromRecorder_ = -1;
     std::string buffer_;
+    int sequence_ = 0;
 };
 
 // The test window as the student, driven by the probe's script until the probe is done (and
@@ -434,6 +441,8 @@ std::optional<Account> MakeAccount(const std::string& name) {
 class ProtectedInstall : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
+        // A recorder that ended its session (a refusal) makes the next request a failed write.
+        std::signal(SIGPIPE, SIG_IGN);
         if (::geteuid() != 0) {
             g_skip = "needs root: installs the package and makes accounts";
             return;
@@ -554,7 +563,7 @@ TEST_F(ProtectedInstall, TheStudentCanReachNoAnswerNoResultAndNoAccessFile) {
     ASSERT_EQ(::link((test + "testrecorder").c_str(), link.c_str()), 0);
     EXPECT_EQ(AsStudent("printf '[TestSettings]\\nNErrors=50\\n' > " + Quote(g_work + "/mc.ini")),
               0);
-    EXPECT_NE(AsStudent("printf 'hello\\t2\\n' | " + Quote(link) + " | grep -q ok"), 0)
+    EXPECT_NE(AsStudent("printf '1\\thello\\t3\\n' | " + Quote(link) + " | grep -q ok"), 0)
         << "a linked recorder took the student's mc.ini";
     ::unlink(link.c_str());
 
@@ -642,7 +651,7 @@ std::vector<unsigned> StatusIds(pid_t pid, const std::string& key) {
 
 TEST_F(ProtectedInstall, TheStudentCanNeitherStopNorKillNorTraceNorReadTheRecorder) {
     RecorderProcess recorder(g_student, 022);
-    ASSERT_EQ(recorder.Request("hello\t2"), "ok\t2");
+    ASSERT_EQ(recorder.Request("hello\t3"), "ok\t3");
     const pid_t pid = recorder.pid();
     const std::vector<unsigned> account(4, g_recorder.uid);
     const std::vector<unsigned> group(4, g_recorder.gid);
@@ -698,7 +707,7 @@ TEST_F(ProtectedInstall, ARecorderKilledUnderAnyUmaskLeavesNothingThatBlocksTheN
     for (const mode_t mask : {mode_t{0777}, mode_t{0000}}) {
         for (int round = 0; round < 8; ++round) {
             RecorderProcess recorder(g_student, mask);
-            ASSERT_EQ(recorder.Begin(), "ok") << "umask " << std::oct << mask;
+            ASSERT_TRUE(recorder.Begin().starts_with("ok\t")) << "umask " << std::oct << mask;
             ASSERT_TRUE(recorder.AnswerOne(1));
             const std::string question = recorder.Request("question");
             ASSERT_TRUE(question.starts_with("ok\t"));
@@ -726,7 +735,8 @@ TEST_F(ProtectedInstall, ARecorderKilledUnderAnyUmaskLeavesNothingThatBlocksTheN
             // The next begin, of the same student, is not held up by what the killed one left.
             RecorderProcess next(g_student, 022);
             const auto started = std::chrono::steady_clock::now();
-            EXPECT_EQ(next.Begin(), "ok") << "umask " << std::oct << mask << ", round " << round;
+            EXPECT_TRUE(next.Begin().starts_with("ok\t"))
+                << "umask " << std::oct << mask << ", round " << round;
             EXPECT_TRUE(next.AnswerOne(1));
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         }
@@ -745,17 +755,30 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
     {
         RecorderProcess other(g_other, 022);
         const std::string begin = other.Begin();
-        EXPECT_TRUE(begin.starts_with("error\t")) << begin;
+        EXPECT_TRUE(begin.starts_with("refused\t")) << begin;
         EXPECT_NE(begin.find("«" + g_student.name + "»"), std::string::npos) << begin;
         EXPECT_NE(begin.find("«" + g_other.name + "»"), std::string::npos) << begin;
-        EXPECT_TRUE(other.Request("question").starts_with("error\t"));
+        // A refusal ends the session: the recorder takes nothing more and goes.
+        EXPECT_FALSE(other.Request("question").starts_with("ok"));
     }
     EXPECT_EQ(ReadFile(test + "access.ini"), accessBefore) << "another account changed Enable";
+    // The teacher sees who tried: a refused attempt of that account.
+    bool refusedKept = false;
+    for (const QStringList& attempt : Rows(answers, u"Attempts"_s)) {
+        refusedKept = refusedKept || (attempt.contains(QString::fromStdString(g_other.name)) &&
+                                      attempt.back() == u"refused"_s);
+    }
+    EXPECT_TRUE(refusedKept) << "no refused attempt of " << g_other.name;
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore);
+    // The teacher sees the try: a refused attempt under the other account.
+    const std::vector<QStringList> attempts = Rows(answers, u"Attempts"_s);
+    ASSERT_FALSE(attempts.empty());
+    EXPECT_EQ(attempts.back().value(6), QString::fromStdString(g_other.name));
+    EXPECT_EQ(attempts.back().value(10), u"refused"_s);
 
     // The student named there records as ever.
     RecorderProcess student(g_student, 022);
-    EXPECT_EQ(student.Begin(), "ok");
+    EXPECT_TRUE(student.Begin().starts_with("ok\t"));
     EXPECT_TRUE(student.AnswerOne(1));
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore + 1);
 }
@@ -831,7 +854,7 @@ TEST_F(ProtectedInstall, TheLaboratorySoftwareReadsOnlyWholeRecordsWhileTestsBeg
                         "Family=" + families[cycle % 2]);
         WriteFile(test + "registration.ini", changed);
         RecorderProcess student(g_student, 022);
-        ASSERT_EQ(student.Begin(), "ok");
+        ASSERT_TRUE(student.Begin().starts_with("ok\t"));
         written.insert(ReadFile(access));
         ASSERT_TRUE(student.AnswerOne(1));
         ASSERT_TRUE(student.Request("finish").starts_with("ok\t"));

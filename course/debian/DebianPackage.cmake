@@ -45,8 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "education")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load at run time besides the libraries they link: the platform plugins
 # (xcb for the classroom's desktop), the database drivers, the web engine's helper process, Qt's
-# Russian texts, fonts with Cyrillic letters (DejaVu also for the subscripts of the variant
-# cards); and useradd for postinst.
+# Russian texts, fonts with Cyrillic letters (DejaVu for the variant cards' sub- and superscripts);
+# and useradd for postinst.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, libqt6webenginecore6-bin, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, passwd")
 list(JOIN COURSE_TEACHER_FILES " " COURSE_TEACHER_FILES_SH)

@@ -7,6 +7,7 @@
 
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/RecorderIdentity.h"
+#include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -32,13 +33,20 @@ private:
     qint32 right_ = 0;
 };
 
+// Each BeginTest is an attempt in the Attempts table beside the AnswerLog, with the identity's
+// account and computer; its answer and result rows name it. A start over the limits is refused
+// (RecorderRefusal, the row kept as refused); an attempt begun and not finished when the recorder
+// goes is marked abandoned.
 class LocalRecorder final : public TestRecorder {
 public:
-    // identity: who started the test (ThisProcessIdentity() where the process runs with its
-    // caller's rights); clock: the local date and time the rows get.
+    // clock: the local date and time the rows get; identity: who started the test (the caller
+    // of this process, where it runs with its caller's rights).
     LocalRecorder(TestFiles& files, qint32 nErrors,
-                  RecorderIdentity identity = ThisProcessIdentity(),
-                  std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+                  std::function<QDateTime()> clock = &QDateTime::currentDateTime,
+                  AttemptLimits limits = {}, RecorderIdentity identity = CaptureRecorderIdentity());
+    ~LocalRecorder() override;
+    LocalRecorder(const LocalRecorder&) = delete;
+    LocalRecorder& operator=(const LocalRecorder&) = delete;
 
     const RecorderIdentity& identity() const { return identity_; }
 
@@ -50,12 +58,16 @@ public:
     ReviewItem Review(qint32 number) override;
     qint32 ResultRowCount() override;
     std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) override;
+    qint64 attempt() const override { return attempt_; }
+
+    // Marks an attempt begun and not finished abandoned (also done, errors ignored, at the end
+    // of the recorder). Throws common::AppError when the table cannot be written.
+    void Abandon();
 
 private:
     TestFiles& files_;
     QuestionBank bank_;
     qint32 nErrors_;
-    RecorderIdentity identity_;
     std::function<QDateTime()> clock_;
     std::optional<RegistrationRecord> registration_;
     // The question asked and not yet answered, with its right option.
@@ -63,7 +75,14 @@ private:
     qint32 pendingNumber_ = 0;
     std::vector<qint32> asked_; // numbers answered, in order
     AnswerTally tally_;
-    bool finished_ = false;
+    AttemptLimits limits_;
+    RecorderIdentity identity_;
+    qint64 attempt_ = 0; // the attempt begun, 0 before the start
+    bool abandoned_ = false;
+    // The tables of this test, a server's connection kept from the start to the result row.
+    AttemptTables tables_;
+    // Set once the result row is stored; a finish asked again gives this same result.
+    std::optional<TestResult> result_;
 };
 
 } // namespace knowledgetest

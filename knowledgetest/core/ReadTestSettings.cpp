@@ -17,9 +17,13 @@ TestSettings ReadTestSettings(const common::ConfigFile& config) {
     pair(TestFile::Results, keys::z, keys::w);
     pair(TestFile::Answers, keys::PathTestTable, keys::FileTestTable);
     pair(TestFile::Access, keys::PathEnableAccess, keys::FileEnableAccess);
+    s.serverPassFile = common::ReadText(config, keys::ServerPassFile);
+    s.serverKeyFolder = common::ReadText(config, keys::ServerKeyFolder);
     s.nQuestions = common::ReadInteger(config, keys::NQuestions);
     s.nQuestionsTest = common::ReadInteger(config, keys::NQuestionsTest);
     s.nErrors = common::ReadInteger(config, keys::NErrors);
+    s.maxAttempts = common::ReadInteger(config, keys::MaxAttempts);
+    s.attemptPause = common::ReadInteger(config, keys::AttemptPause);
     s.speedShift = common::ReadInteger(config, keys::SpeedShift);
     s.delayItem = common::ReadInteger(config, keys::DelayItem);
     return s;

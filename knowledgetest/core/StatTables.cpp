@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,12 +29,20 @@ QString Quoted(const QString& name) {
     return u'"' + inner + u'"';
 }
 
-QString ColumnList(TableKind kind) {
+QString ColumnList(TableKind kind, bool withAttempt = false) {
     QStringList names;
     for (const FieldDef& f : TableFields(kind)) {
         names << Quoted(f.name);
     }
+    if (withAttempt) {
+        names << Quoted(QString::fromUtf16(kAttemptColumn));
+    }
     return names.join(u", "_s);
+}
+
+// Whether a kind of table names each row's attempt in its last column.
+bool TakesAttempt(TableKind kind) {
+    return kind != TableKind::Attempts;
 }
 
 [[noreturn]] void Fail(const QString& what, const TableConnection& connection,
@@ -44,26 +53,34 @@ QString ColumnList(TableKind kind) {
 void Exec(QSqlQuery& query, const QString& sql, const QString& what,
           const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
+        Fail(what, connection, kind, connection.reason(query.lastError()));
     }
 }
 
-// A prepared statement with its values bound in order; false with the query's error when it fails.
-bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values) {
-    if (!query.prepare(sql)) {
-        return false;
+// The rows of a statement with bound values (TableConnection::execBound: never a named prepared
+// statement on a server); fails with what when it fails.
+std::vector<QVariantList> BoundRows(const TableConnection& connection, const QString& sql,
+                                    const QVariantList& values, const QString& what,
+                                    std::optional<TableKind> kind) {
+    TableConnection::Rows result = connection.execBound(sql, values);
+    if (!result.ok) {
+        Fail(what, connection, kind, result.reason);
     }
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    return query.exec();
+    return std::move(result.rows);
 }
 
 // Begins, commits and rolls back a transaction. A file's transaction takes the write lock at once,
-// so that a writer waits for another at its start and never fails halfway.
+// so that a writer waits for another at its start and never fails halfway. On a server the
+// statement timeout is set inside the transaction (SET LOCAL): a setting at startup is refused by
+// poolers, and one for the session would stay with a pooled server connection that the next
+// client gets.
 void Begin(const TableConnection& connection, const QString& what, std::optional<TableKind> kind) {
     QSqlQuery query(connection.database());
     Exec(query, connection.isServer() ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s, what, connection, kind);
+    if (connection.isServer()) {
+        Exec(query, u"SET LOCAL statement_timeout = "_s + QString::number(kStatementTimeoutMs),
+             what, connection, kind);
+    }
 }
 
 void Rollback(const TableConnection& connection) {
@@ -71,11 +88,26 @@ void Rollback(const TableConnection& connection) {
     rollback.exec(u"ROLLBACK"_s);
 }
 
-[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+[[noreturn]] void RollbackAndFail(const QString& reason, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
-    const QString reason = ErrorReason(failed.lastError());
     Rollback(connection);
     Fail(what, connection, kind, reason);
+}
+
+[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+                                  const TableConnection& connection, TableKind kind) {
+    RollbackAndFail(connection.reason(failed.lastError()), what, connection, kind);
+}
+
+// A bound statement inside a transaction; on failure the transaction is rolled back.
+std::vector<QVariantList> BoundRowsOrRollback(const TableConnection& connection, const QString& sql,
+                                              const QVariantList& values, const QString& what,
+                                              TableKind kind) {
+    TableConnection::Rows result = connection.execBound(sql, values);
+    if (!result.ok) {
+        RollbackAndFail(result.reason, what, connection, kind);
+    }
+    return std::move(result.rows);
 }
 
 void Commit(const TableConnection& connection, const QString& what, TableKind kind) {
@@ -91,12 +123,9 @@ QString RegclassText(TableKind kind) {
 }
 
 bool ServerTableExists(const TableConnection& connection, TableKind kind, const QString& what) {
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query, u"SELECT to_regclass(?) IS NOT NULL"_s, {RegclassText(kind)}) ||
-        !query.next()) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
-    }
-    return query.value(0).toBool();
+    const auto rows = BoundRows(connection, u"SELECT to_regclass(?) IS NOT NULL"_s,
+                                {RegclassText(kind)}, what, kind);
+    return !rows.empty() && rows.front().value(0).toBool();
 }
 
 // The fields the table has, as name and declared type, in their order; empty when there is no
@@ -104,24 +133,23 @@ bool ServerTableExists(const TableConnection& connection, TableKind kind, const 
 // anywhere else it counts as a field, so the comparison fails.
 std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& connection,
                                                       TableKind kind, const QString& what) {
-    QSqlQuery query(connection.database());
+    std::vector<std::pair<QString, QString>> fields;
     if (connection.isServer()) {
-        if (!ExecBound(query,
-                       u"SELECT attname, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
-                       u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
-                       u"ORDER BY attnum"_s,
-                       {RegclassText(kind)})) {
-            Fail(what, connection, kind, ErrorReason(query.lastError()));
+        for (const QVariantList& row : BoundRows(
+                 connection,
+                 u"SELECT attname::text, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
+                 u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
+                 u"ORDER BY attnum"_s,
+                 {RegclassText(kind)}, what, kind)) {
+            fields.emplace_back(row.value(0).toString(), row.value(1).toString());
         }
     } else {
+        QSqlQuery query(connection.database());
         Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what, connection,
              kind);
-    }
-    std::vector<std::pair<QString, QString>> fields;
-    while (query.next()) {
-        const int type = connection.isServer() ? 1 : 2;
-        fields.emplace_back(query.value(type - 1).toString(),
-                            query.value(type).toString().toUpper());
+        while (query.next()) {
+            fields.emplace_back(query.value(1).toString(), query.value(2).toString().toUpper());
+        }
     }
     if (connection.isServer() && !fields.empty()) {
         if (fields.front() != std::pair{QString::fromUtf16(kServerRowColumn), u"BIGINT"_s}) {
@@ -133,53 +161,102 @@ std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& con
     return fields;
 }
 
-bool HasFields(const std::vector<std::pair<QString, QString>>& actual, TableKind kind) {
+enum class Fields { Wrong, Plain, WithAttempt };
+
+// The table has the kind's fields (Plain), or those and "Attempt" last (WithAttempt).
+Fields MatchFields(const std::vector<std::pair<QString, QString>>& actual, TableKind kind) {
     const auto& expected = TableFields(kind);
-    if (actual.size() != expected.size()) {
-        return false;
+    const bool withAttempt = TakesAttempt(kind) && actual.size() == expected.size() + 1;
+    if (actual.size() != expected.size() && !withAttempt) {
+        return Fields::Wrong;
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const QString type = expected[i].integer ? u"INTEGER"_s : u"TEXT"_s;
         if (actual[i].first != expected[i].name || actual[i].second != type) {
-            return false;
+            return Fields::Wrong;
         }
     }
-    return true;
+    if (withAttempt &&
+        actual.back() != std::pair{QString::fromUtf16(kAttemptColumn), u"INTEGER"_s}) {
+        return Fields::Wrong;
+    }
+    return withAttempt ? Fields::WithAttempt : Fields::Plain;
+}
+
+bool HasFields(const std::vector<std::pair<QString, QString>>& actual, TableKind kind) {
+    return MatchFields(actual, kind) != Fields::Wrong;
 }
 
 QString Container(const TableConnection& connection) {
     return connection.isServer() ? u"в базе"_s : u"в файле"_s;
 }
 
-// Refuses a table that is missing or has other fields.
-void RequireFields(const TableConnection& connection, TableKind kind, const QString& what) {
+// Refuses a table that is missing or has other fields; true when it has the "Attempt" column.
+bool RequireFields(const TableConnection& connection, TableKind kind, const QString& what) {
     const auto fields = ActualFields(connection, kind, what);
     if (fields.empty()) {
         Fail(what, connection, kind, Container(connection) + u" нет таблицы "_s + TableName(kind));
     }
-    if (!HasFields(fields, kind)) {
+    const Fields match = MatchFields(fields, kind);
+    if (match == Fields::Wrong) {
         Fail(what, connection, kind, u"поля таблицы "_s + TableName(kind) + u" не те"_s);
     }
+    return match == Fields::WithAttempt;
 }
 
-QString InsertStatement(TableKind kind) {
+QString InsertStatement(TableKind kind, bool withAttempt = false) {
     QStringList marks;
-    for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
+    for (std::size_t i = 0; i < TableFields(kind).size() + (withAttempt ? 1 : 0); ++i) {
         marks << u"?"_s;
     }
-    return u"INSERT INTO "_s + Quoted(TableName(kind)) + u" ("_s + ColumnList(kind) +
+    return u"INSERT INTO "_s + Quoted(TableName(kind)) + u" ("_s + ColumnList(kind, withAttempt) +
            u") VALUES ("_s + marks.join(u", "_s) + u')';
 }
 
-void AppendRow(TableKind kind, const QString& location, const QVariantList& values) {
+// Appends the row in one transaction, under the recorder's deadline for a step; its attempt goes
+// into the "Attempt" column where the table has one.
+void AppendRowOn(const TableConnection& connection, TableKind kind, const QVariantList& values,
+                 qint64 attempt) {
+    const TableConnection::StepDeadline deadline(connection);
+    Begin(connection, kWriteFailed, kind);
+    std::vector<std::pair<QString, QString>> fields;
+    try {
+        fields = ActualFields(connection, kind, kWriteFailed);
+    } catch (const common::AppError&) {
+        Rollback(connection);
+        throw;
+    }
+    const bool withAttempt = MatchFields(fields, kind) == Fields::WithAttempt;
+    QVariantList bound = values;
+    if (withAttempt) {
+        bound << (attempt > 0 ? QVariant(attempt) : QVariant(QMetaType(QMetaType::LongLong)));
+    }
+    BoundRowsOrRollback(connection, InsertStatement(kind, withAttempt), bound, kWriteFailed, kind);
+    Commit(connection, kWriteFailed, kind);
+}
+
+void AppendRow(TableKind kind, const QString& location, const QVariantList& values,
+               qint64 attempt) {
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
                                      kind);
-    Begin(connection, kWriteFailed, kind);
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query, InsertStatement(kind), values)) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
+    AppendRowOn(connection, kind, values, attempt);
+}
+
+// The statement that makes the kind's table, with the "Attempt" column where it takes one.
+QString CreateStatement(TableKind kind, bool server, bool ifMissing = false) {
+    QStringList columns;
+    if (server) {
+        columns << Quoted(QString::fromUtf16(kServerRowColumn)) +
+                       u" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY"_s;
     }
-    Commit(connection, kWriteFailed, kind);
+    for (const FieldDef& f : TableFields(kind)) {
+        columns << Quoted(f.name) + (f.integer ? u" INTEGER"_s : u" TEXT"_s);
+    }
+    if (TakesAttempt(kind)) {
+        columns << Quoted(QString::fromUtf16(kAttemptColumn)) + u" INTEGER"_s;
+    }
+    return u"CREATE TABLE "_s + (ifMissing ? u"IF NOT EXISTS "_s : QString()) +
+           Quoted(TableName(kind)) + u" ("_s + columns.join(u", "_s) + u')';
 }
 
 // A row is appended with a journal beside the file: a change that is rolled back proves SQLite
@@ -220,14 +297,15 @@ QVariantList StudentValues(const QDate& date, const QTime& time, const Registrat
 
 // Calls each with the values of every row, oldest first.
 template <typename Each>
-void ForEachRow(const TableConnection& connection, TableKind kind, const QString& what, Each each) {
+void ForEachRow(const TableConnection& connection, TableKind kind, const QString& what, Each each,
+                bool withAttempt = false) {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     Exec(query,
-         u"SELECT "_s + ColumnList(kind) + u" FROM "_s + Quoted(TableName(kind)) + u" ORDER BY "_s +
-             connection.orderColumn(),
+         u"SELECT "_s + ColumnList(kind, withAttempt) + u" FROM "_s + Quoted(TableName(kind)) +
+             u" ORDER BY "_s + connection.orderColumn(),
          what, connection, kind);
-    const int columns = static_cast<int>(TableFields(kind).size());
+    const int columns = static_cast<int>(TableFields(kind).size()) + (withAttempt ? 1 : 0);
     while (query.next()) {
         QVariantList values;
         for (int i = 0; i < columns; ++i) {
@@ -236,11 +314,46 @@ void ForEachRow(const TableConnection& connection, TableKind kind, const QString
         each(values);
     }
     if (query.lastError().isValid()) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
+        Fail(what, connection, kind, connection.reason(query.lastError()));
     }
 }
 
+QVariantList AnswerValues(const AnswerRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
+    return values;
+}
+
+QVariantList ResultValues(const ResultRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.right << row.wrong << row.grade;
+    return values;
+}
+
+// A row's values as one comparable text: the type of each value and the value itself.
+QString RowKey(const QVariantList& values, int count) {
+    QStringList parts;
+    for (int i = 0; i < count && i < values.size(); ++i) {
+        parts << (values[i].isNull() ? u"n"_s : u"v"_s + values[i].toString());
+    }
+    return parts.join(QChar(0));
+}
+
+void CheckServerTable(const TableConnection& connection, TableKind kind);
+
 } // namespace
+
+QString StudentRights(TableKind kind) {
+    switch (kind) {
+    case TableKind::AnswerLog:
+        return u"INSERT"_s;
+    case TableKind::ResultTable:
+        return u"INSERT, SELECT"_s;
+    case TableKind::Attempts:
+        break;
+    }
+    return u"INSERT, SELECT, UPDATE"_s;
+}
 
 const std::vector<FieldDef>& TableFields(TableKind kind) {
     static const std::vector<FieldDef> answers{
@@ -253,7 +366,34 @@ const std::vector<FieldDef>& TableFields(TableKind kind) {
                                                {u"FN"_s, false, 20},     {u"Group"_s, false, 8},
                                                {u"NZ"_s, false, 3},      {u"t_ansv"_s, true, 0},
                                                {u"f_ansv"_s, true, 0},   {u"res"_s, true, 0}};
-    return kind == TableKind::AnswerLog ? answers : results;
+    static const std::vector<FieldDef> attempts{
+        {u"Attempt"_s, true, 0},   {u"Family"_s, false, 20},   {u"Name"_s, false, 15},
+        {u"FN"_s, false, 20},      {u"Group"_s, false, 8},     {u"NZ"_s, false, 3},
+        {u"Account"_s, false, 32}, {u"Computer"_s, false, 64}, {u"Start_"_s, false, 0},
+        {u"End_"_s, false, 0},     {u"State"_s, false, 9}};
+    switch (kind) {
+    case TableKind::AnswerLog:
+        return answers;
+    case TableKind::ResultTable:
+        return results;
+    case TableKind::Attempts:
+        break;
+    }
+    return attempts;
+}
+
+QString AttemptStateName(AttemptState state) {
+    switch (state) {
+    case AttemptState::Running:
+        return u"running"_s;
+    case AttemptState::Finished:
+        return u"finished"_s;
+    case AttemptState::Abandoned:
+        return u"abandoned"_s;
+    case AttemptState::Refused:
+        break;
+    }
+    return u"refused"_s;
 }
 
 QString CutToSize(const QString& text, int size) {
@@ -277,21 +417,20 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
                      u"на файл и его папку"_s)
                 .toStdString());
     }
-    const TableConnection connection(location, TableConnection::Mode::CreateNew, kCreateFailed,
-                                     kind);
-    QStringList columns;
-    if (server) {
-        columns << Quoted(QString::fromUtf16(kServerRowColumn)) +
-                       u" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY"_s;
+    // Attempts alone joins the AnswerLog where it is; a new AnswerLog brings its Attempts.
+    const bool alone = kind == TableKind::Attempts;
+    std::vector<TableKind> kinds{kind};
+    if (kind == TableKind::AnswerLog) {
+        kinds.push_back(TableKind::Attempts);
     }
-    for (const FieldDef& f : TableFields(kind)) {
-        columns << Quoted(f.name) + (f.integer ? u" INTEGER"_s : u" TEXT"_s);
-    }
-    const QString create =
-        u"CREATE TABLE "_s + Quoted(TableName(kind)) + u" ("_s + columns.join(u", "_s) + u')';
+    const TableConnection connection(
+        location, alone ? TableConnection::Mode::ReadWrite : TableConnection::Mode::CreateNew,
+        kCreateFailed, kind);
     QSqlQuery query(connection.database());
-    if (!server) {
-        Exec(query, create, kCreateFailed, connection, kind);
+    if (!server && !alone) {
+        for (TableKind each : kinds) {
+            Exec(query, CreateStatement(each, false), kCreateFailed, connection, each);
+        }
         return;
     }
     Begin(connection, kCreateFailed, kind);
@@ -299,31 +438,64 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
         Rollback(connection);
         Fail(kCreateFailed, connection, kind, reason);
     };
-    if (ServerTableExists(connection, kind, kCreateFailed)) {
+    if (alone) {
+        if (ActualFields(connection, TableKind::AnswerLog, kCreateFailed).empty()) {
+            refuse(Container(connection) + u" нет таблицы AnswerLog: таблица Attempts ведется "
+                                           u"рядом с ней"_s);
+        }
+        if (!ActualFields(connection, TableKind::Attempts, kCreateFailed).empty()) {
+            refuse(u"таблица уже есть"_s);
+        }
+    } else if (ServerTableExists(connection, kind, kCreateFailed)) {
         refuse(u"таблица уже есть"_s);
     }
-    if (!studentRole.isEmpty()) {
-        if (!ExecBound(query, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {studentRole})) {
-            RollbackAndFail(query, kCreateFailed, connection, kind);
-        }
-        if (!query.next()) {
-            refuse(u"нет роли «"_s + studentRole + u"»"_s);
-        }
-    }
-    if (!query.exec(create)) {
-        RollbackAndFail(query, kCreateFailed, connection, kind);
-    }
     if (!studentRole.isEmpty() &&
-        !query.exec(u"GRANT INSERT, SELECT ON "_s + Quoted(TableName(kind)) + u" TO "_s +
-                    Quoted(studentRole))) {
-        RollbackAndFail(query, kCreateFailed, connection, kind);
+        BoundRowsOrRollback(connection, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s,
+                            {studentRole}, kCreateFailed, kind)
+            .empty()) {
+        refuse(u"нет роли «"_s + studentRole + u"»"_s);
+    }
+    for (TableKind each : kinds) {
+        if (server && each == TableKind::Attempts && !alone &&
+            ServerTableExists(connection, each, kCreateFailed)) {
+            continue; // an Attempts table kept from an earlier AnswerLog stays as it is
+        }
+        if (!query.exec(CreateStatement(each, server))) {
+            RollbackAndFail(query, kCreateFailed, connection, each);
+        }
+        if (!studentRole.isEmpty() &&
+            !query.exec(u"GRANT "_s + StudentRights(each) + u" ON "_s + Quoted(TableName(each)) +
+                        u" TO "_s + Quoted(studentRole))) {
+            RollbackAndFail(query, kCreateFailed, connection, each);
+        }
     }
     Commit(connection, kCreateFailed, kind);
 }
 
+namespace {
+void CheckTableOn(const TableConnection& connection, TableKind kind);
+}
+
 void CheckTableFile(TableKind kind, const QString& location) {
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kOpenFailed, kind);
-    RequireFields(connection, kind, kOpenFailed);
+    CheckTableOn(connection, kind);
+}
+
+namespace {
+
+void CheckTableOn(const TableConnection& connection, TableKind kind) {
+    const QString& location = connection.location();
+    {
+        const TableConnection::StepDeadline deadline(connection);
+        RequireFields(connection, kind, kOpenFailed);
+        // The attempts beside the AnswerLog: a file made before them gets them at the first start;
+        // a server's must be made by its administrator (courseadmin tables create attempts).
+        if (kind == TableKind::AnswerLog &&
+            (connection.isServer() ||
+             !ActualFields(connection, TableKind::Attempts, kOpenFailed).empty())) {
+            RequireFields(connection, TableKind::Attempts, kOpenFailed);
+        }
+    }
     if (!connection.isServer()) {
         if (!QFileInfo(location).isWritable()) {
             Fail(kOpenFailed, connection, kind, u"файл закрыт для записи"_s);
@@ -331,20 +503,22 @@ void CheckTableFile(TableKind kind, const QString& location) {
         ProveAppend(connection, kind);
         return;
     }
-    QSqlQuery query(connection.database());
-    // The rights first, for a plain message; then a row of empty fields inserted and taken back,
-    // which also meets what the rights do not show (a server that only reads, a full disk).
-    if (!ExecBound(query,
-                   u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
-                   u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
-                   {RegclassText(kind), RegclassText(kind)}) ||
-        !query.next()) {
-        Fail(kOpenFailed, connection, kind, ErrorReason(query.lastError()));
-    }
-    if (!query.value(0).toBool()) {
+    CheckServerTable(connection, kind);
+}
+
+// The start's check of a server table: the rights first, for a plain message; then a row of
+// empty fields inserted and taken back, which also meets what the rights do not show (a server
+// that only reads, a full disk).
+void CheckServerTable(const TableConnection& connection, TableKind kind) {
+    const TableConnection::StepDeadline deadline(connection);
+    const auto rights = BoundRows(connection,
+                                  u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
+                                  u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
+                                  {RegclassText(kind), RegclassText(kind)}, kOpenFailed, kind);
+    if (rights.empty() || !rights.front().value(0).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);
     }
-    if (kind == TableKind::ResultTable && !query.value(1).toBool()) {
+    if (kind == TableKind::ResultTable && !rights.front().value(1).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права читать строки (SELECT)"_s);
     }
     Begin(connection, kOpenFailed, kind);
@@ -352,11 +526,11 @@ void CheckTableFile(TableKind kind, const QString& location) {
     for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
         empty << QVariant();
     }
-    if (!ExecBound(query, InsertStatement(kind), empty)) {
-        RollbackAndFail(query, kOpenFailed, connection, kind);
-    }
+    BoundRowsOrRollback(connection, InsertStatement(kind), empty, kOpenFailed, kind);
     Rollback(connection);
 }
+
+} // namespace
 
 QStringList LeftoverFilesOf(const QString& location) {
     if (IsServerLocation(location)) {
@@ -379,15 +553,143 @@ QStringList LeftoverFilesOf(const QString& location) {
 }
 
 void AppendAnswer(const QString& location, const AnswerRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
-    AppendRow(TableKind::AnswerLog, location, values);
+    AppendRow(TableKind::AnswerLog, location, AnswerValues(row), row.attempt);
 }
 
 void AppendResult(const QString& location, const ResultRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.right << row.wrong << row.grade;
-    AppendRow(TableKind::ResultTable, location, values);
+    AppendRow(TableKind::ResultTable, location, ResultValues(row), row.attempt);
+}
+
+namespace {
+
+const QString kMoment = u"yyyy-MM-dd HH:mm:ss"_s;
+
+// Empty text, never NULL: the attempts of a student are found by equal keys, and NULL equals
+// nothing.
+QString NotNull(const QString& text) {
+    return text.isNull() ? u""_s : text;
+}
+
+// Why the limits refuse a start at start, given the student's earlier attempts (start and end
+// texts of those not refused); empty when they allow it.
+QString LimitRefusal(const std::vector<std::pair<QString, QString>>& earlier,
+                     const QDateTime& start, const AttemptLimits& limits) {
+    const QString today = start.toString(u"yyyy-MM-dd"_s);
+    qint32 todays = 0;
+    QDateTime last;
+    for (const auto& [begun, ended] : earlier) {
+        if (begun.startsWith(today)) {
+            ++todays;
+        }
+        const QDateTime moment = QDateTime::fromString(ended.isEmpty() ? begun : ended, kMoment);
+        if (moment.isValid() && (!last.isValid() || moment > last)) {
+            last = moment;
+        }
+    }
+    if (limits.maxAttempts > 0 && todays >= limits.maxAttempts) {
+        return u"Тест не начат: попыток в день можно сделать не больше, чем %1 (MaxAttempts), а "
+               u"сегодня их уже %2."_s.arg(limits.maxAttempts)
+                   .arg(todays);
+    }
+    if (limits.pauseMinutes > 0 && last.isValid()) {
+        const QDateTime allowed = last.addSecs(qint64{limits.pauseMinutes} * 60);
+        if (start < allowed) {
+            const QString when = allowed.date() == start.date()
+                                     ? allowed.toString(u"HH:mm"_s)
+                                     : allowed.toString(u"dd.MM.yyyy HH:mm"_s);
+            return u"Тест не начат: между попытками должно пройти не меньше %1 мин (AttemptPause); "
+                   u"следующую попытку можно начать в %2."_s.arg(limits.pauseMinutes)
+                       .arg(when);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+namespace {
+
+BegunAttempt BeginAttemptOn(const TableConnection& connection, const AttemptStart& start,
+                            const AttemptLimits& limits, const QString& refusedBecause) {
+    constexpr TableKind kind = TableKind::Attempts;
+    const TableConnection::StepDeadline deadline(connection);
+    Begin(connection, kWriteFailed, kind);
+    QSqlQuery query(connection.database());
+    if (connection.isServer()) {
+        // Two starts of one student at once: the second waits here for the first one's row.
+        if (!query.exec(u"LOCK TABLE \"Attempts\" IN SHARE ROW EXCLUSIVE MODE"_s)) {
+            RollbackAndFail(query, kWriteFailed, connection, kind);
+        }
+    } else if (!query.exec(CreateStatement(kind, false, true))) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    const auto fields = ActualFields(connection, kind, kWriteFailed);
+    if (fields.empty() || !HasFields(fields, kind)) {
+        Rollback(connection);
+        Fail(kWriteFailed, connection, kind,
+             fields.empty() ? Container(connection) + u" нет таблицы Attempts"_s
+                            : u"поля таблицы Attempts не те"_s);
+    }
+    const QVariantList keys{
+        NotNull(CutToSize(start.student.Family, 20)), NotNull(CutToSize(start.student.Name, 15)),
+        NotNull(CutToSize(start.student.FN, 20)), NotNull(CutToSize(start.student.Group, 8)),
+        NotNull(CutToSize(start.student.NZ, 3))};
+    std::vector<std::pair<QString, QString>> earlier;
+    for (const QVariantList& row : BoundRowsOrRollback(
+             connection,
+             u"SELECT \"Start_\", \"End_\" FROM \"Attempts\" WHERE \"Family\" = ? AND "
+             u"\"Name\" = ? AND \"FN\" = ? AND \"Group\" = ? AND \"NZ\" = ? AND "
+             u"\"State\" <> 'refused'"_s,
+             keys, kWriteFailed, kind)) {
+        earlier.emplace_back(row.value(0).toString(), row.value(1).toString());
+    }
+    BegunAttempt begun;
+    begun.refusal =
+        refusedBecause.isEmpty() ? LimitRefusal(earlier, start.start, limits) : refusedBecause;
+    if (!query.exec(u"SELECT COALESCE(MAX(\"Attempt\"), 0) + 1 FROM \"Attempts\""_s) ||
+        !query.next()) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    begun.id = query.value(0).toLongLong();
+    const QString moment = start.start.toString(kMoment);
+    QVariantList values{begun.id};
+    values << keys;
+    values << NotNull(CutToSize(start.account, 32)) << NotNull(CutToSize(start.computer, 64))
+           << moment << (begun.refusal.isEmpty() ? u""_s : moment)
+           << AttemptStateName(begun.refusal.isEmpty() ? AttemptState::Running
+                                                       : AttemptState::Refused);
+    BoundRowsOrRollback(connection, InsertStatement(kind), values, kWriteFailed, kind);
+    Commit(connection, kWriteFailed, kind);
+    return begun;
+}
+
+void EndAttemptOn(const TableConnection& connection, qint64 attempt, AttemptState state,
+                  const QDateTime& end) {
+    constexpr TableKind kind = TableKind::Attempts;
+    const TableConnection::StepDeadline deadline(connection);
+    Begin(connection, kWriteFailed, kind);
+    BoundRowsOrRollback(connection,
+                        u"UPDATE \"Attempts\" SET \"State\" = ?, \"End_\" = ? WHERE "
+                        u"\"Attempt\" = ? AND \"State\" = 'running'"_s,
+                        {AttemptStateName(state), end.toString(kMoment), attempt}, kWriteFailed,
+                        kind);
+    Commit(connection, kWriteFailed, kind);
+}
+
+} // namespace
+
+BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
+                          const AttemptLimits& limits, const QString& refusedBecause) {
+    const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
+                                     kWriteFailed, TableKind::Attempts);
+    return BeginAttemptOn(connection, start, limits, refusedBecause);
+}
+
+void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,
+                const QDateTime& end) {
+    const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
+                                     kWriteFailed, TableKind::Attempts);
+    EndAttemptOn(connection, attempt, state, end);
 }
 
 TableKind DetectTableKind(const QString& location) {
@@ -429,21 +731,26 @@ std::vector<QVariantList> ReadRows(TableKind kind, const QString& location) {
 void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKind> given) {
     const TableKind kind = given ? *given : DetectTableKind(location);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
-    if (given) {
-        RequireFields(connection, kind, kOpenFailed);
-    }
+    const bool withAttempt = RequireFields(connection, kind, kOpenFailed);
     QStringList header;
     for (const FieldDef& f : TableFields(kind)) {
         header << CsvField(f.name);
     }
+    if (withAttempt) {
+        header << QString::fromUtf16(kAttemptColumn);
+    }
     out << header.join(u',').toStdString() << "\r\n";
-    ForEachRow(connection, kind, kOpenFailed, [&](const QVariantList& values) {
-        QStringList line;
-        for (const QVariant& value : values) {
-            line << CsvField(value.toString());
-        }
-        out << line.join(u',').toStdString() << "\r\n";
-    });
+    ForEachRow(
+        connection, kind, kOpenFailed,
+        [&](const QVariantList& values) {
+            QStringList line;
+            for (const QVariant& value : values) {
+                // A server gives an empty integer as a typed null, which would read "0".
+                line << CsvField(value.isNull() ? QString() : value.toString());
+            }
+            out << line.join(u',').toStdString() << "\r\n";
+        },
+        withAttempt);
 }
 
 void ReadRows(const QString& location, TableKind kind,
@@ -453,41 +760,171 @@ void ReadRows(const QString& location, TableKind kind,
     ForEachRow(connection, kind, kOpenFailed, row);
 }
 
-int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given) {
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given, bool append) {
     const TableKind kind = given ? *given : DetectTableKind(from);
+    if (append && kind == TableKind::Attempts) {
+        throw common::AppError(
+            kCopyFailed
+                .arg(PlaceOf(to, kind),
+                     u"попытки добавлять нельзя: их номера в разных классах совпадают"_s)
+                .toStdString());
+    }
     std::vector<QVariantList> rows;
+    bool sourceAttempt = false;
     {
         const TableConnection source(from, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
-        RequireFields(source, kind, kOpenFailed);
-        ForEachRow(source, kind, kOpenFailed,
-                   [&](const QVariantList& values) { rows.push_back(values); });
+        sourceAttempt = RequireFields(source, kind, kOpenFailed);
+        ForEachRow(
+            source, kind, kOpenFailed, [&](const QVariantList& values) { rows.push_back(values); },
+            sourceAttempt);
     }
     const TableConnection target(to, TableConnection::Mode::ReadWrite, kCopyFailed, kind);
-    RequireFields(target, kind, kCopyFailed);
+    const bool targetAttempt = RequireFields(target, kind, kCopyFailed);
+    // A row's attempt goes along where both tables have the column; an older target drops it,
+    // an older source leaves it empty. Added to another classroom's rows, the attempt numbers of
+    // this one would name that one's attempts: they are left empty.
+    const bool withAttempt = sourceAttempt && targetAttempt && !append;
+    const int fieldCount = static_cast<int>(TableFields(kind).size());
     Begin(target, kCopyFailed, kind);
     QSqlQuery query(target.database());
-    if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
-        RollbackAndFail(query, kCopyFailed, target, kind);
-    }
-    if (query.value(0).toLongLong() != 0) {
-        Rollback(target);
-        Fail(kCopyFailed, target, kind,
-             u"таблица не пуста (строк: "_s + query.value(0).toString() +
-                 u"); копировать можно только в пустую таблицу"_s);
-    }
-    if (!query.prepare(InsertStatement(kind))) {
-        RollbackAndFail(query, kCopyFailed, target, kind);
-    }
-    for (const QVariantList& values : rows) {
-        for (int i = 0; i < values.size(); ++i) {
-            query.bindValue(i, values[i]);
-        }
-        if (!query.exec()) {
+    if (!append) {
+        if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
             RollbackAndFail(query, kCopyFailed, target, kind);
         }
+        if (query.value(0).toLongLong() != 0) {
+            Rollback(target);
+            Fail(kCopyFailed, target, kind,
+                 u"таблица не пуста (строк: "_s + query.value(0).toString() +
+                     u"); копировать можно только в пустую таблицу (или добавить: --append)"_s);
+        }
+        query.finish();
+    }
+    // Appending: a row the target already holds (every field but the attempt equal) is not added
+    // again, as often as it is there, so copying the same history twice adds nothing the second
+    // time. On a server the table is locked against other writers for the comparison.
+    QHash<QString, qint64> held;
+    if (append) {
+        if (target.isServer()) {
+            Exec(query, u"LOCK TABLE "_s + Quoted(TableName(kind)) + u" IN EXCLUSIVE MODE"_s,
+                 kCopyFailed, target, kind);
+        }
+        try {
+            ForEachRow(target, kind, kCopyFailed,
+                       [&](const QVariantList& values) { ++held[RowKey(values, fieldCount)]; });
+        } catch (const common::AppError&) {
+            Rollback(target);
+            throw;
+        }
+    }
+    const QString insert = InsertStatement(kind, withAttempt);
+    int copied = 0;
+    for (const QVariantList& values : rows) {
+        if (append) {
+            if (qint64& count = held[RowKey(values, fieldCount)]; count > 0) {
+                --count;
+                continue;
+            }
+        }
+        BoundRowsOrRollback(target, insert, values.mid(0, fieldCount + (withAttempt ? 1 : 0)),
+                            kCopyFailed, kind);
+        ++copied;
     }
     Commit(target, kCopyFailed, kind);
-    return static_cast<int>(rows.size());
+    return copied;
+}
+
+struct AttemptTables::Held {
+    std::shared_ptr<TableConnection> answers;
+    std::shared_ptr<TableConnection> results;
+};
+
+AttemptTables::AttemptTables(QString answers, QString results)
+    : answers_(std::move(answers)), results_(std::move(results)), held_(std::make_unique<Held>()) {}
+
+AttemptTables::~AttemptTables() = default;
+
+template <typename Step>
+void AttemptTables::OnServer(TableKind kind, const QString& what, Step step) {
+    const bool answers = kind != TableKind::ResultTable; // the attempts live beside the answers
+    std::shared_ptr<TableConnection>& mine = answers ? held_->answers : held_->results;
+    std::shared_ptr<TableConnection>& other = answers ? held_->results : held_->answers;
+    const QString& location = answers ? answers_ : results_;
+    if (mine && mine->broken()) {
+        mine.reset();
+    }
+    if (!mine) {
+        if (answers_ == results_ && other && !other->broken()) {
+            mine = other;
+        } else {
+            mine = std::make_shared<TableConnection>(location, TableConnection::Mode::ReadWrite,
+                                                     what, kind);
+        }
+    }
+    try {
+        step(*mine);
+    } catch (const common::AppError&) {
+        if (mine->broken()) {
+            if (other == mine) {
+                other.reset();
+            }
+            mine.reset();
+        }
+        throw;
+    }
+}
+
+void AttemptTables::Check() {
+    for (const auto& [kind, location] :
+         {std::pair{TableKind::AnswerLog, answers_}, std::pair{TableKind::ResultTable, results_}}) {
+        if (!IsServerLocation(location)) {
+            CheckTableFile(kind, location);
+            continue;
+        }
+        OnServer(kind, kOpenFailed,
+                 [kind](const TableConnection& connection) { CheckTableOn(connection, kind); });
+    }
+}
+
+BegunAttempt AttemptTables::BeginAttempt(const AttemptStart& start, const AttemptLimits& limits,
+                                         const QString& refusedBecause) {
+    if (!IsServerLocation(answers_)) {
+        return knowledgetest::BeginAttempt(answers_, start, limits, refusedBecause);
+    }
+    BegunAttempt begun;
+    OnServer(TableKind::Attempts, kWriteFailed, [&](const TableConnection& connection) {
+        begun = BeginAttemptOn(connection, start, limits, refusedBecause);
+    });
+    return begun;
+}
+
+void AttemptTables::EndAttempt(qint64 attempt, AttemptState state, const QDateTime& end) {
+    if (!IsServerLocation(answers_)) {
+        knowledgetest::EndAttempt(answers_, attempt, state, end);
+        return;
+    }
+    OnServer(TableKind::Attempts, kWriteFailed, [&](const TableConnection& connection) {
+        EndAttemptOn(connection, attempt, state, end);
+    });
+}
+
+void AttemptTables::AppendAnswer(const AnswerRow& row) {
+    if (!IsServerLocation(answers_)) {
+        knowledgetest::AppendAnswer(answers_, row);
+        return;
+    }
+    OnServer(TableKind::AnswerLog, kWriteFailed, [&](const TableConnection& connection) {
+        AppendRowOn(connection, TableKind::AnswerLog, AnswerValues(row), row.attempt);
+    });
+}
+
+void AttemptTables::AppendResult(const ResultRow& row) {
+    if (!IsServerLocation(results_)) {
+        knowledgetest::AppendResult(results_, row);
+        return;
+    }
+    OnServer(TableKind::ResultTable, kWriteFailed, [&](const TableConnection& connection) {
+        AppendRowOn(connection, TableKind::ResultTable, ResultValues(row), row.attempt);
+    });
 }
 
 } // namespace knowledgetest

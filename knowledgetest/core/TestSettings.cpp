@@ -19,13 +19,29 @@ RunSettings ApplyLimits(const TestSettings& s) {
         r.nQuestionsTest = std::min({s.nQuestionsTest, kMaxQuestionsPerTest, s.nQuestions - 1});
     }
     r.nErrors = s.nErrors;
+    r.maxAttempts = std::max(s.maxAttempts, 0);
+    r.attemptPause = std::max(s.attemptPause, 0);
     r.speedShift = std::max(s.speedShift, 0);
     r.delayItem = std::max(s.delayItem, 1);
     return r;
 }
 
 TestFiles::TestFiles(const TestSettings& settings, QString ownFolder)
-    : values_(settings.files), ownFolder_(std::move(ownFolder)) {}
+    : values_(settings.files), passFile_(settings.serverPassFile),
+      keyFolder_(settings.serverKeyFolder), ownFolder_(std::move(ownFolder)) {}
+
+QString TestFiles::inOwnFolder(const QString& value, const QString& byDefault) const {
+    const QString given = value.isEmpty() ? byDefault : value;
+    return given.startsWith(u'/') ? given : ownFolder_ + given;
+}
+
+QString TestFiles::serverPassFile() const {
+    return inOwnFolder(passFile_, u"pgpass"_s);
+}
+
+QString TestFiles::serverKeyFolder() const {
+    return inOwnFolder(keyFolder_, u"pg/"_s);
+}
 
 QString TestFiles::fullName(TestFile file) {
     const auto i = static_cast<int>(file);
