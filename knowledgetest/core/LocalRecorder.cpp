@@ -36,10 +36,10 @@ bool AnswerTally::passed(qint32 nErrors) const {
     return PassedFor(wrong(), nErrors);
 }
 
-LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, RecorderIdentity identity,
-                             std::function<QDateTime()> clock, AttemptLimits limits)
-    : files_(files), bank_(files), nErrors_(nErrors), identity_(std::move(identity)),
-      clock_(std::move(clock)), limits_(limits) {}
+LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock,
+                             AttemptLimits limits, RecorderIdentity identity)
+    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)), limits_(limits),
+      identity_(std::move(identity)) {}
 
 LocalRecorder::~LocalRecorder() {
     try {
@@ -70,20 +70,21 @@ void LocalRecorder::BeginTest() {
     }
     const QString answers = files_.fullName(TestFile::Answers);
     // Another account must not change the registered student's access file nor record in their
-    // name; the refusal comes before anything is touched but the attempt's row, kept as refused
-    // so that the teacher sees it.
+    // name: the start is refused before the access file or any answer, and kept as a refused
+    // attempt where the table takes it, so the teacher sees who tried.
     if (const QString registered = ReadRegisteredAccount(files_);
         !registered.isEmpty() && registered != identity_.account) {
-        const QString refusal =
-            u"Тест не будет записан: в файле регистрации указана учетная запись «"_s + registered +
-            u"», а тест запущен из учетной записи «"_s + identity_.account + u"»."_s;
         try {
-            BeginAttempt(answers, {Registration(), identity_.account, identity_.computer, clock_()},
-                         {}, refusal);
+            const BegunAttempt tried = BeginAttempt(
+                answers, {Registration(), identity_.account, identity_.computer, clock_()}, {});
+            EndAttempt(answers, tried.id, AttemptState::Refused, clock_());
         } catch (const common::AppError&) {
-            // The refusal stands without its row where the table takes none.
+            // The refusal stands without its row.
         }
-        throw RecorderRefusal(refusal.toStdString());
+        throw RecorderRefusal(
+            (u"Тест не будет записан: в файле регистрации указана учетная запись «"_s + registered +
+             u"», а тест запущен из учетной записи «"_s + identity_.account + u"»."_s)
+                .toStdString());
     }
     CheckTableFile(TableKind::AnswerLog, answers);
     CheckTableFile(TableKind::ResultTable, files_.fullName(TestFile::Results));
@@ -175,8 +176,8 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {
         // The table may have changed since its rows were counted: a failure, not a refusal.
-        throw common::AppError(
-            "Регистратор теста отклонил запрос строк за пределами таблицы результатов");
+        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+                               "результатов");
     }
     std::vector<QStringList> rows;
     for (const QVariantList& values : ReadResultRange(connection, first, count, total)) {

@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/TableConnection.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -455,6 +456,26 @@ void CheckTableFile(TableKind kind, const QString& location) {
     Rollback(connection);
 }
 
+QStringList LeftoverFilesOf(const QString& location) {
+    if (IsServerLocation(location)) {
+        return {};
+    }
+    const QFileInfo table(location);
+    const QString name = table.fileName();
+    QStringList found;
+    const QStringList entries = table.dir().entryList(
+        {name + u"-*"_s}, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDir::Name);
+    for (const QString& entry : entries) {
+        const QString suffix = entry.mid(name.size());
+        if (suffix == u"-journal"_s || suffix == u"-wal"_s || suffix == u"-shm"_s ||
+            suffix.startsWith(u"-mj"_s)) {
+            found << table.dir().filePath(entry);
+        }
+    }
+    return found;
+}
+
 void AppendAnswer(const QString& location, const AnswerRow& row) {
     QVariantList values = StudentValues(row.date, row.time, row.student);
     values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
@@ -515,7 +536,7 @@ QString LimitRefusal(const std::vector<std::pair<QString, QString>>& earlier,
 } // namespace
 
 BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
-                          const AttemptLimits& limits, const QString& refusedBecause) {
+                          const AttemptLimits& limits) {
     constexpr TableKind kind = TableKind::Attempts;
     const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
                                      kWriteFailed, kind);
@@ -552,8 +573,7 @@ BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& st
         earlier.emplace_back(query.value(0).toString(), query.value(1).toString());
     }
     BegunAttempt begun;
-    begun.refusal =
-        refusedBecause.isEmpty() ? LimitRefusal(earlier, start.start, limits) : refusedBecause;
+    begun.refusal = LimitRefusal(earlier, start.start, limits);
     if (!query.exec(u"SELECT COALESCE(MAX(\"Attempt\"), 0) + 1 FROM \"Attempts\""_s) ||
         !query.next()) {
         RollbackAndFail(query, kWriteFailed, connection, kind);

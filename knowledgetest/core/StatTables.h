@@ -97,11 +97,10 @@ struct BegunAttempt {
 };
 
 // Adds the attempt's row in one transaction with the check of the limits, so that two starts at
-// once cannot both pass it; with refusedBecause the start is refused for that reason whatever the
-// limits say. In a file without the Attempts table the table is made first. Throws
+// once cannot both pass it. In a file without the Attempts table the table is made first. Throws
 // common::AppError naming the place when the row cannot be added.
 BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
-                          const AttemptLimits& limits, const QString& refusedBecause = {});
+                          const AttemptLimits& limits);
 
 // Ends a running attempt: its state and end. An attempt already ended stays as it is.
 void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,
@@ -120,6 +119,12 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
 // Checks that the table is there with its fields and that a row can be appended.
 // Throws common::AppError naming the file or server and table and what is wrong.
 void CheckTableFile(TableKind kind, const QString& location);
+
+// The files that an interrupted write to a table file leaves beside it (SQLite's rollback journal,
+// write-ahead log, its index and super-journals: "<file>-journal", "-wal", "-shm", "-mj..."),
+// full names in name order; empty for a server table. Opening the table would roll such a file
+// back or remove it, so whoever only looks leaves the table closed while they are there.
+QStringList LeftoverFilesOf(const QString& location);
 
 // Appends one row. Throws common::AppError naming the file or server and table and what went wrong
 // (a lost connection included); the row is then not stored.

@@ -13,9 +13,8 @@
 // installed by an ordinary user) the same steps change nothing, and one argument may name the
 // test's folder instead of this program's own.
 //
-// A closed pipe (the window is gone) or a refusal ends the recorder: an unfinished test records no
-// result, leaves the access file as the start left it, Enable=0, and its attempt is marked
-// abandoned.
+// A closed pipe (the window is gone) ends the recorder: an unfinished test records no result and
+// leaves the access file as the start left it, Enable=0.
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
     // Journals and temporary files that SQLite makes take this mask: readable by the account's
     // group, never by others, and never unreadable to the recorder itself, whatever the student's.
     common::SetFileModeMask(027);
-    const RecorderIdentity identity = ThisProcessIdentity(); // before the caller's IDs are gone
+    const RecorderIdentity identity = CaptureRecorderIdentity(); // before the caller's IDs are gone
     const bool protectedRecorder = common::RunsWithProgramRights();
     common::TakeProgramAccount();
     if (protectedRecorder) {
@@ -89,8 +88,8 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, identity, &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause});
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause}, identity);
     RecorderServer server(recorder, &Log, limited, std::random_device{}());
 
     QByteArray line;

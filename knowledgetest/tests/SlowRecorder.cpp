@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, ThisProcessIdentity(),
-                           &QDateTime::currentDateTime,
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
                            {limited.maxAttempts, limited.attemptPause});
     RecorderServer server(
         recorder, [](const QString&) {}, limited, 11);
