@@ -21,6 +21,8 @@ option(COURSE_BENCHMARKS "Build the benchmarks (CTest label bench)" ON)
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql Test WebEngineWidgets)
 find_package(GTest REQUIRED)
+# libpq itself, under Qt's driver: statements with real parameters and the link's socket.
+find_package(PostgreSQL REQUIRED)
 include(GoogleTest)
 
 add_library(project_settings INTERFACE)
@@ -68,10 +70,10 @@ set(COURSE_PG_STATE "${CMAKE_BINARY_DIR}/pg-test-server.state")
 set(COURSE_PG_SCRIPT "${CMAKE_SOURCE_DIR}/tools/pg-test-server.sh")
 set(COURSE_PG_ENVIRONMENT "COURSE_TEST_PG_STATE=${COURSE_PG_STATE}")
 
-# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SERVER])
+# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SERVER] [HOST_ACCOUNTS])
 # A GoogleTest program whose cases are registered one by one with CTest.
 function(course_add_gtest name)
-    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER;HOST_ACCOUNTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     set(environment ${COURSE_TEST_ENVIRONMENT})
@@ -81,6 +83,10 @@ function(course_add_gtest name)
     if(ARG_SERVER)
         list(APPEND environment ${COURSE_PG_ENVIRONMENT})
         set(properties FIXTURES_REQUIRED pg_server)
+    endif()
+    # Tests that add accounts to the host, or check that nothing did, never run beside each other.
+    if(ARG_HOST_ACCOUNTS)
+        list(APPEND properties RESOURCE_LOCK host_accounts)
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${environment})
     # A list given in PROPERTIES is split on its way through the discovery script, so that only
@@ -118,6 +124,37 @@ function(course_add_qtest name)
         ENVIRONMENT "${environment}"
         LABELS "gui;${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# course_add_desktop_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SCALES ...] [TIMEOUT s])
+# A Qt Test program that runs on a desktop of its own (common/testing/desktop-session.sh: Xvfb at
+# 1024x768 with the openbox window manager) in ru_RU.UTF-8, once per QT_SCALE_FACTOR in SCALES
+# (<name>_<scale>; one run at 1 without SCALES). It links commontesting (common/testing/Desktop.h).
+function(course_add_desktop_qtest name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;SCALES" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings Qt6::Test commontesting ${ARG_LIBS})
+    set(environment ${COURSE_TEST_ENVIRONMENT})
+    list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+    set(scales ${ARG_SCALES})
+    if(NOT scales)
+        set(scales 1)
+    endif()
+    foreach(scale ${scales})
+        set(test_name ${name})
+        if(ARG_SCALES)
+            set(test_name ${name}_${scale})
+        endif()
+        add_test(NAME ${test_name}
+            COMMAND ${PROJECT_SOURCE_DIR}/common/testing/desktop-session.sh $<TARGET_FILE:${name}>)
+        set_tests_properties(${test_name} PROPERTIES
+            ENVIRONMENT "${environment};QT_SCALE_FACTOR=${scale}"
+            LABELS "gui;desktop;${ARG_LABELS}"
+            TIMEOUT ${ARG_TIMEOUT})
+    endforeach()
 endfunction()
 
 # course_add_locale_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...])

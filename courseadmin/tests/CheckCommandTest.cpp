@@ -217,6 +217,36 @@ TEST_F(CheckCommandTest, GuessingCueIsAWarningWithItsPassRate) {
         << r.err;
 }
 
+// Texts longer than the test window shows whole at 150 %: warnings at the limits' edges (an
+// option beside a page has less room than one without), the texts at the limits pass unwarned.
+TEST_F(CheckCommandTest, TextsTooLongForTheWindowAreWarnings) {
+    const Package package;
+    const QByteArray atLimit(150, 'x');
+    const QByteArray overLimit(151, 'x');
+    // q1 has a page: 151 characters are too many for its option, not for q2's.
+    package.replace(u"test/questions.ini"_s, "q=Один?\na1=1", "q=Один?\na1=" + overLimit);
+    package.replace(u"test/questions.ini"_s, "q=Два?\na1=1\na2=2",
+                    "q=Два?\na1=" + overLimit + "\na2=" + QByteArray(301, 'y'));
+    package.replace(u"test/questions.ini"_s, "q=Три?", "q=" + QByteArray(300, 'z') + "?");
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    const std::string head = "test/questions.ini: предупреждение: ";
+    const std::string tail = ": на экране 1024x768 при масштабе 150 % его не будет видно целиком";
+    for (const std::string warned :
+         {"[q1]: вариант a1 рядом с рисунком длиной 151 знаков, больше 150",
+          "[q2]: вариант a2 длиной 301 знаков, больше 300",
+          "[q3]: текст вопроса \"q\" длиной 301 знаков, больше 300"}) {
+        EXPECT_NE(r.err.find(head + warned + tail), std::string::npos) << warned << "\n" << r.err;
+    }
+    EXPECT_EQ(r.err.find("[q2]: вариант a1"), std::string::npos) << r.err;
+
+    package.replace(u"test/questions.ini"_s, "q=Один?\na1=" + overLimit, "q=Один?\na1=" + atLimit);
+    package.replace(u"test/questions.ini"_s, QByteArray(301, 'y'), QByteArray(300, 'y'));
+    package.replace(u"test/questions.ini"_s, QByteArray(300, 'z') + "?", QByteArray(300, 'z'));
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.err.find("целиком"), std::string::npos) << r.err;
+}
+
 // A package folder as an ordinary user installs it works, and the teacher is warned that its
 // protection is off; with the protected modes the warnings go.
 TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
@@ -544,6 +574,34 @@ TEST_F(CheckCommandTest, ServerTablesAreCheckedOnTheServer) {
     EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
     EXPECT_EQ(r.out, uri.toStdString() + ": Не удается открыть таблицу AnswerLog на сервере " +
                          uri.toStdString() + ": в базе нет таблицы AnswerLog\n");
+}
+
+// On a protected computer the check is run as root and reaches the server as the recorder does,
+// with the recorder's password file in the test's folder; without it the server refuses.
+TEST_F(CheckCommandTest, ServerTablesAreCheckedWithTheRecordersCredentials) {
+    const Package package;
+    const knowledgetest::pgtest::ScratchDatabase db;
+    const QString role = db.name() + u"_rec"_s;
+    ASSERT_EQ(db.exec({u"CREATE ROLE "_s + role + u" LOGIN PASSWORD 'check-only'"_s}), QString());
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, db.uri(), role);
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable, db.uri(), role);
+    const QByteArray uri = knowledgetest::pgtest::TlsUri(db.folder(), db.name(), role).toUtf8();
+    package.replace(u"test/mc.ini"_s, "w=results.db", "w=" + uri);
+    package.replace(u"test/mc.ini"_s, "FileTestTable=data/answers.db", "FileTestTable=" + uri);
+    package.write(u"test/pgpass"_s,
+                  (u"localhost:*:"_s + db.name() + u':' + role + u":check-only\n"_s).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(package.path(u"test/pgpass"_s),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.err;
+
+    QFile::remove(package.path(u"test/pgpass"_s));
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    EXPECT_NE(r.out.find("Не удается открыть таблицу ResultTable на сервере " + uri.toStdString()),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(CheckCommandTest, FolderWithoutConfigOrVariantFileIsAProblem) {
