@@ -195,14 +195,15 @@ void ItemAnalysis::closeAttempt(OpenAttempt& attempt, bool finished) {
         finishedScores_.push_back(total);
     }
     for (const Answer& a : answers) {
+        drawn_.insert(a.question);
+        if (!finished && !options_.includeUnfinished) {
+            continue;
+        }
         QuestionStats& q = questions_[a.question];
         q.number = a.question;
         if (finished) {
             ++q.finishedAsked;
             q.finishedRight += a.right ? 1 : 0;
-        }
-        if (!finished && !options_.includeUnfinished) {
-            continue;
         }
         ++q.asked;
         q.right += a.right ? 1 : 0;
@@ -222,8 +223,6 @@ void ItemAnalysis::closeAttempt(OpenAttempt& attempt, bool finished) {
         }
         ++q.restCounts[static_cast<std::size_t>(rest)];
     }
-    // A question asked only in unfinished attempts still has its entry (asked 0) when they are
-    // left out: it was drawn.
 }
 
 void ItemAnalysis::finish() {

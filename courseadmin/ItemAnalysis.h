@@ -114,7 +114,10 @@ public:
     void finish();
 
     const AnalysisOptions& options() const { return options_; }
+    // The questions with item figures.
     const std::map<qint32, QuestionStats>& questions() const { return questions_; }
+    // Every question asked in a counted attempt, finished or not.
+    const std::set<qint32>& drawn() const { return drawn_; }
     // Attempts that count (filter and first-attempt rule), finished or not.
     qint64 attempts() const { return attempts_; }
     qint64 finishedAttempts() const { return finished_; }
@@ -152,6 +155,7 @@ private:
 
     AnalysisOptions options_;
     std::map<qint32, QuestionStats> questions_;
+    std::set<qint32> drawn_;
     std::map<StudentKey, Student> students_;
     std::map<QString, OpenAttempt> byIdentifier_;
     std::map<StudentKey, OpenAttempt> byStudent_;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QChart>
 #include <QGraphicsScene>
+#include <QHorizontalBarSeries>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -42,7 +43,7 @@ const QLocale& ChartLocale() {
 }
 
 // The chart as inline SVG: laid out in a scene of its own and painted into Qt's SVG generator.
-QString ChartSvg(QChart* chart, const QString& title) {
+QString ChartSvg(QChart* chart, const QString& title, QSize size = kChartSize) {
     QGraphicsScene scene;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setTitle(title);
@@ -51,19 +52,23 @@ QString ChartSvg(QChart* chart, const QString& title) {
     chart->setLocalizeNumbers(true); // axis and bar labels with a decimal comma
     chart->setLocale(ChartLocale());
     scene.addItem(chart); // the scene owns the chart from here on
-    chart->setGeometry(QRectF(QPointF(0, 0), kChartSize));
-    QApplication::processEvents(); // the chart lays out its axes and series on events
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    // The chart lays out its axes and series on events; a long axis needs a second pass to give
+    // its labels their room.
+    for (int pass = 0; pass < 3; ++pass) {
+        QApplication::processEvents();
+    }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    svg.setSize(kChartSize);
-    svg.setViewBox(QRect(QPoint(0, 0), kChartSize));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(title);
     {
         QPainter painter(&svg);
-        scene.render(&painter, QRectF(QPointF(0, 0), kChartSize),
-                     QRectF(QPointF(0, 0), kChartSize));
+        scene.render(&painter, QRectF(QPointF(0, 0), size),
+                     QRectF(QPointF(0, 0), size));
     }
     const QString text = QString::fromUtf8(buffer.data());
     // Inline in the page: the element alone, without the file's XML prolog.
@@ -77,12 +82,14 @@ QString ChartSvg(QChart* chart, const QString& title) {
     return u"<figure>"_s + element + u"</figure>\n"_s;
 }
 
+// Bar labels are rounded to `decimals`.
 QString BarChart(const QString& title, const QStringList& categories, const QList<qreal>& values,
-                 const QString& valueTitle, qreal max) {
+                 const QString& valueTitle, qreal max, int decimals = 1) {
     auto* chart = new QChart;
     auto* set = new QBarSet(valueTitle);
     for (const qreal value : values) {
-        set->append(std::round(value * 10) / 10); // labels with at most one decimal
+        const double scale = std::pow(10.0, decimals);
+        set->append(std::round(value * scale) / scale);
     }
     set->setColor(QColor(0x2f, 0x6d, 0xb5));
     set->setLabelColor(Qt::black);
@@ -143,12 +150,18 @@ QString FacilityDiscriminationChart(const ItemAnalysis& analysis) {
     return ChartSvg(chart, u"Трудность и различающая способность вопросов"_s);
 }
 
+// A table's date (YYYY-MM-DD) as a Russian reader writes it; other keys as they are.
+QString DisplayKey(const QString& key) {
+    const QDate date = QDate::fromString(key, u"yyyy-MM-dd"_s);
+    return date.isValid() ? date.toString(u"dd.MM.yyyy"_s) : key;
+}
+
 QString PassTable(const QString& head, const std::map<QString, PassCount>& rows) {
     QString html =
         u"<table><thead><tr><th>"_s + head +
         u"</th><th>попыток</th><th>сдали</th><th>доля сдавших</th></tr></thead><tbody>"_s;
     for (const auto& [key, count] : rows) {
-        html += u"<tr><td>"_s + Escaped(key.isEmpty() ? u"(не указана)"_s : key) +
+        html += u"<tr><td>"_s + Escaped(key.isEmpty() ? u"(не указана)"_s : DisplayKey(key)) +
                 u"</td><td class=\"n\">"_s + QString::number(count.attempts) +
                 u"</td><td class=\"n\">"_s + QString::number(count.passed) +
                 u"</td><td class=\"n\">"_s + Percent(count.passed, count.attempts) +
@@ -161,7 +174,7 @@ QString PassChart(const QString& title, const std::map<QString, PassCount>& rows
     QStringList categories;
     QList<qreal> values;
     for (const auto& [key, count] : rows) {
-        categories << (key.isEmpty() ? u"—"_s : key);
+        categories << (key.isEmpty() ? u"—"_s : DisplayKey(key));
         values << (count.attempts == 0 ? 0.0
                                        : 100.0 * double(count.passed) / double(count.attempts));
     }
@@ -316,14 +329,38 @@ QString StudentsSection(const ItemAnalysis& a) {
     return html + u"</tbody></table>\n"_s;
 }
 
+// Bars lying down, one line per question, so that every question's number has room.
 QString QuestionChart(const ItemAnalysis& a) {
+    auto* chart = new QChart;
+    auto* set = new QBarSet(u"% верных"_s);
     QStringList categories;
-    QList<qreal> values;
     for (const auto& [number, q] : a.questions()) {
         categories << QString::number(number);
-        values << 100.0 * q.facility();
+        set->append(std::round(100.0 * q.facility()));
     }
-    return BarChart(u"Доля верных ответов по вопросам"_s, categories, values, u"% верных"_s, 100);
+    set->setColor(QColor(0x2f, 0x6d, 0xb5));
+    set->setLabelColor(Qt::black);
+    auto* series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPrecision(3);
+    chart->addSeries(series);
+    auto* y = new QBarCategoryAxis;
+    y->append(categories);
+    y->setTitleText(u"вопрос"_s);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    auto* x = new QValueAxis;
+    x->setRange(0, 110);
+    x->setTickCount(12);
+    x->setLabelFormat(u"%.0f"_s);
+    x->setTitleText(u"% верных ответов"_s);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    chart->legend()->hide();
+    const int height = 120 + 28 * int(categories.size());
+    return ChartSvg(chart, u"Доля верных ответов по вопросам"_s, QSize(kChartSize.width(), height));
 }
 
 } // namespace
@@ -413,7 +450,7 @@ QString ReportPage(const PageInput& in) {
     html += u"</tbody></table>\n"_s;
     QStringList neverDrawn;
     for (qint32 number = 1; number < in.nQuestions; ++number) {
-        if (!a.questions().contains(number)) {
+        if (!a.drawn().contains(number)) {
             neverDrawn << QString::number(number);
         }
     }
