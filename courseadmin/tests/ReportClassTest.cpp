@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 
 using namespace Qt::StringLiterals;
@@ -434,6 +435,114 @@ TEST(ReportClass, EveryFigureAgreesWithTheClassForOneTwoAndTwelveWriters) {
     EXPECT_FALSE(csv[1].isEmpty());
     EXPECT_EQ(csv[2].toStdString(), csv[1].toStdString());
     EXPECT_EQ(csv[12].toStdString(), csv[1].toStdString());
+}
+
+// The answer rows of the class as a table holds them, with the attempt's identifier after the
+// fields when `identified`.
+std::vector<QVariantList> AttemptRows(const simclass::SimAttempt& attempt, int id, bool identified) {
+    std::vector<QVariantList> rows;
+    const knowledgetest::RegistrationRecord s = simclass::StudentRecord(attempt.student);
+    for (std::size_t k = 0; k < attempt.answers.size(); ++k) {
+        const QDateTime when = attempt.answerTime(k);
+        const simclass::SimAnswer& a = attempt.answers[k];
+        QVariantList row{when.date().toString(u"yyyy-MM-dd"_s), when.time().toString(u"HH:mm:ss"_s),
+                         s.Family, s.Name, s.FN, s.Group, s.NZ, int(k) + 1, a.question, a.chosen,
+                         a.right ? u"Пр."_s : u"Непр."_s};
+        if (identified) {
+            row << u"attempt-"_s + QString::number(id);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QVariantList ResultRowOf(const simclass::SimAttempt& attempt) {
+    const knowledgetest::RegistrationRecord s = simclass::StudentRecord(attempt.student);
+    const QDateTime when = attempt.resultTime();
+    const int right = attempt.score();
+    return {when.date().toString(u"yyyy-MM-dd"_s), when.time().toString(u"HH:mm:ss"_s), s.Family,
+            s.Name, s.FN, s.Group, s.NZ, right, simclass::kTestLength - right,
+            simclass::GradeOf(simclass::kTestLength - right)};
+}
+
+QByteArray Analyse(const std::vector<QVariantList>& results, const std::vector<QVariantList>& rows,
+                   bool firstOnly = false) {
+    courseadmin::report::AnalysisOptions options;
+    options.testLength = simclass::kTestLength;
+    options.firstAttemptOnly = firstOnly;
+    courseadmin::report::ItemAnalysis analysis(options);
+    for (const QVariantList& row : results) {
+        analysis.addResult(row);
+    }
+    for (const QVariantList& row : rows) {
+        analysis.addRow(row);
+    }
+    analysis.finish();
+    return courseadmin::report::QuestionsCsv(analysis, {}, courseadmin::report::CsvFormat::Plain);
+}
+
+// With the recorder's attempt identifiers even one student's attempts taken at the same time on
+// two computers, every row alternating, come apart right; without them and in table order the
+// same rows are read as the sequential class.
+TEST(ReportAttempts, IdentifiersSeparateAttemptsThatRunAtTheSameTime) {
+    const std::vector<simclass::SimAttempt> attempts = simclass::MakeClass();
+    std::vector<QVariantList> results;
+    std::vector<QVariantList> sequential;
+    std::vector<std::vector<QVariantList>> perAttempt;
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        for (const QVariantList& row : AttemptRows(attempts[i], int(i), false)) {
+            sequential.push_back(row);
+        }
+        perAttempt.push_back(AttemptRows(attempts[i], int(i), true));
+        if (attempts[i].finished) {
+            results.push_back(ResultRowOf(attempts[i]));
+        }
+    }
+    // Every attempt at once: row k of every attempt, then row k + 1 of every attempt.
+    std::vector<QVariantList> together;
+    for (std::size_t k = 0; k < std::size_t(simclass::kTestLength); ++k) {
+        for (const auto& rows : perAttempt) {
+            if (k < rows.size()) {
+                together.push_back(rows[k]);
+            }
+        }
+    }
+    const QByteArray expected = Analyse(results, sequential);
+    EXPECT_EQ(Analyse(results, together).toStdString(), expected.toStdString());
+    // The same rows without identifiers cannot be told apart: the figures differ.
+    std::vector<QVariantList> anonymous = together;
+    for (QVariantList& row : anonymous) {
+        row.removeLast();
+    }
+    EXPECT_NE(Analyse(results, anonymous).toStdString(), expected.toStdString());
+}
+
+// --first-attempt: each student's first attempt only, when it was finished.
+TEST(ReportAttempts, FirstAttemptKeepsEachStudentsFirst) {
+    const std::vector<simclass::SimAttempt> attempts = simclass::MakeClass();
+    std::vector<QVariantList> results;
+    std::vector<QVariantList> rows;
+    std::vector<QVariantList> firstRows;
+    std::vector<QVariantList> firstResults;
+    std::set<int> seen;
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const bool first = seen.insert(attempts[i].student).second;
+        for (const QVariantList& row : AttemptRows(attempts[i], int(i), false)) {
+            rows.push_back(row);
+            if (first) {
+                firstRows.push_back(row);
+            }
+        }
+        if (attempts[i].finished) {
+            results.push_back(ResultRowOf(attempts[i]));
+            if (first) {
+                firstResults.push_back(ResultRowOf(attempts[i]));
+            }
+        }
+    }
+    const QByteArray firstOnly = Analyse(results, rows, true);
+    EXPECT_EQ(firstOnly.toStdString(), Analyse(firstResults, firstRows).toStdString());
+    EXPECT_NE(firstOnly.toStdString(), Analyse(results, rows).toStdString());
 }
 
 } // namespace
