@@ -143,8 +143,7 @@ void ItemAnalysis::addRow(const QVariantList& v) {
             OpenAttempt& a = found->second;
             if (takeResult(student, a.last, moment)) {
                 closeAttempt(a, true);
-            } else if (ordinal != a.lastOrdinal + 1 ||
-                       a.last.secsTo(moment) > kAttemptGapSeconds) {
+            } else if (ordinal != a.lastOrdinal + 1 || a.last.secsTo(moment) > kAttemptGapSeconds) {
                 closeAttempt(a, qint32(a.answers.size()) >= options_.testLength);
             }
         }
@@ -231,10 +230,9 @@ void ItemAnalysis::finish() {
             if (attempt.answers.empty()) {
                 continue;
             }
-            const bool finished =
-                qint32(attempt.answers.size()) >= options_.testLength ||
-                takeResult(students_[attempt.student], attempt.last,
-                           attempt.last.addSecs(kAttemptGapSeconds));
+            const bool finished = qint32(attempt.answers.size()) >= options_.testLength ||
+                                  takeResult(students_[attempt.student], attempt.last,
+                                             attempt.last.addSecs(kAttemptGapSeconds));
             closeAttempt(attempt, finished);
         }
         open.clear();
@@ -395,12 +393,12 @@ QByteArray QuestionsCsv(const ItemAnalysis& analysis, const std::map<qint32, Que
         }
         return russian ? text.replace(u'.', u',') : text;
     };
-    const QStringList header{
-        u"question"_s,   u"asked"_s,   u"right"_s,   u"facility"_s, u"sd"_s,
-        u"discrimination"_s, u"efficiency"_s, u"guess"_s, u"right_option"_s, u"count0"_s,
-        u"count1"_s,     u"count2"_s,  u"count3"_s,  u"count4"_s,   u"count5"_s,
-        u"chosen0"_s,    u"chosen1"_s, u"chosen2"_s, u"chosen3"_s,  u"chosen4"_s,
-        u"chosen5"_s,    u"flags"_s,   u"text"_s};
+    const QStringList header{u"question"_s,     u"asked"_s,          u"right"_s,      u"facility"_s,
+                             u"sd"_s,           u"discrimination"_s, u"efficiency"_s, u"guess"_s,
+                             u"right_option"_s, u"count0"_s,         u"count1"_s,     u"count2"_s,
+                             u"count3"_s,       u"count4"_s,         u"count5"_s,     u"chosen0"_s,
+                             u"chosen1"_s,      u"chosen2"_s,        u"chosen3"_s,    u"chosen4"_s,
+                             u"chosen5"_s,      u"flags"_s,          u"text"_s};
     QString out = header.join(separator) + u"\r\n"_s;
     for (const auto& [n, q] : analysis.questions()) {
         const auto f = facts.find(n);

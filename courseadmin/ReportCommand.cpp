@@ -185,7 +185,8 @@ int RunReport(std::span<const std::string> args, Io io) {
     try {
         // Result rows first: they end their students' attempts.
         knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Results),
-                                knowledgetest::TableKind::ResultTable, [&](const QVariantList& row) {
+                                knowledgetest::TableKind::ResultTable,
+                                [&](const QVariantList& row) {
                                     summary.addRow(row);
                                     analysis.addResult(row);
                                 });
@@ -207,9 +208,9 @@ int RunReport(std::span<const std::string> args, Io io) {
         report::QuestionFacts facts;
         facts.longest = RightIsUniqueLongest(question);
         facts.rightOption = question.rightOption;
-        facts.options = static_cast<int>(std::count_if(
-            question.item.options.begin(), question.item.options.end(),
-            [](const QString& option) { return !option.trimmed().isEmpty(); }));
+        facts.options = static_cast<int>(
+            std::count_if(question.item.options.begin(), question.item.options.end(),
+                          [](const QString& option) { return !option.trimmed().isEmpty(); }));
         facts.text = question.item.text;
         page.questions[number] = facts;
     }
@@ -230,8 +231,8 @@ int RunReport(std::span<const std::string> args, Io io) {
         io.err << "courseadmin report: не удаётся создать папку '" << *out << "'\n";
         return kExitUsage;
     }
-    if (!WriteFile(target + u"/questions.csv"_s, report::QuestionsCsv(analysis, page.questions, csvFormat),
-                   io) ||
+    if (!WriteFile(target + u"/questions.csv"_s,
+                   report::QuestionsCsv(analysis, page.questions, csvFormat), io) ||
         !WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
         return kExitUsage;
     }

@@ -8,13 +8,13 @@
 #include <QChart>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QStringList>
 #include <QSvgGenerator>
 #include <QValueAxis>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -67,8 +67,7 @@ QString ChartSvg(QChart* chart, const QString& title, QSize size = kChartSize) {
     svg.setTitle(title);
     {
         QPainter painter(&svg);
-        scene.render(&painter, QRectF(QPointF(0, 0), size),
-                     QRectF(QPointF(0, 0), size));
+        scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
     }
     const QString text = QString::fromUtf8(buffer.data());
     // Inline in the page: the element alone, without the file's XML prolog.
@@ -248,24 +247,23 @@ QString SummarySection(const PageInput& in) {
     html += Row(u"Законченных попыток"_s, QString::number(a.finishedAttempts()));
     html += Row(u"Незаконченных (брошенных) попыток"_s, QString::number(a.unfinishedAttempts()));
     html += Row(u"Студентов"_s, QString::number(qint64(students.size())));
-    html += Row(u"Попыток на студента: в среднем"_s,
-                students.empty() ? u"—"_s
-                                 : RussianNumber(double(begun) / double(students.size()), 2));
+    html +=
+        Row(u"Попыток на студента: в среднем"_s,
+            students.empty() ? u"—"_s : RussianNumber(double(begun) / double(students.size()), 2));
     html += Row(u"Попыток на студента: наибольшее"_s, QString::number(most));
     html += Row(u"Записей о результате"_s, QString::number(s.attempts()));
-    html += Row(u"Сдали"_s, QString::number(s.passed()) + u" из "_s +
-                                QString::number(s.attempts()) + u" ("_s +
-                                Percent(s.passed(), s.attempts()) + u")"_s);
+    html +=
+        Row(u"Сдали"_s, QString::number(s.passed()) + u" из "_s + QString::number(s.attempts()) +
+                            u" ("_s + Percent(s.passed(), s.attempts()) + u")"_s);
     html += Row(u"Тест сдан при числе ошибок не более"_s, QString::number(s.nErrors()));
-    html += Row(u"Средняя оценка"_s,
-                s.attempts() == 0 ? u"—"_s : RussianNumber(s.meanGrade(), 2));
+    html += Row(u"Средняя оценка"_s, s.attempts() == 0 ? u"—"_s : RussianNumber(s.meanGrade(), 2));
     qint64 answers = 0;
     for (const auto& [number, q] : a.questions()) {
         answers += q.asked;
     }
-    html += Row(u"Ответов в показателях вопросов"_s,
-                QString::number(answers) + u" в "_s + QString::number(a.itemAttempts()) +
-                    u" попытках"_s);
+    html += Row(u"Ответов в показателях вопросов"_s, QString::number(answers) + u" в "_s +
+                                                         QString::number(a.itemAttempts()) +
+                                                         u" попытках"_s);
     return html + u"</tbody></table>\n"_s;
 }
 
@@ -307,14 +305,12 @@ QString ScoreSection(const ItemAnalysis& a) {
 
 QString StudentsSection(const ItemAnalysis& a) {
     std::vector<StudentAttempts> students = a.students();
-    std::stable_sort(students.begin(), students.end(),
-                     [](const StudentAttempts& l, const StudentAttempts& r) {
-                         return l.attempts > r.attempts;
-                     });
+    std::stable_sort(
+        students.begin(), students.end(),
+        [](const StudentAttempts& l, const StudentAttempts& r) { return l.attempts > r.attempts; });
     QString html =
         u"<h2>Попытки студентов</h2>\n<p>Отмечен студент, начавший не менее "_s +
-        QString::number(kBurstAttempts) + u" попыток за "_s +
-        QString::number(kBurstSeconds / 60) +
+        QString::number(kBurstAttempts) + u" попыток за "_s + QString::number(kBurstSeconds / 60) +
         u" минут: его попытки могут искажать показатели.</p>\n<table id=\"students\"><thead><tr>"
         u"<th>студент</th><th>группа</th><th>попыток</th><th>законченных</th><th>брошенных</th>"
         u"<th>отметки</th></tr></thead><tbody>\n"_s;
@@ -372,15 +368,14 @@ QString ReportPage(const PageInput& in) {
                    u"<title>Анализ теста "_s +
                    Escaped(in.testName) + u"</title>\n<style>"_s + QString::fromUtf8(kStyle) +
                    u"</style>\n</head>\n<body>\n"_s;
-    html += u"<h1>Анализ результатов теста</h1>\n<p>Тест: "_s + Escaped(in.testName) +
-            u"<br>Период: "_s + Escaped(in.period) + u"<br>Группа: "_s +
-            Escaped(in.group.isEmpty() ? u"все группы"_s : in.group) +
-            u"<br>Показатели вопросов: "_s +
-            (a.options().includeUnfinished ? u"по всем попыткам, включая незаконченные"_s
-                                           : u"только по законченным попыткам"_s) +
-            (a.options().firstAttemptOnly ? u"; только первая попытка каждого студента"_s
-                                          : QString()) +
-            u"</p>\n"_s;
+    html +=
+        u"<h1>Анализ результатов теста</h1>\n<p>Тест: "_s + Escaped(in.testName) +
+        u"<br>Период: "_s + Escaped(in.period) + u"<br>Группа: "_s +
+        Escaped(in.group.isEmpty() ? u"все группы"_s : in.group) + u"<br>Показатели вопросов: "_s +
+        (a.options().includeUnfinished ? u"по всем попыткам, включая незаконченные"_s
+                                       : u"только по законченным попыткам"_s) +
+        (a.options().firstAttemptOnly ? u"; только первая попытка каждого студента"_s : QString()) +
+        u"</p>\n"_s;
     html += SummarySection(in);
     html += ScoreSection(a);
 
@@ -444,8 +439,8 @@ QString ReportPage(const PageInput& in) {
                     RussianNumber(q->share(k), 3) + u")"_s + (right ? u" ✓"_s : QString()) +
                     u"</td>"_s;
         }
-        html += u"<td class=\"flags\">"_s + Escaped(FlagsText(*q, facts.longest)) +
-                u"</td></tr>\n"_s;
+        html +=
+            u"<td class=\"flags\">"_s + Escaped(FlagsText(*q, facts.longest)) + u"</td></tr>\n"_s;
     }
     html += u"</tbody></table>\n"_s;
     QStringList neverDrawn;

@@ -13,9 +13,9 @@
 namespace courseadmin::report {
 
 struct PageInput {
-    QString testName; // as the teacher named the test's folder
-    QString period;   // "все даты", or the range
-    QString group;    // empty: every group
+    QString testName;      // as the teacher named the test's folder
+    QString period;        // "все даты", or the range
+    QString group;         // empty: every group
     qint32 nQuestions = 0; // NQuestions: the test draws 1 to nQuestions - 1
     const ItemAnalysis* analysis = nullptr;
     const ResultSummary* summary = nullptr;

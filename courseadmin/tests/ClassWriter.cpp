@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < attempt.answers.size(); ++k) {
                 const simclass::SimAnswer& a = attempt.answers[k];
                 const QDateTime when = attempt.answerTime(k);
-                knowledgetest::AppendAnswer(args[1], {when.date(), when.time(), student,
-                                                      qint32(k + 1), a.question, a.chosen,
-                                                      a.right});
+                knowledgetest::AppendAnswer(args[1],
+                                            {when.date(), when.time(), student, qint32(k + 1),
+                                             a.question, a.chosen, a.right});
                 // A pause between answers, as a student makes, lets the other writers in.
                 QThread::usleep(300);
             }

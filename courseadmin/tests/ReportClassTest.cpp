@@ -113,8 +113,9 @@ Expected Work(const std::vector<simclass::SimAttempt>& attempts) {
     e.mean = std::accumulate(e.scores.begin(), e.scores.end(), 0.0) / n;
     std::vector<int> sorted = e.scores;
     std::sort(sorted.begin(), sorted.end());
-    e.median = sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                 : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2.0;
+    e.median = sorted.size() % 2
+                   ? sorted[sorted.size() / 2]
+                   : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2.0;
     double m2 = 0, m3 = 0, m4 = 0;
     for (int s : e.scores) {
         m2 += std::pow(s - e.mean, 2) / n;
@@ -316,8 +317,8 @@ QString CheckClassReport(int writers) {
         EXPECT_EQ(column(row, u"asked"_s).toLongLong(), q.asked);
         EXPECT_EQ(column(row, u"right"_s).toLongLong(), q.right);
         EXPECT_NEAR(column(row, u"facility"_s).toDouble(), q.facility(), kCsvTolerance);
-        EXPECT_NEAR(column(row, u"sd"_s).toDouble(),
-                    std::sqrt(q.facility() * (1 - q.facility())), kCsvTolerance);
+        EXPECT_NEAR(column(row, u"sd"_s).toDouble(), std::sqrt(q.facility() * (1 - q.facility())),
+                    kCsvTolerance);
         const double r = Pearson(q.xy);
         EXPECT_NEAR(column(row, u"discrimination"_s).toDouble(), r, kCsvTolerance);
         EXPECT_NEAR(column(row, u"efficiency"_s).toDouble(), Efficiency(q.xy), kCsvTolerance);
@@ -439,14 +440,23 @@ TEST(ReportClass, EveryFigureAgreesWithTheClassForOneTwoAndTwelveWriters) {
 
 // The answer rows of the class as a table holds them, with the attempt's identifier after the
 // fields when `identified`.
-std::vector<QVariantList> AttemptRows(const simclass::SimAttempt& attempt, int id, bool identified) {
+std::vector<QVariantList> AttemptRows(const simclass::SimAttempt& attempt, int id,
+                                      bool identified) {
     std::vector<QVariantList> rows;
     const knowledgetest::RegistrationRecord s = simclass::StudentRecord(attempt.student);
     for (std::size_t k = 0; k < attempt.answers.size(); ++k) {
         const QDateTime when = attempt.answerTime(k);
         const simclass::SimAnswer& a = attempt.answers[k];
-        QVariantList row{when.date().toString(u"yyyy-MM-dd"_s), when.time().toString(u"HH:mm:ss"_s),
-                         s.Family, s.Name, s.FN, s.Group, s.NZ, int(k) + 1, a.question, a.chosen,
+        QVariantList row{when.date().toString(u"yyyy-MM-dd"_s),
+                         when.time().toString(u"HH:mm:ss"_s),
+                         s.Family,
+                         s.Name,
+                         s.FN,
+                         s.Group,
+                         s.NZ,
+                         int(k) + 1,
+                         a.question,
+                         a.chosen,
                          a.right ? u"Пр."_s : u"Непр."_s};
         if (identified) {
             row << u"attempt-"_s + QString::number(id);
@@ -460,8 +470,15 @@ QVariantList ResultRowOf(const simclass::SimAttempt& attempt) {
     const knowledgetest::RegistrationRecord s = simclass::StudentRecord(attempt.student);
     const QDateTime when = attempt.resultTime();
     const int right = attempt.score();
-    return {when.date().toString(u"yyyy-MM-dd"_s), when.time().toString(u"HH:mm:ss"_s), s.Family,
-            s.Name, s.FN, s.Group, s.NZ, right, simclass::kTestLength - right,
+    return {when.date().toString(u"yyyy-MM-dd"_s),
+            when.time().toString(u"HH:mm:ss"_s),
+            s.Family,
+            s.Name,
+            s.FN,
+            s.Group,
+            s.NZ,
+            right,
+            simclass::kTestLength - right,
             simclass::GradeOf(simclass::kTestLength - right)};
 }
 

@@ -199,9 +199,8 @@ protected:
 };
 
 TEST_F(ReportCommandTest, QuestionsCsvAsWorkedOutByHand) {
-    const RunResult r =
-        RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString(),
-                   "--include-unfinished", "--csv-format", "plain"});
+    const RunResult r = RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString(),
+                                   "--include-unfinished", "--csv-format", "plain"});
     ASSERT_EQ(r.status, courseadmin::kExitOk) << r.err;
     EXPECT_EQ(ReadText(path(u"out/questions.csv"_s)).toStdString(), kExpectedCsv);
 }
@@ -220,18 +219,19 @@ TEST_F(ReportCommandTest, DefaultFiguresComeFromFinishedAttemptsInRussianCsv) {
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5) << bytes.toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"question;asked;right;facility;sd;"_s));
-    EXPECT_TRUE(lines[1].startsWith(u"1;2;2;1,000;0,000;;;0,200;1;0;2;"_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"1;2;2;1,000;0,000;;;0,200;1;0;2;"_s))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[3].startsWith(u"3;1;0;0,000;"_s)) << lines[3].toStdString();
     const QString page = ReadText(path(u"out/index.html"_s));
     EXPECT_TRUE(page.contains(u"только по законченным попыткам"_s));
-    EXPECT_TRUE(page.contains(u"<tr><th>Незаконченных (брошенных) попыток</th><td class=\"n\">39<"_s))
+    EXPECT_TRUE(
+        page.contains(u"<tr><th>Незаконченных (брошенных) попыток</th><td class=\"n\">39<"_s))
         << page.left(4000).toStdString();
 }
 
 TEST_F(ServerReportTest, ServerTablesGiveTheSameCsv) {
-    const RunResult r =
-        RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString(),
-                   "--include-unfinished", "--csv-format", "plain"});
+    const RunResult r = RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString(),
+                                   "--include-unfinished", "--csv-format", "plain"});
     ASSERT_EQ(r.status, courseadmin::kExitOk) << r.err;
     EXPECT_EQ(ReadText(path(u"out/questions.csv"_s)).toStdString(), kExpectedCsv);
 }
@@ -239,7 +239,8 @@ TEST_F(ServerReportTest, ServerTablesGiveTheSameCsv) {
 TEST_F(ReportCommandTest, FiltersKeepTheirDatesAndGroup) {
     const std::string out = path(u"out"_s).toStdString();
     ASSERT_EQ(RunReport({dir_.path().toStdString(), "--out", out, "--from", "2026-12-03",
-                         "--include-unfinished", "--csv-format", "plain"}).status,
+                         "--include-unfinished", "--csv-format", "plain"})
+                  .status,
               courseadmin::kExitOk);
     const QStringList lines =
         ReadText(path(u"out/questions.csv"_s)).split(u'\n', Qt::SkipEmptyParts);

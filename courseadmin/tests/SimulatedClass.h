@@ -61,7 +61,8 @@ inline knowledgetest::RegistrationRecord StudentRecord(int student) {
     static const QStringList kGroups{QStringLiteral("РТ-31"), QStringLiteral("РТ-32"),
                                      QStringLiteral("СК-21")};
     return {QStringLiteral("Студент%1").arg(student), QStringLiteral("Имя"),
-            QStringLiteral("Отчество"), kGroups[student % 3], QStringLiteral("%1").arg(student % 10)};
+            QStringLiteral("Отчество"), kGroups[student % 3],
+            QStringLiteral("%1").arg(student % 10)};
 }
 
 // Every attempt, each student's in the order taken, students one after another.
@@ -92,7 +93,8 @@ inline std::vector<SimAttempt> MakeClass() {
         for (int j = 0; j < count; ++j) {
             SimAttempt attempt;
             attempt.student = s;
-            attempt.start = base.addSecs(qint64(s) * 420 + qint64(j) * (s == kBurstStudent ? 300 : 7200));
+            attempt.start =
+                base.addSecs(qint64(s) * 420 + qint64(j) * (s == kBurstStudent ? 300 : 7200));
             const bool abandon = unit() < 0.25;
             const int length = abandon ? 1 + int(unit() * (kTestLength - 1)) : kTestLength;
             std::vector<int> pool;
