@@ -88,13 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "импульса ~Отражение от торца",
                     "Какой вид у формулы 10 lg(P1/P2): дБ на двух строках? | =Формула = 10 "
                     "lg{P1/P2} ~Знак ~ тильда ~Номер # решётка ~Скобка } закрыта ~Двоеточие : тут",
+                    "Сколько окон прозрачности? | =Три ~Два ~Четыре ~Одно ~",
                     "Свет распространяется в _____ волокна. | ~оболочке =сердцевине ~защитном "
                     "покрове ~буфере ~воздухе"},
                    {{24, "верно/неверно"},
-                    {26, "вариантов: 4, а тест задаёт ровно пять"},
                     {28, "нет верного варианта"},
                     {30, "верных вариантов: 2"},
-                    {32, "частичным баллом"},
+                    {32, "нет верного варианта; частичный балл у вариантов 1 (50 %), 2 (50 %) в "
+                         "тесте не засчитывается"},
                     {36, "кратким ответом"},
                     {38, "на соответствие"},
                     {40, "числовой"},
@@ -105,18 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Какое окно прозрачности используется чаще всего? | ~0,85 мкм ~1,31 мкм "
                     "=1,55 мкм ~2,0 мкм ~0,65 мкм",
                     "Что измеряют в дБ/км? | ~Дисперсию =Коэффициент затухания ~Числовую "
-                    "апертуру ~Диаметр сердцевины ~Частоту модуляции"},
-                   {{16, "нет строки ANSWER"}, {23, "вариантов: 4"}, {30, "нет верного варианта"}}},
+                    "апертуру ~Диаметр сердцевины ~Частоту модуляции",
+                    "Четыре варианта? | =один ~два ~три ~четыре ~"},
+                   {{16, "нет строки ANSWER"}, {30, "нет верного варианта"}}},
         FormatCase{"MoodleXml",
                    Format::MoodleXml,
                    "bank.moodle.xml",
                    {"Что вызывает хроматическую дисперсию? | ~Длина волокна & его изгибы "
-                    "=Зависимость показателя преломления от длины волны ~Модовый состав ~n1 < n2 "
-                    "~Поляризация света"},
-                   {{45, "вопрос типа truefalse"},
+                    "=Зависимость показателя преломления\nот длины волны ~Модовый состав ~n1 < "
+                    "n2 ~Поляризация света",
+                    "Сколько окон? | =Три ~Два ~Один ~Четыре ~"},
+                   {{45, "вопрос \"верно/неверно\", а не выбор"},
                     {55, "разрешено несколько ответов"},
-                    {69, "вариантов: 4"},
-                    {82, "вопрос типа shortanswer"}}}),
+                    {82, "вопрос с кратким ответом, а не выбор"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A Moodle XML file cut short is named as such, in Russian, at the line where the reader stopped.
@@ -147,7 +149,9 @@ TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
     const std::string source = BANKS_DIR "/bank.gift";
     const RunResult r = RunQuestions({"import", source, "--format", "gift", "--out", out});
     EXPECT_EQ(r.status, courseadmin::kExitOk) << r.err;
-    EXPECT_EQ(r.out, "импортировано вопросов: 3, пропущено: 9\n");
+    EXPECT_EQ(r.out, "импортировано вопросов: 4, пропущено: 8, из них с двумя-четырьмя "
+                     "вариантами (остальные пусты): 1\nв mc.ini теста задайте NQuestions=5 (тест "
+                     "выбирает вопросы от 1 до NQuestions - 1)\n");
     EXPECT_NE(r.err.find(source + ":38: пропущен: вопрос на соответствие"), std::string::npos)
         << r.err;
 
@@ -160,7 +164,9 @@ TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
     EXPECT_EQ(second.item.text, u"Какой вид у формулы 10 lg(P1/P2): дБ на двух строках?"_s);
     EXPECT_EQ(second.item.options[0], u"Формула = 10 lg{P1/P2}"_s);
     EXPECT_EQ(second.rightOption, 1);
-    EXPECT_EQ(bank.Read(3).rightOption, 2);
+    EXPECT_EQ(bank.Read(3).rightOption, 1);
+    EXPECT_EQ(bank.Read(3).item.options[4], QString());
+    EXPECT_EQ(bank.Read(4).rightOption, 2);
     EXPECT_EQ(second.review().correctText, u"Формула = 10 lg{P1/P2}"_s);
 
     QFile file(QString::fromStdString(out));
@@ -178,10 +184,16 @@ TEST(QuestionsCommand, ImportWritesAFileTheTestReadsAndNeverOverwrites) {
 // would take off, markup-like text that is plain.
 std::vector<BankQuestion> TrickyBank() {
     return {
-        {u"Формула {a} = b: ~c #d \\ e?"_s, {u"=1"_s, u"~2"_s, u"#3"_s, u"{4}"_s, u"5:6"_s}, 3},
+        {u"Формула {a} = b: ~c #d \\ e?"_s,
+         {u"=1"_s, u"~2"_s, u"#3"_s, u"{4}"_s, u"5:6"_s},
+         3,
+         {},
+         {}},
         {u"\"В кавычках\""_s,
          {u"'один'"_s, u"<b>не HTML</b>"_s, u"a &amp; b"_s, u"n1 < n2"_s, u"Пять"_s},
-         5},
+         5,
+         {},
+         {}},
     };
 }
 
