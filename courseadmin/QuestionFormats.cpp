@@ -134,6 +134,15 @@ std::optional<QString> Admit(const BankQuestion& question, int options, int righ
     return std::nullopt;
 }
 
+// Empty options at the end are options the source does not have (an export of a question with
+// fewer than five writes them empty); an empty option between others stays and is refused.
+void DropTrailingEmpty(std::vector<QString>& options, int right) {
+    while (!options.empty() && options.back().isEmpty() &&
+           static_cast<int>(options.size()) != right) {
+        options.pop_back();
+    }
+}
+
 // A question that passed Admit: counted when it has fewer than five options.
 void Take(BankQuestion question, int options, ImportResult& result) {
     if (options < 5) {
@@ -310,6 +319,7 @@ void ParseGiftQuestion(const QString& block, int line, ImportResult& result,
                      [](const GiftAnswer& a) { return a.weighted; })) {
         return skip(u"вопрос с кратким ответом, а не выбор из вариантов"_s);
     }
+    DropTrailingEmpty(texts, question.right);
     for (std::size_t i = 0; i < texts.size() && i < 5; ++i) {
         question.options[i] = texts[i];
     }
@@ -545,6 +555,7 @@ ImportResult ImportMoodleXml(const QByteArray& source, const ImportOptions& sett
             result.skipped.push_back({line, u"разрешено несколько ответов, а не один"_s});
             continue;
         }
+        DropTrailingEmpty(options, question.right);
         for (std::size_t i = 0; i < options.size() && i < 5; ++i) {
             question.options[i] = options[i];
         }
