@@ -76,18 +76,27 @@ function(course_add_gtest name)
     target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     set(environment ${COURSE_TEST_ENVIRONMENT})
     # gtest_discover_tests passes PROPERTIES on as one flat list, which splits a list-valued
-    # property into stray property names: ENVIRONMENT is given through env(1) instead, and the
-    # fixture comes before the labels, which may be a list.
+    # property into stray property names: ENVIRONMENT is given through env(1) instead.
     set(properties "")
     if(ARG_SERVER)
         list(APPEND environment ${COURSE_PG_ENVIRONMENT})
         set(properties FIXTURES_REQUIRED pg_server)
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${environment})
+    # A list given in PROPERTIES is split on its way through the discovery script, so that only
+    # the first label would stay: the labels are set from a file of our own, included after the
+    # discovered tests, on the list of their names.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ${properties} LABELS "unit;${ARG_LABELS}")
+        TEST_LIST ${name}_TESTS
+        PROPERTIES ${properties})
+    set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${label_file}"
+        "if(${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"unit;${ARG_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
 endfunction()
 
 # course_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SERVER])

@@ -6,14 +6,15 @@
 #include "common/core/ConfigKeys.h"
 #include "common/platform/Files.h"
 #include "courseadmin/CheckFileLayout.h"
+#include "courseadmin/CueSimulation.h"
 #include "courseadmin/PackageCheck.h"
-#include "courseadmin/QuestionRules.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -408,14 +409,14 @@ private:
         reportGap(next, last);
 
         // Every question from the one reading of the file above.
-        qint64 longest = 0;
+        std::vector<cues::BankQuestion> bank;
         for (const qint64 number : present) {
             const auto n = static_cast<qint32>(number);
             const QString at = u"[q"_s + QString::number(n) + u"]: "_s;
             const knowledgetest::Question question =
                 knowledgetest::ReadQuestionFrom(questions, n, files);
             const knowledgetest::QuestionItem& item = question.item;
-            longest += RightIsUniqueLongest(question) ? 1 : 0;
+            bank.push_back({n, item.text, item.options, question.rightOption});
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"текст вопроса \"q\" пуст или отсутствует"_s);
             }
@@ -449,12 +450,47 @@ private:
                 }
             }
         }
-        if (longest * 4 > qint64(present.size())) {
-            report_.add(fileName, u"верный вариант - единственный самый длинный в "_s +
-                                      QString::number(longest) + u" из "_s +
-                                      QString::number(present.size()) +
-                                      u" вопросов (больше четверти): кто всегда выбирает самый "
-                                      u"длинный вариант, отвечает на них верно"_s);
+        checkCues(fileName, bank, settings);
+    }
+
+    // Simple rules a guessing student could follow, tried on the test's own draw and grading.
+    void checkCues(const QString& fileName, const std::vector<cues::BankQuestion>& bank,
+                   const knowledgetest::TestSettings& settings) {
+        if (bank.empty()) {
+            return;
+        }
+        const cues::CueReport cues = cues::AnalyseCues(
+            bank, {settings.nQuestions, settings.nQuestionsTest, settings.nErrors});
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        const auto percent = [&](double share) {
+            return russian.toString(share * 100, 'f', 1) + u" %"_s;
+        };
+        for (const cues::StrategyResult& cue : cues.cues()) {
+            report_.warn(fileName, u"подсказка для угадывания: кто всегда выбирает "_s +
+                                       cues::StrategyName(cue.strategy) + u", сдаёт тест в "_s +
+                                       percent(cue.passRate) +
+                                       u" случаев, а отвечая наугад - в "_s +
+                                       percent(cues.blindPassRate) + u" (верен в "_s +
+                                       percent(cue.hitShare) + u" вопросов)"_s);
+        }
+        if (cues.questions >= 10 && cues.lengthRankPValue < 0.05) {
+            QStringList ranks;
+            for (const double r : cues.keyLengthRanks) {
+                ranks << russian.toString(r, 'f', 1);
+            }
+            report_.warn(fileName, u"верные варианты неравномерно распределены по длине (от самого "
+                                   u"длинного к самому короткому: "_s +
+                                       ranks.join(u" / "_s) + u"; хи-квадрат "_s +
+                                       russian.toString(cues.lengthRankChiSquare, 'f', 1) +
+                                       u", p = "_s +
+                                       russian.toString(cues.lengthRankPValue, 'f', 3) + u")"_s);
+        }
+        // Two of five values of a series are its ends: keys that never sit there are a cue.
+        if (cues.seriesQuestions >= 5 && cues.seriesKeysAtExtremes * 5 < cues.seriesQuestions) {
+            report_.warn(fileName, u"в "_s + QString::number(cues.seriesQuestions) +
+                                       u" вопросах с пятью числами верный ответ лишь в "_s +
+                                       QString::number(cues.seriesKeysAtExtremes) +
+                                       u" - наименьшее или наибольшее число"_s);
         }
     }
 

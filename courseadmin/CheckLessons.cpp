@@ -3,6 +3,7 @@
 
 #include "common/core/AppError.h"
 #include "courseadmin/PackageCheck.h"
+#include "courseadmin/VariantLessons.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson1/core/Lesson1Pictures.h"
@@ -47,6 +48,7 @@ QStringList LessonPictures() {
 
 struct Lesson {
     QString name;
+    std::string_view variants; // its entry among the variant lessons
     std::size_t bytes;
     int problems;
     QStringList programs; // program files that mark a folder as this lesson's
@@ -72,6 +74,7 @@ QString ByteWord(qint64 n) {
 const std::vector<Lesson>& Lessons() {
     static const std::vector<Lesson> lessons = {
         {u"занятие 1"_s,
+         "lesson1",
          lesson1::VariantTable::kBytes,
          lesson1::kProblemCount,
          {u"lesson1"_s, u"lesson1author"_s},
@@ -79,6 +82,7 @@ const std::vector<Lesson>& Lessons() {
          &LessonPictures<&lesson1::FindProblemScreen, lesson1::kProblemCount,
                          lesson1::pictures::kPictures>},
         {u"занятие 2"_s,
+         "lesson2",
          lesson2::VariantTable::kBytes,
          lesson2::kProblemCount,
          {u"lesson2"_s},
@@ -136,6 +140,24 @@ void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
     }
 }
 
+// A given outside its plausible range works but is worth a look before a class.
+void WarnOutOfRange(const Lesson& lesson, const QString& file, Report& report) {
+    const variants::VariantLesson* variantLesson = variants::FindVariantLesson(lesson.variants);
+    const variants::Records records =
+        variantLesson->read(std::filesystem::path(file.toStdString()));
+    for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {
+        const variants::Record& record = records.at(static_cast<std::size_t>(variant - 1));
+        for (const lessons::VariantColumn* column : variants::OutOfRange(*variantLesson, record)) {
+            report.warn(
+                file, u"вариант "_s + QString::number(variant) + u", столбец «"_s +
+                          QString::fromStdString(lessons::ColumnHeading(*column)) + u"»: "_s +
+                          QString::fromStdString(variants::MessageNumber(record.at(column->slot))) +
+                          u" вне правдоподобного диапазона "_s +
+                          QString::fromStdString(variants::RangeText(*column)));
+        }
+    }
+}
+
 } // namespace
 
 void CheckLessonFolder(const QString& folder, Report& report) {
@@ -165,6 +187,7 @@ void CheckLessonFolder(const QString& folder, Report& report) {
     }
     if (static_cast<std::size_t>(info.size()) >= lesson->bytes) {
         CheckVariants(*lesson, file, report);
+        WarnOutOfRange(*lesson, file, report);
     }
     for (const QString& picture : lesson->pictures()) {
         const QString path = folder + picture;

@@ -3,54 +3,21 @@
 #include "common/core/AppError.h"
 #include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
+#include "courseadmin/VariantLessons.h"
 #include "lessons/engine/core/LabelText.h"
-#include "lessons/lesson1/core/Lesson1Check.h"
-#include "lessons/lesson2/core/Lesson2Check.h"
+#include "lessons/engine/core/VariantFile.h"
 
 #include <QLocale>
 #include <QString>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace courseadmin {
 namespace {
-
-// One problem's computation: sends its texts to the sink, or throws the fault.
-using ProblemTexts = std::function<void(const lessons::LabelSink&)>;
-// Writes the key line of one problem of one variant.
-using LineWriter = std::function<void(int variant, int problem, const ProblemTexts& compute)>;
-
-// Reads a lesson's file with the lesson's own reader and keys every problem of every variant.
-template <typename Table, auto Key, int ProblemCount>
-void KeyLesson(const std::filesystem::path& file, char separator, const LineWriter& write) {
-    Table table;
-    lessons::ReadVariantTable(table, file);
-    for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {
-        for (int problem = 1; problem <= ProblemCount; ++problem) {
-            write(variant, problem, [&](const lessons::LabelSink& sink) {
-                Key(problem, table.record(variant), separator, sink);
-            });
-        }
-    }
-}
-
-struct LessonKey {
-    std::string_view name;
-    std::uintmax_t fileBytes;
-    void (*run)(const std::filesystem::path& file, char separator, const LineWriter& write);
-};
-
-const LessonKey kLessons[] = {
-    {"lesson1", lesson1::VariantTable::kBytes,
-     &KeyLesson<lesson1::VariantTable, &lesson1::KeyProblem, lesson1::kProblemCount>},
-    {"lesson2", lesson2::VariantTable::kBytes,
-     &KeyLesson<lesson2::VariantTable, &lesson2::KeyProblem, lesson2::kProblemCount>},
-};
 
 void PrintKeyHelp(std::ostream& out) {
     out << "Вызов: courseadmin key ЗАНЯТИЕ ФАЙЛ [--separator РАЗДЕЛИТЕЛЬ]\n\n"
@@ -123,12 +90,7 @@ int RunKey(std::span<const std::string> args, Io io) {
         return UsageError(io, "нужны занятие и файл");
     }
 
-    const LessonKey* lesson = nullptr;
-    for (const LessonKey& candidate : kLessons) {
-        if (candidate.name == positional[0]) {
-            lesson = &candidate;
-        }
-    }
+    const variants::VariantLesson* lesson = variants::FindVariantLesson(positional[0]);
     if (lesson == nullptr) {
         return UsageError(io, "неизвестное занятие '" + positional[0] + "'");
     }
@@ -157,30 +119,35 @@ int RunKey(std::span<const std::string> args, Io io) {
         return kExitUsage;
     }
 
-    lesson->run(file, separator, [&](int variant, int problem, const ProblemTexts& compute) {
-        std::vector<std::string> answers;
-        std::vector<std::string> labels;
-        std::string line = std::to_string(variant) + "\t" + std::to_string(problem);
-        try {
-            compute([&](const lessons::LabelText& text) {
-                if (text.role == lessons::LabelRole::CorrectAnswer) {
-                    answers.push_back(text.text);
-                } else if (text.role == lessons::LabelRole::Solution) {
-                    labels.push_back(text.text);
+    // Read with the lesson's own reader; every problem of every variant keyed by its own check.
+    const variants::Records records = lesson->read(file);
+    for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {
+        for (int problem = 1; problem <= lesson->problems; ++problem) {
+            std::vector<std::string> answers;
+            std::vector<std::string> labels;
+            std::string line = std::to_string(variant) + "\t" + std::to_string(problem);
+            try {
+                lesson->key(problem, records.at(static_cast<std::size_t>(variant - 1)), separator,
+                            [&](const lessons::LabelText& text) {
+                                if (text.role == lessons::LabelRole::CorrectAnswer) {
+                                    answers.push_back(text.text);
+                                } else if (text.role == lessons::LabelRole::Solution) {
+                                    labels.push_back(text.text);
+                                }
+                            });
+                for (const std::string& field : answers) {
+                    line += "\t" + field;
                 }
-            });
-            for (const std::string& field : answers) {
-                line += "\t" + field;
+                for (const std::string& field : labels) {
+                    line += "\t" + field;
+                }
+            } catch (const common::AppError& fault) {
+                line += "\t";
+                line += fault.what();
             }
-            for (const std::string& field : labels) {
-                line += "\t" + field;
-            }
-        } catch (const common::AppError& fault) {
-            line += "\t";
-            line += fault.what();
+            io.out << line << "\n";
         }
-        io.out << line << "\n";
-    });
+    }
     return kExitOk;
 }
 

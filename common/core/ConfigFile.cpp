@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringView>
 #include <climits>
@@ -420,6 +421,7 @@ struct SectionParse {
     enum class State { Before, In, Done };
     State state = State::Before;
     ConfigSection::Entries entries;
+    QSet<QString> seen; // the keys of entries, so that a section of many keys reads in linear time
 
     // A plain-ASCII line seen outside the section: only whether it is a section line matters and
     // what its name is, which the bytes tell as ParseLine would. foldedAscii: the wanted name
@@ -468,11 +470,10 @@ struct SectionParse {
             }
         } else if (parsed.kind == LineKind::Entry && state == State::In) {
             QString key = parsed.name.toCaseFolded();
-            for (const auto& entry : entries.values) {
-                if (entry.first == key) {
-                    return; // the first entry of a key counts
-                }
+            if (seen.contains(key)) {
+                return; // the first entry of a key counts
             }
+            seen.insert(key);
             entries.values.emplace_back(std::move(key), std::move(parsed.value));
         }
     }

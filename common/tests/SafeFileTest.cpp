@@ -201,6 +201,26 @@ TEST_F(SafeFileTest, NextWriteRemovesTheStaleNewFilesOfItsTarget) {
     EXPECT_EQ(fs::exists(notOurs), canChown); // another user's file stays
 }
 
+// The rename itself fails (the target became a folder after the new file was flushed): the
+// failure names the file, and the new file is gone with it.
+TEST_F(SafeFileTest, FailedRenameIsReportedAndLeavesNoNewFile) {
+    Put(file_, kOld);
+    static const fs::path* target;
+    target = &file_;
+    common::SetWriteStepHook([](common::WriteStep step) {
+        if (step == common::WriteStep::Flushed) {
+            fs::remove(*target);
+            fs::create_directory(*target);
+            Put(*target / "inside", "x");
+        }
+    });
+    const auto failure = common::WriteFileSafely(file_, kNew);
+    common::SetWriteStepHook(nullptr);
+    EXPECT_TRUE(Reports(failure, file_, common::SystemErrorText(EISDIR)));
+    EXPECT_TRUE(fs::is_directory(file_));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(SafeFileTest, SizeLimitLeavesTheOldFileAndNamesIt) {
     Put(file_, kOld);
     EXPECT_TRUE(InChild([&] {

@@ -2,13 +2,15 @@
 // The ten variants below are typical of multimode fibre lines. Before writing, every variant is
 // put through the lesson's own check with the answers a right student would give: a variant whose
 // formulas fault, whose answer is zero or cannot be typed into a five-character answer box within
-// the one-percent tolerance stops the build, and so does a table in which the line lengths of
-// problem 3 do not reach both branches (below and from the coupling length on) of both fibres.
+// the one-percent tolerance stops the build, and so does a variant whose givens leave the
+// plausible ranges of the lesson's variant columns or whose line lengths of problem 3 do not
+// reach both branches (below and from the coupling length on) of both fibres.
 
 #include "common/core/AppError.h"
 #include "course/DemoVariantFile.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
+#include "lessons/lesson2/core/Lesson2Variants.h"
 
 #include <array>
 #include <cstdio>
@@ -30,16 +32,16 @@ struct Variant {
 // clang-format off
 constexpr std::array<Variant, 10> kVariants = {{
     //  P1: L  n2     n1-n2  P2: L  P3: delta Ls   Lg    step-index L     graded-index L
-    {10, 1.470, 0.010,  50, 0.010, 2.0, 3.0, {1.0, 2.0, 10.0}, {1.0, 3.0, 12.0}},
-    {20, 1.460, 0.015,  80, 0.012, 1.5, 4.0, {1.0, 3.0,  8.0}, {2.0, 4.0, 10.0}},
-    {15, 1.475, 0.008,  35, 0.008, 3.0, 5.0, {2.0, 5.0, 12.0}, {3.0, 6.0, 15.0}},
-    {25, 1.465, 0.012, 100, 0.015, 2.5, 3.5, {1.5, 4.0,  9.0}, {2.0, 5.0,  9.0}},
-    {30, 1.450, 0.020,  60, 0.009, 4.0, 6.0, {1.0, 3.0, 15.0}, {4.0, 8.0, 20.0}},
-    {12, 1.480, 0.006,  45, 0.011, 1.0, 2.5, {0.5, 2.0,  6.0}, {1.5, 3.0,  7.0}},
-    {40, 1.455, 0.018, 120, 0.013, 3.5, 5.0, {2.0, 5.0, 11.0}, {3.0, 4.0, 14.0}},
-    { 8, 1.468, 0.010,  25, 0.007, 2.0, 4.5, {1.0, 2.5,  7.0}, {2.5, 5.0, 13.0}},
-    {35, 1.472, 0.014,  90, 0.016, 5.0, 7.0, {2.0, 4.0, 16.0}, {5.0, 9.0, 18.0}},
-    {18, 1.462, 0.009,  70, 0.010, 1.2, 2.0, {0.8, 3.0, 10.0}, {1.0, 4.0, 12.0}},
+    {10, 1.470, 0.010,  50, 0.010, 5.0, 12.0, { 2.0,  5.0, 10.0}, { 3.0, 12.0, 20.0}},
+    {20, 1.460, 0.015,  80, 0.012, 6.0, 10.0, { 1.0,  4.0,  8.0}, { 2.0,  8.0, 15.0}},
+    {15, 1.475, 0.008,  35, 0.008, 7.0, 15.0, { 3.0,  7.0, 12.0}, { 5.0, 10.0, 25.0}},
+    {25, 1.465, 0.012, 100, 0.015, 5.5, 11.0, { 1.5,  6.0,  9.0}, { 4.0, 11.0, 18.0}},
+    {30, 1.450, 0.020,  60, 0.009, 6.5, 14.0, { 2.0,  5.0, 15.0}, { 6.0, 14.0, 30.0}},
+    {12, 1.480, 0.006,  45, 0.011, 5.0, 13.0, { 0.5,  3.0,  6.0}, { 1.5,  7.0, 13.0}},
+    {40, 1.455, 0.018, 120, 0.013, 7.0, 12.5, { 2.5,  6.0, 14.0}, { 3.0,  9.0, 16.0}},
+    { 8, 1.468, 0.010,  25, 0.007, 6.0, 10.5, { 1.0,  6.0,  7.0}, { 2.5,  5.0, 11.0}},
+    {35, 1.472, 0.014,  90, 0.016, 5.5, 15.0, { 2.0,  4.0, 16.0}, { 5.0, 20.0, 36.0}},
+    {18, 1.462, 0.009,  70, 0.010, 6.5, 11.5, { 0.8,  3.0, 10.0}, { 1.0,  4.0, 12.0}},
 }};
 // clang-format on
 
@@ -87,18 +89,18 @@ bool Verify(const lesson2::VariantTable& table) {
             }
         }
     }
-    bool stepBelow = false, stepFrom = false, gradedBelow = false, gradedFrom = false;
-    for (const Variant& x : kVariants) {
-        for (const double length : x.p3StepLengths) {
-            (length < x.p3StepCoupling ? stepBelow : stepFrom) = true;
+    for (int v = 1; v <= 10; ++v) {
+        for (const lessons::VariantColumn& column : lesson2::VariantColumns()) {
+            if (!lessons::InPlausibleRange(column, table.value(v, column.slot))) {
+                std::fprintf(stderr, "variant %d: %s outside %g..%g\n", v,
+                             lessons::ColumnHeading(column).c_str(), column.low, column.high);
+                good = false;
+            }
         }
-        for (const double length : x.p3GradedLengths) {
-            (length < x.p3GradedCoupling ? gradedBelow : gradedFrom) = true;
+        if (!lesson2::IsFairVariant(table.record(v))) {
+            std::fprintf(stderr, "variant %d, problem 3: the line lengths miss a branch\n", v);
+            good = false;
         }
-    }
-    if (!(stepBelow && stepFrom && gradedBelow && gradedFrom)) {
-        std::fprintf(stderr, "problem 3: the line lengths miss a branch of the formulas\n");
-        good = false;
     }
     return good;
 }

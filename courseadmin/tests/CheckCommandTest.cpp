@@ -122,13 +122,14 @@ public:
         ::chmod(QFile::encodeName(path(relative)).constData(), 0755);
     }
 
-    // Lesson 1's worked example in every variant, changed by edit.
+    // Lesson 1's worked example in every variant (every given within its plausible range),
+    // changed by edit.
     void writeLesson1(const std::function<void(int, lesson1::VariantRecord&)>& edit) const {
         lesson1::VariantTable table;
         for (int v = 1; v <= 10; ++v) {
             auto& r = table.records[static_cast<std::size_t>(v - 1)];
-            r = {1.46, 0.01, 2.0, 0.85, 1.3,  1.55, 0.003, 2.0,  0.001,
-                 5.0,  7.0,  1.0, 0.01, 1.48, 1.0,  10.0,  1.46, 0.01};
+            r = {1.46, 0.01, 2.0, 0.85, 1.3,  1.55, 0.01, 10.0, 0.003,
+                 5.0,  7.0,  1.0, 0.01, 1.48, 1.0,  10.0, 1.46, 0.01};
             edit(v, r);
         }
         writeTable(u"lessons/lesson1/dano.dat"_s, table);
@@ -137,7 +138,7 @@ public:
         lesson2::VariantTable table;
         for (int v = 1; v <= 10; ++v) {
             auto& r = table.records[static_cast<std::size_t>(v - 1)];
-            r = {10, 1.47, 0.01, 50.0, 0.01, 2, 3, 1, 2, 10, 1, 3, 12};
+            r = {10, 1.47, 0.01, 50.0, 0.01, 5, 12, 1, 5, 10, 1, 12, 20};
             edit(v, r);
         }
         writeTable(u"lessons/lesson2/dano.dat"_s, table);
@@ -173,6 +174,44 @@ TEST_F(CheckCommandTest, SoundPackagePasses) {
     EXPECT_NE(r.err.find("mc.ini: 3, файлов вопросов: 1, папок занятий: 2; неполадок нет"),
               std::string::npos)
         << r.err << r.out;
+    EXPECT_EQ(r.err.find("вне правдоподобного диапазона"), std::string::npos) << r.err;
+}
+
+// A given outside the lesson's plausible range works: the teacher is warned, the check passes.
+TEST_F(CheckCommandTest, GivenOutsideItsRangeIsAWarning) {
+    const Package package;
+    package.writeLesson2([](int v, lesson2::VariantRecord& r) {
+        if (v == 7) {
+            r[lesson2::p3StepCoupling] = 2.0;
+        }
+    });
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(
+        r.err.find(QDir::cleanPath(package.path(u""_s)).toStdString() +
+                   "/lessons/lesson2/dano.dat: предупреждение: вариант 7, столбец «3. Lс ст, "
+                   "км — длина связи ступенчатого ОВ»: 2 вне правдоподобного диапазона 5…7\n"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("вариант 6"), std::string::npos) << r.err;
+}
+
+// A bank whose key is always the longest option: a warning with the rule's pass rate beside blind
+// guessing's, not a problem (the test still works).
+TEST_F(CheckCommandTest, GuessingCueIsAWarningWithItsPassRate) {
+    const Package package;
+    package.replace(u"test/questions.ini"_s, "a1=1\na2=2\na3=3\na4=4\na5=5\nta=1",
+                    "a1=11\na2=2\na3=3\na4=4\na5=5\nta=1");
+    package.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
+    package.replace(u"test/questions.ini"_s, "a5=5\nta=5", "a5=55\nta=5");
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    EXPECT_NE(r.err.find("test/questions.ini: предупреждение: подсказка для угадывания: кто всегда "
+                         "выбирает самый длинный вариант, сдаёт тест в 100,0 % случаев, а отвечая "
+                         "наугад - в 10,"),
+              std::string::npos)
+        << r.err;
 }
 
 // A package folder as an ordinary user installs it works, and the teacher is warned that its
@@ -353,13 +392,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RightOptionMissing",
                    [](P p) { p.replace(u"test/questions.ini"_s, "ta=1\n", ""); },
                    "test/questions.ini", "[q1]: \"ta\" = \"\""},
-        BrokenCase{"RightOptionOftenTheLongest",
-                   [](P p) {
-                       p.replace(u"test/questions.ini"_s, "Два?\na1=1\na2=2", "Два?\na1=1\na2=22");
-                   },
-                   "test/questions.ini",
-                   "верный вариант - единственный самый длинный в 1 из 3 вопросов (больше "
-                   "четверти)"},
         BrokenCase{"MissingQuestionPage",
                    [](P p) { QFile::remove(p.path(u"test/pages/q1.html"_s)); },
                    "test/questions.ini", "[q1]: страницы"},

@@ -57,6 +57,27 @@ QString QuestionFile(int count) {
     return name;
 }
 
+// One section [q1] of count keys (the five options and "ta" among them), in Russian, UTF-8.
+QString ManyKeysFile(int count) {
+    static std::map<int, QString> made;
+    if (const auto found = made.find(count); found != made.end()) {
+        return found->second;
+    }
+    const QString name = Folder().filePath(u"keys"_s + QString::number(count) + u".ini"_s);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::abort();
+    }
+    QByteArray bytes = "[q1]\nq=" + u"Вопрос с множеством ключей"_s.toUtf8() + "\nta=3\n";
+    for (int k = 1; k <= count; ++k) {
+        bytes += "a" + QByteArray::number(k) + '=' + u"вариант ответа "_s.toUtf8() +
+                 QByteArray::number(k) + '\n';
+    }
+    file.write(bytes);
+    made[count] = name;
+    return name;
+}
+
 TestSettings SettingsFor(const QString& questions) {
     TestSettings s;
     s.file(TestFile::Questions) = {{}, questions};
@@ -93,6 +114,42 @@ void BM_StreamingRead(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(QFile(questions).size());
 }
 BENCHMARK(BM_StreamingRead)->Arg(1000)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// A section of many keys: the time per key must not grow with their number.
+void BM_ManyKeysSection(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString questions = ManyKeysFile(count);
+    for (auto _ : state) {
+        const Question q = StreamingRead(questions, 1);
+        if (q.rightOption != 3) {
+            state.SkipWithError("wrong question read");
+        }
+        benchmark::DoNotOptimize(q);
+    }
+}
+BENCHMARK(BM_ManyKeysSection)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The anchor: grep finding the same section (the last one, so that it too reads the whole file)
+// and printing its lines, started as a process as a teacher would start it.
+void BM_GrepSection(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString questions = QuestionFile(count);
+    const QString section = u"[q"_s + QString::number(count) + u"]"_s;
+    for (auto _ : state) {
+        QProcess grep;
+        grep.start(u"grep"_s, {u"-F"_s, u"-x"_s, u"-A7"_s, section, questions});
+        if (!grep.waitForFinished(60000) || grep.exitCode() != 0) {
+            state.SkipWithError("grep failed");
+            break;
+        }
+        benchmark::DoNotOptimize(grep.readAllStandardOutput());
+    }
+}
+BENCHMARK(BM_GrepSection)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 void BM_WholeFileRead(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -175,6 +232,20 @@ int main(int argc, char** argv) {
             std::printf("time, %s: %.3f ms (10^3 questions), %.3f ms (10^5), ratio %.1f\n", name,
                         t.at(small) / 1e6, t.at(big) / 1e6, t.at(big) / t.at(small));
         }
+    }
+
+    const auto goal = [](const char* what, double ratio, double limit) {
+        std::printf("goal, %s: ratio %.2f, goal <= %.1f: %s\n", what, ratio, limit,
+                    ratio <= limit ? "met" : "NOT met");
+    };
+    if (t.count("BM_StreamingRead/100000") && t.count("BM_GrepSection/100000")) {
+        goal("one question of 10^5 against grep of its section",
+             t.at("BM_StreamingRead/100000") / t.at("BM_GrepSection/100000"), 5.0);
+    }
+    if (t.count("BM_ManyKeysSection/10000") && t.count("BM_ManyKeysSection/40000")) {
+        // Time per key at 4*10^4 keys against 10^4: 1 is linear, 4 would be quadratic.
+        goal("time per key of a section, 4*10^4 keys against 10^4",
+             t.at("BM_ManyKeysSection/40000") / 4 / t.at("BM_ManyKeysSection/10000"), 1.5);
     }
 
     for (const char* kind : {"stream", "whole"}) {

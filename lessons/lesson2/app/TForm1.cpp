@@ -26,8 +26,6 @@ lessons::LessonWindowTexts Lesson2Texts() {
     return texts;
 }
 
-constexpr int kAnswerBoxLength = 5;
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)

@@ -45,6 +45,9 @@ struct ProblemScreen {
     std::span<const AnswerField> answerFields; // answer places 1, 2, ...
 };
 
+// Characters an answer box takes: a right answer must be typable in them within the tolerance.
+inline constexpr int kAnswerBoxLength = 5;
+
 // The screen of problem 1..3, or nullptr for any other number.
 const ProblemScreen* FindProblemScreen(int problem);
 

@@ -134,6 +134,11 @@ struct JudgeCase {
     bool right;
 };
 
+// Rows print as their names, so that test names stay the same from run to run.
+void PrintTo(const JudgeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class JudgingRule : public testing::TestWithParam<JudgeCase> {};
 
 TEST_P(JudgingRule, RightOnlyWithinTheOpenOnePercentBounds) {
@@ -144,6 +149,12 @@ TEST_P(JudgingRule, RightOnlyWithinTheOpenOnePercentBounds) {
 INSTANTIATE_TEST_SUITE_P(Cases, JudgingRule,
                          testing::Values(JudgeCase{"UpperBoundExcluded", 1.01, 1.0, false},
                                          JudgeCase{"LowerBoundExcluded", 0.99, 1.0, false},
+                                         // Quotients that are exactly the bounds 0.99 and 1.01
+                                         // in the judging's own arithmetic.
+                                         JudgeCase{"QuotientOnLowerBound", 99.0, 100.0, false},
+                                         JudgeCase{"QuotientOnUpperBound", 101.0, 100.0, false},
+                                         JudgeCase{"QuotientOnLowerBoundScaled", 198.0, 200.0,
+                                                   false},
                                          JudgeCase{"JustInsideUpper", 1.0099, 1.0, true},
                                          JudgeCase{"JustInsideLower", 0.9901, 1.0, true},
                                          JudgeCase{"Exact", 4360.0, 4360.0, true},
