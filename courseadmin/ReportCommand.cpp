@@ -31,7 +31,7 @@ void PrintReportHelp(std::ostream& out) {
     out << "Вызов: courseadmin report ПАПКА_ТЕСТА --out ПАПКА [--from ГГГГ-ММ-ДД] [--to "
            "ГГГГ-ММ-ДД]\n"
            "                          [--group ГРУППА] [--include-unfinished] [--first-attempt]\n"
-           "                          [--csv-format russian|plain]\n\n"
+           "                          [--csv-format russian|plain] [--title НАЗВАНИЕ]\n\n"
            "Читает mc.ini теста в ПАПКЕ_ТЕСТА: его две таблицы статистики (файлы или таблицы\n"
            "сервера), его файл вопросов, NQuestions, NQuestionsTest и NErrors, и записывает в\n"
            "ПАПКУ (создаёт её, если нет):\n"
@@ -49,6 +49,7 @@ void PrintReportHelp(std::ostream& out) {
            "--include-unfinished добавляет незаконченные, --first-attempt оставляет только\n"
            "первую попытку каждого студента. --from, --to и --group оставляют попытки,\n"
            "начатые в эти даты (включительно), и эту группу.\n"
+           "--title называет тест на странице (по умолчанию - ПАПКА_ТЕСТА, как она задана).\n"
            "--csv-format russian (по умолчанию): UTF-8 с меткой BOM, разделитель ';',\n"
            "десятичная запятая, как открывает таблицу русская версия LibreOffice Calc и Excel;\n"
            "plain: UTF-8 без метки, ',' и десятичная точка.\n\n"
@@ -97,6 +98,7 @@ int RunReport(std::span<const std::string> args, Io io) {
     std::vector<std::string> positional;
     std::optional<std::string> out;
     report::RowFilter filter;
+    std::optional<QString> title;
     bool includeUnfinished = false;
     bool firstAttempt = false;
     report::CsvFormat csvFormat = report::CsvFormat::Russian;
@@ -115,13 +117,15 @@ int RunReport(std::span<const std::string> args, Io io) {
             continue;
         }
         if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group" ||
-            arg == "--csv-format") {
+            arg == "--csv-format" || arg == "--title") {
             if (i + 1 == args.size()) {
                 return UsageError(io, "у " + arg + " должно быть значение");
             }
             const std::string value = args[++i];
             if (arg == "--out") {
                 out = value;
+            } else if (arg == "--title") {
+                title = QString::fromStdString(value);
             } else if (arg == "--csv-format") {
                 if (value == "russian") {
                     csvFormat = report::CsvFormat::Russian;
@@ -215,7 +219,7 @@ int RunReport(std::span<const std::string> args, Io io) {
         page.questions[number] = facts;
     }
     // The test as the teacher named it on the command line.
-    page.testName = QDir::cleanPath(QString::fromStdString(positional[0]));
+    page.testName = title.value_or(QDir::cleanPath(QString::fromStdString(positional[0])));
     page.nQuestions = settings.nQuestions;
     page.period =
         !filter.from && !filter.to

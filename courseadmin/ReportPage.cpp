@@ -207,6 +207,8 @@ const char* const kStyle = R"(
 body { font-family: "Liberation Sans", Arial, sans-serif; margin: 24px; color: #111; max-width: 1100px; }
 h1 { font-size: 22px; } h2 { font-size: 18px; margin-top: 28px; border-bottom: 1px solid #999; }
 table { border-collapse: collapse; margin: 8px 0; font-size: 13px; }
+#questiontable { font-size: 12px; } td.text { min-width: 14em; }
+@media print { #questiontable { font-size: 9px; } }
 th, td { border: 1px solid #bbb; padding: 3px 6px; vertical-align: top; }
 th { background: #eef2f7; } td.n { text-align: right; white-space: nowrap; }
 td.flags { color: #8a1c1c; } figure { margin: 8px 0; } svg { max-width: 100%; height: auto; }
@@ -406,8 +408,8 @@ QString ReportPage(const PageInput& in) {
             u"ответов той же попытки; пусто, когда попыток меньше пяти или ответы не "
             u"различаются. Эффективность — эта ковариация, делённая на наибольшую возможную при "
             u"тех же долях. Угадывание — балл при случайном выборе варианта. По вариантам: "
-            u"число выборов и доля, «0» — ни один вариант не выбран; верный вариант выделен "
-            u"и отмечен ✓.</p>\n"_s;
+            u"число выборов и под ним доля, «0» — ни один вариант не выбран; верный вариант "
+            u"выделен и отмечен ✓.</p>\n"_s;
     html += u"<table id=\"questiontable\"><thead><tr><th>№</th><th>вопрос</th><th>задан</th>"
             u"<th>верно</th><th>доля верных</th><th>ст. откл.</th><th>различающая "
             u"способность</th><th>эффективность</th><th>угадывание</th><th>0</th><th>1</th>"
@@ -423,9 +425,9 @@ QString ReportPage(const PageInput& in) {
     for (const QuestionStats* q : order) {
         const auto info = in.questions.find(q->number);
         const QuestionFacts facts = info == in.questions.end() ? QuestionFacts{} : info->second;
-        html += u"<tr><td class=\"n\">"_s + QString::number(q->number) + u"</td><td>"_s +
-                Escaped(facts.text) + u"</td><td class=\"n\">"_s + QString::number(q->asked) +
-                u"</td><td class=\"n\">"_s + QString::number(q->right) +
+        html += u"<tr><td class=\"n\">"_s + QString::number(q->number) +
+                u"</td><td class=\"text\">"_s + Escaped(facts.text) + u"</td><td class=\"n\">"_s +
+                QString::number(q->asked) + u"</td><td class=\"n\">"_s + QString::number(q->right) +
                 u"</td><td class=\"n\">"_s + RussianNumber(q->facility(), 3) +
                 u"</td><td class=\"n\">"_s + RussianNumber(q->sd(), 3) +
                 u"</td><td class=\"n\">"_s + Optional(q->discrimination(), 3) +
@@ -435,8 +437,8 @@ QString ReportPage(const PageInput& in) {
         for (int k = 0; k <= 5; ++k) {
             const bool right = k != 0 && k == facts.rightOption;
             html += (right ? u"<td class=\"n right\">"_s : u"<td class=\"n\">"_s) +
-                    QString::number(q->chosen[static_cast<std::size_t>(k)]) + u" ("_s +
-                    RussianNumber(q->share(k), 3) + u")"_s + (right ? u" ✓"_s : QString()) +
+                    QString::number(q->chosen[static_cast<std::size_t>(k)]) +
+                    (right ? u" ✓"_s : QString()) + u"<br>"_s + RussianNumber(q->share(k), 3) +
                     u"</td>"_s;
         }
         html +=

@@ -396,7 +396,7 @@ QString CheckClassReport(int writers) {
                     const QString& cell = row[9 + k];
                     EXPECT_EQ(FirstWord(cell).toLongLong(), q.counts[std::size_t(k)])
                         << cell.toStdString();
-                    EXPECT_EQ(cell.endsWith(u"✓"_s), k == right) << cell.toStdString();
+                    EXPECT_EQ(cell.contains(u"✓"_s), k == right) << cell.toStdString();
                 }
             }
         } else if (head == u"студент"_s) {
