@@ -103,9 +103,23 @@ void CheckQuestionsBeyondDraw(const QString& fileName, const QStringList& sectio
     if (count == 0) {
         return;
     }
-    const QString which = count == 1 ? u"вопрос [q"_s + QString::number(first) + u"]"_s
-                                     : u"вопросы с номерами от "_s + QString::number(first) +
-                                           u" ("_s + QString::number(count) + u")"_s;
+    // The line of the first section never drawn, for the teacher to find it.
+    int at = 0;
+    const QStringList lines = common::DecodeText(ReadBytes(fileName)).split(u'\n');
+    for (int i = 0; i < lines.size() && at == 0; ++i) {
+        const QStringView text = QStringView(lines[i]).trimmed();
+        const qsizetype close = text.indexOf(u']');
+        if (text.startsWith(u'[') && close > 0 &&
+            text.sliced(1, close - 1)
+                    .trimmed()
+                    .compare(u"q"_s + QString::number(first), Qt::CaseInsensitive) == 0) {
+            at = i + 1;
+        }
+    }
+    const QString which = (at > 0 ? LineText(at) + u": "_s : QString()) +
+                          (count == 1 ? u"вопрос [q"_s + QString::number(first) + u"]"_s
+                                      : u"вопросы с номерами от "_s + QString::number(first) +
+                                            u" ("_s + QString::number(count) + u")"_s);
     report.add(fileName, which + u" тест никогда не задаёт: NQuestions = "_s +
                              QString::number(nQuestions) +
                              u", а тест выбирает вопросы от 1 до NQuestions - 1; чтобы задавался "

@@ -418,6 +418,28 @@ QString CheckClassReport(int writers) {
     }
     EXPECT_TRUE(sawDistribution && sawQuestions && sawStudents);
     EXPECT_TRUE(page.contains(u"<p id=\"neverdrawn\">30</p>"_s));
+    // The scatter names every point by its question; no chart text carries a decimal point.
+    const qsizetype scatter = page.indexOf(u"aria-label=\"Трудность и различающая способность"_s);
+    EXPECT_GE(scatter, 0);
+    static const QRegularExpression kText(u">\\s*([^<>]*?)\\s*</text>"_s);
+    std::set<int> labelled;
+    for (auto m = kText.globalMatch(page, scatter); m.hasNext();) {
+        bool whole = false;
+        const int number = m.next().captured(1).toInt(&whole);
+        if (whole) {
+            labelled.insert(number);
+        }
+    }
+    std::set<int> numbers;
+    for (const auto& [number, q] : e.questions) {
+        numbers.insert(number);
+    }
+    EXPECT_EQ(labelled, numbers);
+    static const QRegularExpression kDecimalPoint(u"^[-−]?\\d+\\.\\d+$"_s);
+    for (auto m = kText.globalMatch(page); m.hasNext();) {
+        const QString text = m.next().captured(1);
+        EXPECT_FALSE(text.contains(kDecimalPoint)) << text.toStdString();
+    }
 
     return csv;
 }
