@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -214,6 +215,36 @@ TEST_F(CheckCommandTest, GuessingCueIsAWarningWithItsPassRate) {
         << r.err;
 }
 
+// Texts longer than the test window shows whole at 150 %: warnings at the limits' edges (an
+// option beside a page has less room than one without), the texts at the limits pass unwarned.
+TEST_F(CheckCommandTest, TextsTooLongForTheWindowAreWarnings) {
+    const Package package;
+    const QByteArray atLimit(150, 'x');
+    const QByteArray overLimit(151, 'x');
+    // q1 has a page: 151 characters are too many for its option, not for q2's.
+    package.replace(u"test/questions.ini"_s, "q=Один?\na1=1", "q=Один?\na1=" + overLimit);
+    package.replace(u"test/questions.ini"_s, "q=Два?\na1=1\na2=2",
+                    "q=Два?\na1=" + overLimit + "\na2=" + QByteArray(301, 'y'));
+    package.replace(u"test/questions.ini"_s, "q=Три?", "q=" + QByteArray(300, 'z') + "?");
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    const std::string head = "test/questions.ini: предупреждение: ";
+    const std::string tail = ": на экране 1024x768 при масштабе 150 % его не будет видно целиком";
+    for (const std::string warned :
+         {"[q1]: вариант a1 рядом с рисунком длиной 151 знаков, больше 150",
+          "[q2]: вариант a2 длиной 301 знаков, больше 300",
+          "[q3]: текст вопроса \"q\" длиной 301 знаков, больше 300"}) {
+        EXPECT_NE(r.err.find(head + warned + tail), std::string::npos) << warned << "\n" << r.err;
+    }
+    EXPECT_EQ(r.err.find("[q2]: вариант a1"), std::string::npos) << r.err;
+
+    package.replace(u"test/questions.ini"_s, "q=Один?\na1=" + overLimit, "q=Один?\na1=" + atLimit);
+    package.replace(u"test/questions.ini"_s, QByteArray(301, 'y'), QByteArray(300, 'y'));
+    package.replace(u"test/questions.ini"_s, QByteArray(300, 'z') + "?", QByteArray(300, 'z'));
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.err.find("целиком"), std::string::npos) << r.err;
+}
+
 // A package folder as an ordinary user installs it works, and the teacher is warned that its
 // protection is off; with the protected modes the warnings go.
 TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
@@ -232,7 +263,7 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.out, "");
     for (const char* warned :
-         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-group-ID",
+         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-user-ID",
           "test/questions.ini: предупреждение: защита отключена: доступен для чтения всем "
           "пользователям",
           "test/data/answers.db: предупреждение: защита отключена: доступен для записи всем "
@@ -245,15 +276,46 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
             << r.err;
     }
 
+    // Set-group-ID alone, as an older package made it: the student could still stop it.
     chmod("test/testrecorder", 02755);
+    r = RunCheck(package.root());
+    EXPECT_NE(r.err.find("test/testrecorder: предупреждение: защита отключена: программа записи "
+                         "без set-user-ID: она работает под учетной записью студента"),
+              std::string::npos)
+        << r.err;
+
+    chmod("test/testrecorder", 06755);
     chmod("test/questions.ini", 0640);
     chmod("test/registration.ini", 0640);
-    chmod("test/data", 02770);
-    chmod("test/data/answers.db", 0660);
-    chmod("test/data/results.db", 0660);
+    chmod("test/data", 0750);
+    chmod("test/data/answers.db", 0640);
+    chmod("test/data/results.db", 0640);
     r = RunCheck(package.root());
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
+// A journal an interrupted write left (empty and closed to everyone, as a student's umask 0777
+// made it; or one that holds the table's way back) is reported and stays as it was, even when
+// root checks.
+TEST_F(CheckCommandTest, ALeftoverJournalIsReportedAndNeverRemoved) {
+    const Package package;
+    package.write(u"test/data/answers.db-journal"_s, QByteArray());
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(package.path(u"test/data/answers.db-journal"_s)).constData(), 0),
+        0);
+    package.write(u"test/data/results.db-journal"_s, QByteArray(512, '\xd9'));
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    for (const char* journal : {"test/data/answers.db-journal", "test/data/results.db-journal"}) {
+        const QString name = package.path(QString::fromUtf8(journal));
+        EXPECT_NE(r.out.find(QDir::cleanPath(name).toStdString() + ": "), std::string::npos)
+            << journal << "\n"
+            << r.out;
+        EXPECT_TRUE(QFileInfo::exists(name)) << journal << " was removed";
+    }
+    EXPECT_EQ(QFileInfo(package.path(u"test/data/results.db-journal"_s)).size(), 512);
+    EXPECT_EQ(r.err.find("неполадок нет"), std::string::npos) << r.err;
 }
 
 struct BrokenCase {
@@ -412,6 +474,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ResultTableGarbage",
                    [](P p) { p.write(u"test/data/results.db"_s, QByteArray(4096, '\x5a')); },
                    "test/data/results.db", "results.db"},
+        BrokenCase{"AnswerTableJournalLeft",
+                   [](P p) { p.write(u"test/data/answers.db-journal"_s, QByteArray()); },
+                   "test/data/answers.db-journal", "прерванной записи в таблицу"},
+        BrokenCase{"ResultTableLogLeft",
+                   [](P p) { p.write(u"test/data/results.db-wal"_s, QByteArray(32, '\1')); },
+                   "test/data/results.db-wal", "таблица не проверялась"},
         BrokenCase{"MissingResultTable",
                    [](P p) { QFile::remove(p.path(u"test/data/results.db"_s)); }, "test/mc.ini",
                    "файл таблицы итогов"},

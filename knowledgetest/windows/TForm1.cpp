@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QTextLayout>
@@ -44,6 +46,14 @@ constexpr int kOptionGap = 8;
 constexpr int kOptionPoints = 13; // the options' type, Times New Roman
 constexpr int kSmallestOptionPoints = 8;
 constexpr int kOptionsWidth = 470;
+// On a sheet smaller than the design the question text gives up height first, down to this.
+constexpr int kSmallestTextHeight = 64;
+constexpr int kTextPoints = 14; // the question text's type, Times New Roman
+constexpr int kSmallestTextPoints = 9;
+// The smallest sheet the window lays out; below it (a screen smaller than 1024x768 at 150 %) the
+// sheet scrolls.
+constexpr int kSmallestWidth = 600;
+constexpr int kSmallestHeight = 420;
 // Room a window manager takes around the window: a title bar and borders.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
@@ -191,29 +201,142 @@ TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidge
       recorderFactory_(std::move(recorderFactory)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Тест"_s);
-    // The window's controls lie on a sheet of the design size. On a screen too small for it (a
-    // 1024x768 screen at 125 %) the window takes the room there is and the sheet scrolls, so
-    // nothing is ever cut off.
+    common::InstallButtonKeys();
+    // The window's controls lie on a sheet of the design size, or of the room the screen has
+    // (a 1024x768 screen at 125 % or 150 %): then placeControls() lays them out smaller, so that
+    // the options, "Ответ", the verdict and the counters are in view without scrolling. Only a
+    // screen too small even for the smallest sheet scrolls it.
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     sheet_ = new QWidget(scroll);
-    sheet_->setFixedSize(kWidth, kAreaHeight + kStripHeight);
     buildQuestionScreen();
     buildResultPanel();
     buildReviewPanel();
     buildStatisticsPanel();
+    const QScreen* screen = this->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
+    const QSize window(std::min(kWidth, room.width() - kFrameWidth),
+                       std::min(kAreaHeight + kStripHeight, room.height() - kFrameHeight));
+    const QSize sheet(std::max(window.width(), kSmallestWidth),
+                      std::max(window.height(), kSmallestHeight));
+    sheet_->setFixedSize(sheet);
+    placeControls(sheet);
     scroll->setWidget(sheet_);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
-    const QScreen* screen = this->screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
-    setFixedSize(std::min(kWidth, room.width() - kFrameWidth),
-                 std::min(kAreaHeight + kStripHeight, room.height() - kFrameHeight));
+    setFixedSize(window);
 }
 
-TForm1::~TForm1() = default;
+void TForm1::placeControls(QSize sheet) {
+    width_ = sheet.width();
+    areaHeight_ = sheet.height() - kStripHeight;
+    const int textHeight =
+        std::clamp(kTextHeight - (kAreaHeight - areaHeight_) / 2, kSmallestTextHeight, kTextHeight);
+    optionsTop_ = kOptionsTop - kTextHeight + textHeight;
+    // Beside a page the options take the design's share of the width; the page the rest.
+    optionsWidth_ = kOptionsWidth * (width_ - 3 * kMargin) / (kWidth - 3 * kMargin);
+    const int pageLeft = kMargin + optionsWidth_ + kMargin;
+    const QRect page(pageLeft, optionsTop_ - 4, width_ - pageLeft - kMargin,
+                     areaHeight_ - optionsTop_ - kMargin + 4);
+    // A page made for the design's panel is zoomed to show whole in a smaller one.
+    const qreal zoom =
+        std::min(1.0, std::min(qreal(page.width()) / (kWidth - pageLeft - kMargin),
+                               qreal(page.height()) / (kAreaHeight - kOptionsTop - kMargin + 4)));
+
+    for (QFrame* area : {panel1_, panel4_, panel10_}) {
+        area->setGeometry(0, 0, width_, areaHeight_);
+    }
+    for (QFrame* text : {panel2_, panel5_}) {
+        text->setGeometry(kMargin, kTextTop, width_ - 2 * kMargin, textHeight);
+    }
+    label2_->setGeometry(label2_->x(), 0, panel2_->width(), panel2_->height());
+    label22_->setGeometry(0, 0, panel5_->width(), panel5_->height());
+    for (QFrame* pagePanel : {panel12_, panel11_}) {
+        pagePanel->setGeometry(page);
+    }
+    webBrowser2_->setZoom(zoom);
+    webBrowser1_->setZoom(zoom);
+
+    const int stripTop = areaHeight_ + 12;
+    for (QWidget* w : std::initializer_list<QWidget*>{bitBtn1_, label1_, edit1_, edit3_, edit2_}) {
+        w->move(w->x(), stripTop + (w == bitBtn1_ ? 0 : w == label1_ ? 8 : 4));
+    }
+
+    const int resultWidth = std::min(600, width_ - 2 * kMargin);
+    const int resultHeight = std::min(430, areaHeight_ - 2 * kMargin);
+    panel6_->setGeometry((width_ - resultWidth) / 2, (areaHeight_ - resultHeight) / 2, resultWidth,
+                         resultHeight);
+
+    const int buttonsTop = areaHeight_ - kMargin - 38;
+    label23_->move(kMargin, optionsTop_ - 6);
+    panel9_->setGeometry(kMargin, optionsTop_ + 22, optionsWidth_,
+                         std::min(160, buttonsTop - kMargin - optionsTop_ - 22));
+    label24_->setGeometry(0, 0, panel9_->width(), panel9_->height());
+    for (QPushButton* b : {bitBtn5_, bitBtn6_, bitBtn7_}) {
+        b->move(b->x(), buttonsTop);
+    }
+    dBGrid1_->setGeometry(kMargin, kMargin, width_ - 2 * kMargin, areaHeight_ - 3 * kMargin - 38);
+    bitBtn8_->move(width_ - kMargin - 130, buttonsTop);
+}
+
+void TForm1::setQuestionText(QLabel* label, const QString& text) {
+    // A text too long for its panel is set in smaller type until it fits.
+    QFont font = label->font();
+    for (int points = kTextPoints; points >= kSmallestTextPoints; --points) {
+        font.setPointSize(points);
+        label->setFont(font);
+        label->setText(text);
+        if (label->heightForWidth(label->width()) <= label->height()) {
+            break;
+        }
+    }
+}
+
+TForm1::~TForm1() {
+    if (waiting_) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TForm1::Guarded(const std::function<void()>& body) {
+    common::runGuarded([&] {
+        try {
+            body();
+        } catch (const RecorderSessionEnded& ended) {
+            SessionEnded(QString::fromUtf8(ended.what()));
+            throw;
+        }
+    });
+}
+
+void TForm1::SessionEnded(const QString& text) {
+    // Nothing more can be answered; the question area keeps saying why.
+    bitBtn1_->setEnabled(false);
+    for (QTimer* timer : timers_) {
+        timer->stop();
+    }
+    for (QRadioButton* option : radioButtons_) {
+        option->setEnabled(false);
+    }
+    SetShown(panel12_, false);
+    label2_->move(0, 0);
+    label2_->setText(text);
+}
+
+void TForm1::ShowWaiting(bool waiting) {
+    if (waiting == waiting_) {
+        return;
+    }
+    waiting_ = waiting;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+    waitLine_->setVisible(waiting);
+}
 
 void TForm1::buildQuestionScreen() {
     panel1_ = Named(new QFrame(sheet_), u"Panel1"_s);
@@ -258,15 +381,26 @@ void TForm1::buildQuestionScreen() {
     pageLayout->addWidget(webBrowser2_);
     SetShown(panel12_, false);
     connect(webBrowser2_, &common::PageControl::navigateComplete, this,
-            [this] { common::runGuarded([this] { WebBrowser2NavigateComplete2(); }); });
+            [this] { Guarded([this] { WebBrowser2NavigateComplete2(); }); });
 
     const int stripTop = kAreaHeight + 12;
     bitBtn1_ = Named(new QPushButton(u"Ответ"_s, sheet_), u"BitBtn1"_s);
     bitBtn1_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     bitBtn1_->setGeometry(kMargin, stripTop, 130, 38);
     bitBtn1_->setEnabled(false);
-    connect(bitBtn1_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn1Click(); }); });
+    connect(bitBtn1_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    // "Ответ" from anywhere in the window, without walking the Tab chain to it; the caption stays
+    // as it is, so the tooltip names the keys.
+    bitBtn1_->setToolTip(u"Ответ (Ctrl+Enter)"_s);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (bitBtn1_->isVisible() && bitBtn1_->isEnabled()) {
+                bitBtn1_->animateClick();
+            }
+        });
+    }
 
     label1_ = TextLabel(sheet_, u"Label1"_s, u"Результат:"_s);
     label1_->setFont(bigger);
@@ -286,6 +420,12 @@ void TForm1::buildQuestionScreen() {
     edit2_->setFont(bigger);
     edit2_->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
 
+    // Shown only while the recorder takes long over a request, beside the busy cursor.
+    waitLine_ = TextLabel(sheet_, u"WaitLine"_s, u"Ожидание ответа регистратора теста…"_s);
+    waitLine_->setWordWrap(true);
+    waitLine_->setGeometry(kMargin + 625, stripTop + 2, kWidth - kMargin - (kMargin + 625), 36);
+    waitLine_->hide();
+
     for (int k = 0; k < 7; ++k) {
         auto* timer = Named(new QTimer(this), u"Timer"_s + QString::number(k + 1));
         timer->setTimerType(Qt::PreciseTimer);
@@ -294,7 +434,7 @@ void TForm1::buildQuestionScreen() {
     }
     for (int k = 0; k < 5; ++k) {
         connect(timers_[k], &QTimer::timeout, this,
-                [this, k] { common::runGuarded([this, k] { OptionTimerTimer(k + 1); }); });
+                [this, k] { Guarded([this, k] { OptionTimerTimer(k + 1); }); });
     }
     connect(timers_[5], &QTimer::timeout, this, &TForm1::Timer6Timer);
     connect(timers_[6], &QTimer::timeout, this, &TForm1::Timer7Timer);
@@ -370,12 +510,9 @@ void TForm1::buildResultPanel() {
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, row, 0, 1, 2);
-    connect(bitBtn2_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn2Click(); }); });
-    connect(bitBtn3_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn3Click(); }); });
-    connect(bitBtn4_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn4Click(); }); });
+    connect(bitBtn2_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
+    connect(bitBtn3_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
+    connect(bitBtn4_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn4Click(); }); });
     // Tab takes the buttons as they stand: "Правильные ответы", "Статистика", "Выход".
     setTabOrder(bitBtn2_, bitBtn4_);
     setTabOrder(bitBtn4_, bitBtn3_);
@@ -396,9 +533,9 @@ void TForm1::buildReviewPanel() {
     panel5_ = review.panel;
     label22_ = review.text;
 
-    auto* rightCaption = TextLabel(panel4_, u"Label23"_s, u"Правильный ответ:"_s);
-    rightCaption->setFont(bigger);
-    rightCaption->setGeometry(kMargin, kOptionsTop - 6, 200, 24);
+    label23_ = TextLabel(panel4_, u"Label23"_s, u"Правильный ответ:"_s);
+    label23_->setFont(bigger);
+    label23_->setGeometry(kMargin, kOptionsTop - 6, 200, 24);
     panel9_ = PanelFrame(panel4_, u"Panel9"_s);
     panel9_->setGeometry(kMargin, kOptionsTop + 22, kOptionsWidth, 160);
     Fill(panel9_, QPalette::Window, palette().color(QPalette::Base));
@@ -419,7 +556,7 @@ void TForm1::buildReviewPanel() {
     pageLayout->addWidget(webBrowser1_);
     SetShown(panel11_, false);
     connect(webBrowser1_, &common::PageControl::navigateComplete, this,
-            [this] { common::runGuarded([this] { WebBrowser1NavigateComplete2(); }); });
+            [this] { Guarded([this] { WebBrowser1NavigateComplete2(); }); });
 
     const int buttonsTop = kAreaHeight - kMargin - 38;
     bitBtn5_ = Named(new QPushButton(u"<"_s, panel4_), u"BitBtn5"_s);
@@ -431,12 +568,9 @@ void TForm1::buildReviewPanel() {
     bitBtn7_ = Named(new QPushButton(u"Выход"_s, panel4_), u"BitBtn7"_s);
     bitBtn7_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     bitBtn7_->setGeometry(kMargin + 170, buttonsTop, 120, 38);
-    connect(bitBtn5_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn5Click(); }); });
-    connect(bitBtn6_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn6Click(); }); });
-    connect(bitBtn7_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn7Click(); }); });
+    connect(bitBtn5_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn5Click(); }); });
+    connect(bitBtn6_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn6Click(); }); });
+    connect(bitBtn7_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn7Click(); }); });
     SetShown(panel4_, false);
 }
 
@@ -466,8 +600,7 @@ void TForm1::buildStatisticsPanel() {
     bitBtn8_ = Named(new QPushButton(u"Закрыть"_s, panel10_), u"BitBtn8"_s);
     bitBtn8_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     bitBtn8_->setGeometry(kWidth - kMargin - 130, kAreaHeight - kMargin - 38, 130, 38);
-    connect(bitBtn8_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn8Click(); }); });
+    connect(bitBtn8_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn8Click(); }); });
     SetShown(panel10_, false);
 }
 
@@ -479,7 +612,7 @@ void TForm1::showEvent(QShowEvent* event) {
     activated_ = true;
     common::CentreOnScreen(*this);
     QMetaObject::invokeMethod(
-        this, [this] { common::runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        this, [this] { Guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::FormActivate() {
@@ -491,6 +624,7 @@ void TForm1::FormActivate() {
     const RunSettings limited = ApplyLimits(settings);
     files_.emplace(settings, ownFolder_);
     recorder_ = recorderFactory_(*files_, limited.nErrors);
+    recorder_->setWaitingObserver([this](bool waiting) { ShowWaiting(waiting); });
     run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
 
     const RegistrationRecord& student = run_->ReadRegistration();
@@ -522,11 +656,11 @@ void TForm1::ShowQuestion() {
     label4_->setText(QString::number(run_->askedCount()));
     switch (run_->textEntry()) {
     case TextEntry::AtOnce:
-        label2_->setText(item.text);
+        setQuestionText(label2_, item.text);
         break;
     case TextEntry::SlideIn:
         label2_->move(panel2_->width(), 0);
-        label2_->setText(item.text);
+        setQuestionText(label2_, item.text);
         timers_[6]->start();
         break;
     case TextEntry::SlideOutAndIn:
@@ -544,8 +678,8 @@ void TForm1::ShowQuestion() {
     // long option is broken into lines and its button made taller, so that all of it can be read;
     // when the five together are taller than the room below the question, their type gets
     // smaller until they fit.
-    const int optionsWidth = hasPage ? kOptionsWidth : kWidth - 2 * kMargin;
-    const int room = kAreaHeight - kMargin - kOptionsTop;
+    const int optionsWidth = hasPage ? optionsWidth_ : width_ - 2 * kMargin;
+    const int room = areaHeight_ - kMargin - optionsTop_;
     std::array<int, 5> heights{};
     QFont optionFont(u"Times New Roman"_s);
     for (int points = kOptionPoints; points >= kSmallestOptionPoints; --points) {
@@ -562,7 +696,7 @@ void TForm1::ShowQuestion() {
             break;
         }
     }
-    int optionTop = kOptionsTop;
+    int optionTop = optionsTop_;
     for (int k = 0; k < 5; ++k) {
         radioButtons_[k]->setGeometry(kMargin, optionTop, optionsWidth, heights[k]);
         optionTop += heights[k] + kOptionGap;
@@ -600,6 +734,8 @@ void TForm1::BitBtn1Click() {
     std::optional<AnswerStep> step;
     try {
         step = run_->Answer();
+    } catch (const RecorderSessionEnded&) {
+        throw; // the session is over: nothing can be answered again
     } catch (const common::AppError&) {
         // Not recorded, so not counted: the answer, its option still marked, can be given again.
         bitBtn1_->setEnabled(run_->buttons().answer);
@@ -647,7 +783,7 @@ void TForm1::Timer6Timer() {
     }
     timers_[5]->stop();
     label2_->move(panel2_->width(), 0);
-    label2_->setText(run_->question().text);
+    setQuestionText(label2_, run_->question().text);
     timers_[6]->start();
 }
 
@@ -705,7 +841,7 @@ void TForm1::ShowReviewItem() {
     bitBtn6_->setEnabled(buttons.reviewNext);
     label26_->setText(QString::number(run_->reviewIndex()));
     const ReviewItem& item = run_->reviewItem();
-    label22_->setText(item.text);
+    setQuestionText(label22_, item.text);
     label24_->setText(item.correctText);
     if (run_->hasReviewPage()) {
         webBrowser1_->navigate(item.pageFullName());
