@@ -78,4 +78,11 @@ inline constexpr ConfigKey kAll[] = {
     NErrors,       SpeedShift,    DelayItem};
 } // namespace testkeys
 
+// The keys of the registration file that the test reads beside the student's five (which it
+// reads by name): written by the classroom's registration software.
+namespace registrationkeys {
+// The computer account the registered student takes the test from; missing or empty: any.
+inline constexpr ConfigKey Account{u"RegData", u"Account"};
+} // namespace registrationkeys
+
 } // namespace common

@@ -36,8 +36,10 @@ bool AnswerTally::passed(qint32 nErrors) const {
     return PassedFor(wrong(), nErrors);
 }
 
-LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock)
-    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)) {}
+LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, RecorderIdentity identity,
+                             std::function<QDateTime()> clock)
+    : files_(files), bank_(files), nErrors_(nErrors), identity_(std::move(identity)),
+      clock_(std::move(clock)) {}
 
 RegistrationRecord LocalRecorder::Registration() {
     if (!registration_) {
@@ -47,6 +49,15 @@ RegistrationRecord LocalRecorder::Registration() {
 }
 
 void LocalRecorder::BeginTest() {
+    // Another account must not change the registered student's access file nor record in their
+    // name; the refusal comes before anything is touched.
+    if (const QString registered = ReadRegisteredAccount(files_);
+        !registered.isEmpty() && registered != identity_.account) {
+        throw common::AppError(
+            (u"Тест не будет записан: в файле регистрации указана учетная запись «"_s + registered +
+             u"», а тест запущен из учетной записи «"_s + identity_.account + u"»."_s)
+                .toStdString());
+    }
     CheckTableFile(TableKind::AnswerLog, files_.fullName(TestFile::Answers));
     CheckTableFile(TableKind::ResultTable, files_.fullName(TestFile::Results));
     // An earlier pass never stands while this test runs, nor after it is abandoned.
@@ -119,7 +130,7 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const int total = CountResultRows(connection, location);
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {
-        Refuse("a range of rows outside the result table");
+        Refuse("запрос строк за пределами таблицы результатов");
     }
     std::vector<QStringList> rows;
     for (const QVariantList& values : ReadResultRange(connection, first, count, total)) {

@@ -1,9 +1,12 @@
 #pragma once
 
-// LocalRecorder: the TestRecorder that works on the test's files in the program's own process,
-// with the user's rights.
+// LocalRecorder: the TestRecorder that works on the test's files in the process it runs in (the
+// recorder program, or the window's own process in tests), with that process's rights. A test is
+// recorded only for the account that started it: a registration file that names another account
+// is refused at the test's begin, before any row or change of the access file.
 
 #include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -31,9 +34,13 @@ private:
 
 class LocalRecorder final : public TestRecorder {
 public:
-    // clock: the local date and time the rows get.
+    // identity: who started the test (ThisProcessIdentity() where the process runs with its
+    // caller's rights); clock: the local date and time the rows get.
     LocalRecorder(TestFiles& files, qint32 nErrors,
+                  RecorderIdentity identity = ThisProcessIdentity(),
                   std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+
+    const RecorderIdentity& identity() const { return identity_; }
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
@@ -48,6 +55,7 @@ private:
     TestFiles& files_;
     QuestionBank bank_;
     qint32 nErrors_;
+    RecorderIdentity identity_;
     std::function<QDateTime()> clock_;
     std::optional<RegistrationRecord> registration_;
     // The question asked and not yet answered, with its right option.

@@ -211,7 +211,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const auto first = Number(f[1]);
             const auto count = Number(f[2]);
             if (!first || !count || *count > kMaxResultRowsPerRequest) {
-                return Refuse(u"bad range of rows"_s, line);
+                return Refuse(u"неверный диапазон строк"_s, line);
             }
             // The recorder checks the range against the table as it is now.
             const std::vector<QStringList> rows =

@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/TableConnection.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -355,6 +356,26 @@ void CheckTableFile(TableKind kind, const QString& location) {
         RollbackAndFail(query, kOpenFailed, connection, kind);
     }
     Rollback(connection);
+}
+
+QStringList LeftoverFilesOf(const QString& location) {
+    if (IsServerLocation(location)) {
+        return {};
+    }
+    const QFileInfo table(location);
+    const QString name = table.fileName();
+    QStringList found;
+    const QStringList entries = table.dir().entryList(
+        {name + u"-*"_s}, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDir::Name);
+    for (const QString& entry : entries) {
+        const QString suffix = entry.mid(name.size());
+        if (suffix == u"-journal"_s || suffix == u"-wal"_s || suffix == u"-shm"_s ||
+            suffix.startsWith(u"-mj"_s)) {
+            found << table.dir().filePath(entry);
+        }
+    }
+    return found;
 }
 
 void AppendAnswer(const QString& location, const AnswerRow& row) {

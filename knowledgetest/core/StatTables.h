@@ -69,6 +69,12 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
 // Throws common::AppError naming the file or server and table and what is wrong.
 void CheckTableFile(TableKind kind, const QString& location);
 
+// The files that an interrupted write to a table file leaves beside it (SQLite's rollback journal,
+// write-ahead log, its index and super-journals: "<file>-journal", "-wal", "-shm", "-mj..."),
+// full names in name order; empty for a server table. Opening the table would roll such a file
+// back or remove it, so whoever only looks leaves the table closed while they are there.
+QStringList LeftoverFilesOf(const QString& location);
+
 // Appends one row. Throws common::AppError naming the file or server and table and what went wrong
 // (a lost connection included); the row is then not stored.
 void AppendAnswer(const QString& location, const AnswerRow& row);

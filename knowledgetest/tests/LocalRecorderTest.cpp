@@ -50,7 +50,7 @@ struct Recorder : ::testing::Test {
     }
 
     LocalRecorder Make(qint32 nErrors = 4) {
-        return LocalRecorder(*files, nErrors,
+        return LocalRecorder(*files, nErrors, {u"ivanov"_s, u"lab-3"_s},
                              [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); });
     }
 
