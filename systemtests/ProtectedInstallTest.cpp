@@ -191,15 +191,30 @@ public:
 
     pid_t pid() const { return pid_; }
 
+    // Sends the request under the next number, as the window does.
     void Send(const std::string& line) {
-        const std::string bytes = line + "\n";
+        const std::string bytes = std::to_string(++sequence_) + "\t" + line + "\n";
         if (::write(toRecorder_, bytes.data(), bytes.size()) !=
             static_cast<ssize_t>(bytes.size())) {
             ADD_FAILURE() << "the recorder took no request: " << line;
         }
     }
-    // The next reply line without its "\n"; empty when none comes within the time.
+    // The next reply line without its "\n" and without its number (which must be the last
+    // request's, or 0 for a refusal of a line that was none); empty when none comes within the
+    // time.
     std::string Reply(int timeoutMs = 10000) {
+        std::string line = NumberedReply(timeoutMs);
+        const std::size_t tab = line.find('\t');
+        if (line.empty() || tab == std::string::npos) {
+            return line;
+        }
+        const std::string number = line.substr(0, tab);
+        if (number != std::to_string(sequence_) && number != "0") {
+            ADD_FAILURE() << "a reply under another number: " << line;
+        }
+        return line.substr(tab + 1);
+    }
+    std::string NumberedReply(int timeoutMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (buffer_.find('\n') == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -225,16 +240,23 @@ public:
         return Reply(timeoutMs);
     }
 
-    // Greets, reads the registration and begins: the begin's reply.
+    // Greets, reads the registration and begins: the begin's reply, "ok" without the attempt's
+    // identifier (attempt() then has it).
     std::string Begin() {
-        if (!Request("hello\t2").starts_with("ok")) {
+        if (!Request("hello\t3").starts_with("ok")) {
             return "no greeting";
         }
         if (!Request("registration").starts_with("ok")) {
             return "no registration";
         }
-        return Request("begin");
+        const std::string begun = Request("begin");
+        if (!begun.starts_with("ok\t")) {
+            return begun;
+        }
+        attempt_ = begun.substr(3);
+        return "ok";
     }
+    const std::string& attempt() const { return attempt_; }
     // After Begin: one question asked and answered with option 5; whether both were taken.
     bool AnswerOne(int ordinal) {
         const std::string question = Request("question");
@@ -280,6 +302,8 @@ public:
 private:
     pid_t pid_ = -1;
     int toRecorder_ = -1;
+    int sequence_ = 0;
+    std::string attempt_;
     int fromRecorder_ = -1;
     std::string buffer_;
 };
@@ -554,7 +578,7 @@ TEST_F(ProtectedInstall, TheStudentCanReachNoAnswerNoResultAndNoAccessFile) {
     ASSERT_EQ(::link((test + "testrecorder").c_str(), link.c_str()), 0);
     EXPECT_EQ(AsStudent("printf '[TestSettings]\\nNErrors=50\\n' > " + Quote(g_work + "/mc.ini")),
               0);
-    EXPECT_NE(AsStudent("printf 'hello\\t2\\n' | " + Quote(link) + " | grep -q ok"), 0)
+    EXPECT_NE(AsStudent("printf '1\\thello\\t3\\n' | " + Quote(link) + " | grep -q ok"), 0)
         << "a linked recorder took the student's mc.ini";
     ::unlink(link.c_str());
 
@@ -642,7 +666,7 @@ std::vector<unsigned> StatusIds(pid_t pid, const std::string& key) {
 
 TEST_F(ProtectedInstall, TheStudentCanNeitherStopNorKillNorTraceNorReadTheRecorder) {
     RecorderProcess recorder(g_student, 022);
-    ASSERT_EQ(recorder.Request("hello\t2"), "ok\t2");
+    ASSERT_EQ(recorder.Request("hello\t3"), "ok\t3");
     const pid_t pid = recorder.pid();
     const std::vector<unsigned> account(4, g_recorder.uid);
     const std::vector<unsigned> group(4, g_recorder.gid);
@@ -745,10 +769,11 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
     {
         RecorderProcess other(g_other, 022);
         const std::string begin = other.Begin();
-        EXPECT_TRUE(begin.starts_with("error\t")) << begin;
+        EXPECT_TRUE(begin.starts_with("refused\t")) << begin;
         EXPECT_NE(begin.find("«" + g_student.name + "»"), std::string::npos) << begin;
         EXPECT_NE(begin.find("«" + g_other.name + "»"), std::string::npos) << begin;
-        EXPECT_TRUE(other.Request("question").starts_with("error\t"));
+        // The refusal ended the session: the recorder answers nothing more.
+        EXPECT_EQ(other.Request("question", 3000), "");
     }
     EXPECT_EQ(ReadFile(test + "access.ini"), accessBefore) << "another account changed Enable";
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore);
@@ -758,6 +783,57 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
     EXPECT_EQ(student.Begin(), "ok");
     EXPECT_TRUE(student.AnswerOne(1));
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore + 1);
+}
+
+// A script's throw-away sessions (begin, one verdict, pipe closed) are attempts the teacher sees,
+// abandoned, with the student's account; with MaxAttempts=3 the fourth of the day is refused
+// with a text that names the limit, and the refusal is kept too.
+TEST_F(ProtectedInstall, ThrowawaySessionsAreAbandonedAttemptsAndTheFourthOfTheDayIsRefused) {
+    const std::string test = TestFolder();
+    const ChangedFile settings(test + "mc.ini");
+    const ChangedFile registration(test + "registration.ini");
+    {
+        common::ConfigFile mc(QString::fromStdString(test + "mc.ini"));
+        mc.writeText(u"TestSettings"_s, u"MaxAttempts"_s, u"3"_s);
+    }
+    // A student of their own: the attempts of the other tests of this run do not count.
+    const std::string family = "Попыткин" + std::to_string(::getpid());
+    std::string changed = registration.old();
+    const std::size_t at = changed.find("Family=");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, changed.find('\n', at) - at, "Family=" + family);
+    WriteFile(test + "registration.ini", changed);
+
+    std::vector<std::string> attempts;
+    for (int i = 0; i < 3; ++i) {
+        RecorderProcess student(g_student, 022);
+        ASSERT_EQ(student.Begin(), "ok") << "attempt " << i + 1;
+        attempts.push_back(student.attempt());
+        ASSERT_TRUE(student.AnswerOne(1));
+    } // each window goes away after its verdict
+    RecorderProcess fourth(g_student, 022);
+    const std::string refused = fourth.Begin();
+    EXPECT_TRUE(refused.starts_with("refused\tТест не начат")) << refused;
+    EXPECT_NE(refused.find("MaxAttempts"), std::string::npos) << refused;
+    fourth.End();
+
+    const QString answers = QString::fromStdString(test) + u"data/answers.db"_s;
+    std::vector<std::string> states;
+    for (const QStringList& row : Rows(answers, u"Attempts"_s)) {
+        if (row.value(1) == QString::fromStdString(family)) {
+            EXPECT_EQ(row.value(6), QString::fromStdString(g_student.name)) << "its account";
+            states.push_back(row.value(10).toStdString());
+        }
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"abandoned", "abandoned", "abandoned", "refused"}));
+    // Their answers name them.
+    std::set<std::string> named;
+    for (const QStringList& row : Rows(answers, u"AnswerLog"_s)) {
+        if (row.value(2) == QString::fromStdString(family)) {
+            named.insert(row.value(11).toStdString());
+        }
+    }
+    EXPECT_EQ(named, std::set<std::string>(attempts.begin(), attempts.end()));
 }
 
 // The laboratory software's view: another account reads the access file over and over while

@@ -13,9 +13,11 @@
 // installed by an ordinary user) the same steps change nothing, and one argument may name the
 // test's folder instead of this program's own.
 //
-// A closed pipe (the window is gone) ends the recorder: an unfinished test records no result and
-// leaves the access file as the start left it, Enable=0.
+// A closed pipe (the window is gone) or a refusal ends the recorder: an unfinished test records no
+// result, leaves the access file as the start left it, Enable=0, and its attempt is marked
+// abandoned.
 
+#include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
@@ -87,14 +89,22 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, identity);
+    LocalRecorder recorder(files, limited.nErrors, identity, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause});
     RecorderServer server(recorder, &Log, limited, std::random_device{}());
 
     QByteArray line;
     while (common::ReadStandardInputLine(line, kMaxRecorderLine)) {
-        if (!common::WriteStandardOutput(server.Handle(line))) {
+        // A refusal ends the session: the window is told and the recorder goes.
+        if (!common::WriteStandardOutput(server.Handle(line)) || server.ended()) {
             break;
         }
+    }
+    // An attempt begun and not finished ends here: the window is gone or was refused.
+    try {
+        recorder.Abandon();
+    } catch (const common::AppError& error) {
+        Log(u"testrecorder: "_s + QString::fromUtf8(error.what()));
     }
     return 0;
 }
