@@ -3,6 +3,9 @@
 #include "knowledgetest/tests/TestServer.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,6 +97,39 @@ TEST_P(TablesCommandOn, RefusesToOverwrite) {
     EXPECT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr(db ? "таблица уже есть" : "файл уже есть"));
     EXPECT_THAT(err.str(), HasSubstr(answers));
+}
+
+// An answers table made before the attempts gets its Attempts table beside it, once; a place
+// without an answers table gets none.
+TEST_P(TablesCommandOn, AddsTheAttemptsTableToAnOlderAnswersTable) {
+    const std::string answers = Table("a.db");
+    ASSERT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitOk) << err.str();
+    if (db) {
+        ASSERT_EQ(db->exec({u"DROP TABLE \"Attempts\""_s}), QString());
+    } else {
+        QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        file.setDatabaseName(QString::fromStdString(answers));
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(QSqlQuery(u"DROP TABLE Attempts"_s, file).lastError().type() ==
+                    QSqlError::NoError);
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"older"_s);
+    }
+    EXPECT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("нет таблицы Attempts"));
+    ASSERT_EQ(Run({"tables", "create", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    ASSERT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), "Attempt,Family,Name,FN,Group,NZ,Account,Computer,Start_,End_,State\r\n");
+    EXPECT_EQ(Run({"tables", "create", "attempts", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("таблица уже есть"));
+
+    if (!db) { // a file of results only
+        const std::string results = File("r.db");
+        ASSERT_EQ(Run({"tables", "create", "results", results}), courseadmin::kExitOk);
+        EXPECT_EQ(Run({"tables", "create", "attempts", results}), courseadmin::kExitUsage);
+        EXPECT_THAT(err.str(), HasSubstr("нет таблицы AnswerLog"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, TablesCommandOn, ::testing::Values("files", "server"),

@@ -225,7 +225,10 @@ void TForm1::Guarded(const std::function<void()>& body) {
             body();
         } catch (const RecorderSessionEnded& ended) {
             SessionEnded(QString::fromUtf8(ended.what()));
-            throw;
+            // A window already closed (the program ends under a waiting request) shows nothing.
+            if (isVisible()) {
+                throw;
+            }
         }
     });
 }
@@ -255,6 +258,7 @@ void TForm1::ShowWaiting(bool waiting) {
         QApplication::restoreOverrideCursor();
     }
     waitLine_->setVisible(waiting);
+    waitLine_->raise();
 }
 
 void TForm1::buildQuestionScreen() {
@@ -327,10 +331,11 @@ void TForm1::buildQuestionScreen() {
     edit2_->setFont(bigger);
     edit2_->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
 
-    // Shown only while the recorder takes long over a request, beside the busy cursor.
+    // Shown only while the recorder takes long over a request, beside the busy cursor: on the
+    // question number's line, which a narrow screen never scrolls away.
     waitLine_ = TextLabel(sheet_, u"WaitLine"_s, u"Ожидание ответа регистратора теста…"_s);
-    waitLine_->setWordWrap(true);
-    waitLine_->setGeometry(kMargin + 625, stripTop + 2, kWidth - kMargin - (kMargin + 625), 36);
+    waitLine_->setFont(bigger);
+    waitLine_->setGeometry(kMargin + 170, 12, 520, 24);
     waitLine_->hide();
 
     for (int k = 0; k < 7; ++k) {
