@@ -21,6 +21,8 @@ option(COURSE_BENCHMARKS "Build the benchmarks (CTest label bench)" ON)
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql Test WebEngineWidgets)
 find_package(GTest REQUIRED)
+# libpq itself, under Qt's driver: statements with real parameters and the link's socket.
+find_package(PostgreSQL REQUIRED)
 include(GoogleTest)
 
 add_library(project_settings INTERFACE)

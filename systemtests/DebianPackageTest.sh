@@ -70,14 +70,22 @@ chroot_uid() {
 }
 trap cleanup EXIT
 
-step "building the packages $version and $higher with cpack"
-for v in "$version" "$higher"; do
+# Besides the version under test and a higher one, an older package that shipped the course files
+# in place (as packages before the demo course's template did), to upgrade from.
+inplace="$version~inplace"
+step "building the packages $inplace, $version and $higher with cpack"
+for v in "$inplace" "$version" "$higher"; do
     rm -rf "$work/deb-$v"
+    layout=()
+    [[ "$v" == "$inplace" ]] && layout=(-D "CPACK_COURSE_TEACHER_FILES=")
     cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb-$v" -D "CPACK_PACKAGE_VERSION=$v" \
-        >"$work/cpack-$v.log" 2>&1 || fail "cpack failed for version $v: see $work/cpack-$v.log"
+        "${layout[@]}" >"$work/cpack-$v.log" 2>&1 || fail "cpack failed for version $v: see $work/cpack-$v.log"
 done
+inplace_deb=$(ls "$work/deb-$inplace"/${package}_"$inplace"_*.deb) || fail "cpack made no .deb"
 low_deb=$(ls "$work/deb-$version"/${package}_"$version"_*.deb) || fail "cpack made no .deb"
 high_deb=$(ls "$work/deb-$higher"/${package}_"$higher"_*.deb) || fail "cpack made no .deb"
+[[ $(dpkg-deb -c "$inplace_deb") == *"/test/questions.ini"* ]] ||
+    fail "the older package does not ship the course files in place"
 
 # The machine's own apt sources; a snapshot mirror's Release files may be past their date.
 sources=()
@@ -113,7 +121,8 @@ mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" || fail "can
 mount --bind "$work/cache/archives" "$root/var/cache/apt/archives" || fail "cannot mount apt's cache"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d" # no service starts in the root
 chmod 755 "$root/usr/sbin/policy-rc.d"
-cp "$low_deb" "$high_deb" "$root/tmp/"
+cp "$inplace_deb" "$low_deb" "$high_deb" "$root/tmp/"
+older=/tmp/$(basename "$inplace_deb")
 low=/tmp/$(basename "$low_deb")
 high=/tmp/$(basename "$high_deb")
 
@@ -132,11 +141,19 @@ apt_install() {
 
 in_root locale -a | grep -qx ru_RU.utf8 || fail "the test root has no ru_RU.UTF-8 locale"
 : >"$work/apt.log"
-step "apt-get install ./$(basename "$low_deb") (the dependencies from the archive)"
+step "apt-get install ./$(basename "$inplace_deb") (the dependencies from the archive)"
 in_root apt-get update >>"$work/apt.log" 2>&1 || fail "apt-get update failed in the test root: see $work/apt.log"
+apt_install "$older"
+echo "<!-- the teacher's start page -->" >>"$root$prefix/start.html"
+start_page=$(sha256sum <"$root$prefix/start.html")
+step "upgrade to ./$(basename "$low_deb"), the package with the demo course as its template"
 apt_install "$low"
 in_root dpkg-query -W -f='${Status} ${Version}\n' $package | grep -qx "install ok installed $version" ||
     fail "the package is not configured after its install"
+[[ $(sha256sum <"$root$prefix/start.html") == "$start_page" ]] ||
+    fail "the upgrade from the package with the course files in place lost the teacher's start page"
+in_root dpkg-query -S "$prefix/test/questions.ini" >/dev/null 2>&1 &&
+    fail "the question file still belongs to the package, which an upgrade would replace"
 
 # The protection postinst gives: owner, group and mode of each protected path.
 check_protection() {

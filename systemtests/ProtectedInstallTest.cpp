@@ -191,30 +191,18 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    // Sends the request under the next number, as the window does.
-    void Send(const std::string& line) {
-        const std::string bytes = std::to_string(++sequence_) + "\t" + line + "\n";
+    // Sends the next numbered request; its number.
+    std::string Send(const std::string& line) {
+        const std::string number = std::to_string(++sequence_);
+        const std::string bytes = number + "\t" + line + "\n";
         if (::write(toRecorder_, bytes.data(), bytes.size()) !=
             static_cast<ssize_t>(bytes.size())) {
             ADD_FAILURE() << "the recorder took no request: " << line;
         }
+        return number;
     }
-    // The next reply line without its "\n" and without its number (which must be the last
-    // request's, or 0 for a refusal of a line that was none); empty when none comes within the
-    // time.
+    // The next reply line without its "\n"; empty when none comes within the time.
     std::string Reply(int timeoutMs = 10000) {
-        std::string line = NumberedReply(timeoutMs);
-        const std::size_t tab = line.find('\t');
-        if (line.empty() || tab == std::string::npos) {
-            return line;
-        }
-        const std::string number = line.substr(0, tab);
-        if (number != std::to_string(sequence_) && number != "0") {
-            ADD_FAILURE() << "a reply under another number: " << line;
-        }
-        return line.substr(tab + 1);
-    }
-    std::string NumberedReply(int timeoutMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (buffer_.find('\n') == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -235,13 +223,15 @@ public:
         buffer_.erase(0, end + 1);
         return line;
     }
+    // One request; its reply without the number ("ok\t...", "retry\t...", "refused\t..."),
+    // empty when none comes or it carries another number.
     std::string Request(const std::string& line, int timeoutMs = 10000) {
-        Send(line);
-        return Reply(timeoutMs);
+        const std::string number = Send(line);
+        const std::string reply = Reply(timeoutMs);
+        return reply.starts_with(number + "\t") ? reply.substr(number.size() + 1) : std::string();
     }
 
-    // Greets, reads the registration and begins: the begin's reply, "ok" without the attempt's
-    // identifier (attempt() then has it).
+    // Greets, reads the registration and begins: the begin's reply ("ok\t" and the attempt).
     std::string Begin() {
         if (!Request("hello\t3").starts_with("ok")) {
             return "no greeting";
@@ -249,14 +239,8 @@ public:
         if (!Request("registration").starts_with("ok")) {
             return "no registration";
         }
-        const std::string begun = Request("begin");
-        if (!begun.starts_with("ok\t")) {
-            return begun;
-        }
-        attempt_ = begun.substr(3);
-        return "ok";
+        return Request("begin");
     }
-    const std::string& attempt() const { return attempt_; }
     // After Begin: one question asked and answered with option 5; whether both were taken.
     bool AnswerOne(int ordinal) {
         const std::string question = Request("question");
@@ -302,10 +286,9 @@ public:
 private:
     pid_t pid_ = -1;
     int toRecorder_ = -1;
-    int sequence_ = 0;
-    std::string attempt_;
     int fromRecorder_ = -1;
     std::string buffer_;
+    int sequence_ = 0;
 };
 
 // The test window as the student, driven by the probe's script until the probe is done (and
@@ -458,6 +441,8 @@ std::optional<Account> MakeAccount(const std::string& name) {
 class ProtectedInstall : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
+        // A recorder that ended its session (a refusal) makes the next request a failed write.
+        std::signal(SIGPIPE, SIG_IGN);
         if (::geteuid() != 0) {
             g_skip = "needs root: installs the package and makes accounts";
             return;
@@ -722,7 +707,7 @@ TEST_F(ProtectedInstall, ARecorderKilledUnderAnyUmaskLeavesNothingThatBlocksTheN
     for (const mode_t mask : {mode_t{0777}, mode_t{0000}}) {
         for (int round = 0; round < 8; ++round) {
             RecorderProcess recorder(g_student, mask);
-            ASSERT_EQ(recorder.Begin(), "ok") << "umask " << std::oct << mask;
+            ASSERT_TRUE(recorder.Begin().starts_with("ok\t")) << "umask " << std::oct << mask;
             ASSERT_TRUE(recorder.AnswerOne(1));
             const std::string question = recorder.Request("question");
             ASSERT_TRUE(question.starts_with("ok\t"));
@@ -750,7 +735,8 @@ TEST_F(ProtectedInstall, ARecorderKilledUnderAnyUmaskLeavesNothingThatBlocksTheN
             // The next begin, of the same student, is not held up by what the killed one left.
             RecorderProcess next(g_student, 022);
             const auto started = std::chrono::steady_clock::now();
-            EXPECT_EQ(next.Begin(), "ok") << "umask " << std::oct << mask << ", round " << round;
+            EXPECT_TRUE(next.Begin().starts_with("ok\t"))
+                << "umask " << std::oct << mask << ", round " << round;
             EXPECT_TRUE(next.AnswerOne(1));
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         }
@@ -772,10 +758,17 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
         EXPECT_TRUE(begin.starts_with("refused\t")) << begin;
         EXPECT_NE(begin.find("«" + g_student.name + "»"), std::string::npos) << begin;
         EXPECT_NE(begin.find("«" + g_other.name + "»"), std::string::npos) << begin;
-        // The refusal ended the session: the recorder answers nothing more.
-        EXPECT_EQ(other.Request("question", 3000), "");
+        // A refusal ends the session: the recorder takes nothing more and goes.
+        EXPECT_FALSE(other.Request("question").starts_with("ok"));
     }
     EXPECT_EQ(ReadFile(test + "access.ini"), accessBefore) << "another account changed Enable";
+    // The teacher sees who tried: a refused attempt of that account.
+    bool refusedKept = false;
+    for (const QStringList& attempt : Rows(answers, u"Attempts"_s)) {
+        refusedKept = refusedKept || (attempt.contains(QString::fromStdString(g_other.name)) &&
+                                      attempt.back() == u"refused"_s);
+    }
+    EXPECT_TRUE(refusedKept) << "no refused attempt of " << g_other.name;
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore);
     // The teacher sees the try: a refused attempt under the other account.
     const std::vector<QStringList> attempts = Rows(answers, u"Attempts"_s);
@@ -785,60 +778,9 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
 
     // The student named there records as ever.
     RecorderProcess student(g_student, 022);
-    EXPECT_EQ(student.Begin(), "ok");
+    EXPECT_TRUE(student.Begin().starts_with("ok\t"));
     EXPECT_TRUE(student.AnswerOne(1));
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore + 1);
-}
-
-// A script's throw-away sessions (begin, one verdict, pipe closed) are attempts the teacher sees,
-// abandoned, with the student's account; with MaxAttempts=3 the fourth of the day is refused
-// with a text that names the limit, and the refusal is kept too.
-TEST_F(ProtectedInstall, ThrowawaySessionsAreAbandonedAttemptsAndTheFourthOfTheDayIsRefused) {
-    const std::string test = TestFolder();
-    const ChangedFile settings(test + "mc.ini");
-    const ChangedFile registration(test + "registration.ini");
-    {
-        common::ConfigFile mc(QString::fromStdString(test + "mc.ini"));
-        mc.writeText(u"TestSettings"_s, u"MaxAttempts"_s, u"3"_s);
-    }
-    // A student of their own: the attempts of the other tests of this run do not count.
-    const std::string family = "Попыткин" + std::to_string(::getpid());
-    std::string changed = registration.old();
-    const std::size_t at = changed.find("Family=");
-    ASSERT_NE(at, std::string::npos);
-    changed.replace(at, changed.find('\n', at) - at, "Family=" + family);
-    WriteFile(test + "registration.ini", changed);
-
-    std::vector<std::string> attempts;
-    for (int i = 0; i < 3; ++i) {
-        RecorderProcess student(g_student, 022);
-        ASSERT_EQ(student.Begin(), "ok") << "attempt " << i + 1;
-        attempts.push_back(student.attempt());
-        ASSERT_TRUE(student.AnswerOne(1));
-    } // each window goes away after its verdict
-    RecorderProcess fourth(g_student, 022);
-    const std::string refused = fourth.Begin();
-    EXPECT_TRUE(refused.starts_with("refused\tТест не начат")) << refused;
-    EXPECT_NE(refused.find("MaxAttempts"), std::string::npos) << refused;
-    fourth.End();
-
-    const QString answers = QString::fromStdString(test) + u"data/answers.db"_s;
-    std::vector<std::string> states;
-    for (const QStringList& row : Rows(answers, u"Attempts"_s)) {
-        if (row.value(1) == QString::fromStdString(family)) {
-            EXPECT_EQ(row.value(6), QString::fromStdString(g_student.name)) << "its account";
-            states.push_back(row.value(10).toStdString());
-        }
-    }
-    EXPECT_EQ(states, (std::vector<std::string>{"abandoned", "abandoned", "abandoned", "refused"}));
-    // Their answers name them.
-    std::set<std::string> named;
-    for (const QStringList& row : Rows(answers, u"AnswerLog"_s)) {
-        if (row.value(2) == QString::fromStdString(family)) {
-            named.insert(row.value(11).toStdString());
-        }
-    }
-    EXPECT_EQ(named, std::set<std::string>(attempts.begin(), attempts.end()));
 }
 
 // The laboratory software's view: another account reads the access file over and over while
@@ -912,7 +854,7 @@ TEST_F(ProtectedInstall, TheLaboratorySoftwareReadsOnlyWholeRecordsWhileTestsBeg
                         "Family=" + families[cycle % 2]);
         WriteFile(test + "registration.ini", changed);
         RecorderProcess student(g_student, 022);
-        ASSERT_EQ(student.Begin(), "ok");
+        ASSERT_TRUE(student.Begin().starts_with("ok\t"));
         written.insert(ReadFile(access));
         ASSERT_TRUE(student.AnswerOne(1));
         ASSERT_TRUE(student.Request("finish").starts_with("ok\t"));

@@ -45,11 +45,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "education")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load at run time besides the libraries they link: the platform plugins
 # (xcb for the classroom's desktop), the database drivers, the web engine's helper process, Qt's
-# Russian texts, a font with Cyrillic letters; and useradd for postinst.
+# Russian texts, fonts with Cyrillic letters (DejaVu for the variant cards' sub- and superscripts);
+# and useradd for postinst.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, libqt6webenginecore6-bin, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, passwd")
+list(JOIN COURSE_TEACHER_FILES " " COURSE_TEACHER_FILES_SH)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/preinst.in ${CMAKE_BINARY_DIR}/debian/preinst @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+        WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    "${CMAKE_CURRENT_LIST_DIR}/postinst")
+    "${CMAKE_BINARY_DIR}/debian/preinst;${CMAKE_CURRENT_LIST_DIR}/postinst")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Read by StagePackage.cmake, which lays out the staged folder before it is packed.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/StagePackage.cmake")

@@ -15,6 +15,7 @@ set(folder "${stage}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(demo "${folder}/admin/demo-course")
 
 file(REMOVE_RECURSE "${demo}")
+file(MAKE_DIRECTORY "${demo}")
 foreach(path IN LISTS CPACK_COURSE_TEACHER_FILES)
     if(NOT EXISTS "${folder}/${path}")
         message(FATAL_ERROR "StagePackage: the course file ${path} was not installed")

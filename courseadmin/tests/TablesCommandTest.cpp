@@ -89,6 +89,11 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
         << err.str();
     ASSERT_EQ(Run({"tables", "export", "attempts", elsewhere}), courseadmin::kExitOk) << err.str();
     EXPECT_EQ(out.str(), attempts);
+    // Added to the table that holds it already: nothing is added twice.
+    ASSERT_EQ(Run({"tables", "copy", "answers", answers, elsewhere, "--append"}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "добавлено строк: 0\n");
 }
 
 TEST_P(TablesCommandOn, RefusesToOverwrite) {
@@ -147,6 +152,21 @@ TEST_F(TablesCommand, StudentRoleIsGrantedOnTheServerOnly) {
                       u"WHERE grantee = '"_s +
                       role + u"' ORDER BY privilege_type"_s),
               (QStringList{u"INSERT"_s, u"SELECT"_s}));
+    EXPECT_EQ(out.str(), "роли «" + role.toStdString() + "» дано на ResultTable: INSERT, SELECT\n");
+    // The answers are only appended, never read back; their attempts are appended, read and
+    // ended.
+    ASSERT_EQ(Run({"tables", "create", "answers", db.uri().toStdString(), "--student-role",
+                   role.toStdString()}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "роли «" + role.toStdString() + "» дано на AnswerLog: INSERT\nроли «" +
+                             role.toStdString() + "» дано на Attempts: INSERT, SELECT, UPDATE\n");
+    EXPECT_EQ(
+        db.rows(u"SELECT table_name, privilege_type FROM "_s
+                u"information_schema.role_table_grants WHERE grantee = '"_s +
+                role + u"' ORDER BY table_name, privilege_type"_s),
+        (QStringList{u"AnswerLog|INSERT"_s, u"Attempts|INSERT"_s, u"Attempts|SELECT"_s,
+                     u"Attempts|UPDATE"_s, u"ResultTable|INSERT"_s, u"ResultTable|SELECT"_s}));
     EXPECT_EQ(Run({"tables", "create", "results", File("r.db"), "--student-role", "s"}),
               courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("роль задается только таблице на сервере"));

@@ -39,12 +39,11 @@ private:
 // goes is marked abandoned.
 class LocalRecorder final : public TestRecorder {
 public:
-    // identity: who started the test (ThisProcessIdentity() where the process runs with its
-    // caller's rights); clock: the local date and time the rows get.
+    // clock: the local date and time the rows get; identity: who started the test (the caller
+    // of this process, where it runs with its caller's rights).
     LocalRecorder(TestFiles& files, qint32 nErrors,
-                  RecorderIdentity identity = ThisProcessIdentity(),
                   std::function<QDateTime()> clock = &QDateTime::currentDateTime,
-                  AttemptLimits limits = {});
+                  AttemptLimits limits = {}, RecorderIdentity identity = CaptureRecorderIdentity());
     ~LocalRecorder() override;
     LocalRecorder(const LocalRecorder&) = delete;
     LocalRecorder& operator=(const LocalRecorder&) = delete;
@@ -69,7 +68,6 @@ private:
     TestFiles& files_;
     QuestionBank bank_;
     qint32 nErrors_;
-    RecorderIdentity identity_;
     std::function<QDateTime()> clock_;
     std::optional<RegistrationRecord> registration_;
     // The question asked and not yet answered, with its right option.
@@ -77,10 +75,14 @@ private:
     qint32 pendingNumber_ = 0;
     std::vector<qint32> asked_; // numbers answered, in order
     AnswerTally tally_;
-    bool finished_ = false;
     AttemptLimits limits_;
+    RecorderIdentity identity_;
     qint64 attempt_ = 0; // the attempt begun, 0 before the start
     bool abandoned_ = false;
+    // The tables of this test, a server's connection kept from the start to the result row.
+    AttemptTables tables_;
+    // Set once the result row is stored; a finish asked again gives this same result.
+    std::optional<TestResult> result_;
 };
 
 } // namespace knowledgetest

@@ -4,7 +4,7 @@
 
 namespace knowledgetest {
 
-RecorderIdentity ThisProcessIdentity() {
+RecorderIdentity CaptureRecorderIdentity() {
     return {common::InvokingAccount(), common::ComputerName()};
 }
 

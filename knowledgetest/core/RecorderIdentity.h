@@ -2,8 +2,8 @@
 
 // RecorderIdentity: who started a test, as the recorder learnt it at its start, before it took its
 // own account (a set-user-ID recorder no longer runs as the student): the computer account and the
-// computer's name. The recorder marks every attempt with it and refuses to record for another
-// account than the one the registration file names.
+// computer's name. Every attempt is kept with it, and a registration file that names another
+// account is refused.
 
 #include <QString>
 
@@ -14,8 +14,9 @@ struct RecorderIdentity {
     QString computer; // the computer's name
 };
 
-// The identity of this process's own caller, taken now: right for a recorder that runs with its
-// caller's rights (in the window's process, or in a folder installed by an ordinary user).
-RecorderIdentity ThisProcessIdentity();
+// The identity of this process's caller, taken now: the recorder takes it first thing; right as
+// it stands for a recorder that runs with its caller's rights (in the window's process, or in a
+// folder installed by an ordinary user).
+RecorderIdentity CaptureRecorderIdentity();
 
 } // namespace knowledgetest

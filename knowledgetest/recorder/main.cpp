@@ -24,6 +24,7 @@
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
+#include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "lessons/journal/core/JournalService.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     // Journals and temporary files that SQLite makes take this mask: readable by the account's
     // group, never by others, and never unreadable to the recorder itself, whatever the student's.
     common::SetFileModeMask(027);
-    const RecorderIdentity identity = ThisProcessIdentity(); // before the caller's IDs are gone
+    const RecorderIdentity identity = CaptureRecorderIdentity(); // before the caller's IDs are gone
     const bool protectedRecorder = common::RunsWithProgramRights();
     common::TakeProgramAccount();
     if (protectedRecorder) {
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, identity, &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause});
+    // Named to libpq by path: the environment (PGPASSFILE) and a home folder play no part.
+    UseServerCredentials(CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause}, identity);
     RecorderServer server(recorder, &Log, limited, std::random_device{}());
     // A lesson's window asks for its checks to be kept: the lessons' folders lie beside this one.
     lessonjournal::LessonJournalService journal(folder, identity, protectedRecorder);

@@ -50,8 +50,9 @@ struct Recorder : ::testing::Test {
     }
 
     LocalRecorder Make(qint32 nErrors = 4) {
-        return LocalRecorder(*files, nErrors, {u"ivanov"_s, u"lab-3"_s},
-                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); });
+        return LocalRecorder(*files, nErrors,
+                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); }, {},
+                             {u"ivanov"_s, u"lab-3"_s});
     }
 
     // The rows of a table, each field as text, NULL as "<null>".
@@ -159,12 +160,63 @@ TEST_F(Recorder, RefusesCallsOutOfOrderAndRecordsNothingForThem) {
     EXPECT_THROW(recorder.Question(1), common::AppError);       // asked already
     EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s).size(), 1);
 
-    recorder.Finish();
-    EXPECT_THROW(recorder.Finish(), common::AppError);
+    const TestResult first = recorder.Finish();
+    // A finish asked again (its reply lost) gives the same result and records no second row.
+    const TestResult again = recorder.Finish();
+    EXPECT_EQ(again.rightCount, first.rightCount);
+    EXPECT_EQ(again.grade, first.grade);
     EXPECT_THROW(recorder.Question(3), common::AppError);
     EXPECT_THROW(recorder.Review(3), common::AppError); // not asked
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
 }
+
+// The registration file may name the computer account the student takes the test from; the
+// recorder (started by "ivanov") records only for that account.
+struct AccountCase {
+    const char* name;
+    const char16_t* line; // added to [RegData]; nullptr: none
+    bool records;
+};
+
+class RegisteredAccount : public Recorder, public ::testing::WithParamInterface<AccountCase> {};
+
+TEST_P(RegisteredAccount, AnotherAccountIsRefusedBeforeAnythingIsWritten) {
+    const AccountCase& c = GetParam();
+    QString registration = u"[RegData]\nFamily=Иванов\nName=Пётр\nFN=Ильич\nGroup=ОК-1\nNZ=7\n"_s;
+    if (c.line != nullptr) {
+        registration += QString::fromUtf16(c.line) + u'\n';
+    }
+    Write(u"reg.ini"_s, registration);
+    LocalRecorder recorder = Make();
+    if (c.records) {
+        recorder.BeginTest();
+        EXPECT_EQ(Enable(), u"0"_s);
+        return;
+    }
+    try {
+        recorder.BeginTest();
+        ADD_FAILURE() << "another account began the test";
+    } catch (const RecorderRefusal& refusal) {
+        const std::string text = refusal.what();
+        const std::string named = QString::fromUtf16(c.line).section(u'=', 1).toStdString();
+        EXPECT_EQ(text, "Тест не будет записан: в файле регистрации указана учетная запись «" +
+                            named + "», а тест запущен из учетной записи «ivanov».");
+    }
+    EXPECT_EQ(Enable(), u"7"_s) << "the access file was changed";
+    EXPECT_TRUE(Rows(u"answers.db"_s, u"AnswerLog"_s).isEmpty());
+    const QStringList attempts = Rows(u"answers.db"_s, u"Attempts"_s);
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_TRUE(attempts[0].contains(u"|ivanov|lab-3|"_s)) << attempts[0].toStdString();
+    EXPECT_TRUE(attempts[0].endsWith(u"|refused"_s)) << attempts[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RegisteredAccount,
+                         ::testing::Values(AccountCase{"none", nullptr, true},
+                                           AccountCase{"empty", u"Account=", true},
+                                           AccountCase{"same", u"Account = ivanov ", true},
+                                           AccountCase{"another", u"Account=petrov", false},
+                                           AccountCase{"otherCase", u"account=Ivanov", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
     LocalRecorder recorder = Make();
@@ -177,13 +229,19 @@ TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
     EXPECT_EQ(verdict.wrongCount, 0);
 }
 
-TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFile) {
+TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFileAndCanBeRecordedAgain) {
     LocalRecorder recorder = Make();
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
     QFile::remove(own + u"results.db"_s);
     EXPECT_THROW(recorder.Finish(), common::AppError);
     EXPECT_EQ(Enable(), u"7"_s);
+    EXPECT_THROW(recorder.Review(1), common::AppError); // not finished
+
+    CreateTableFile(TableKind::ResultTable, own + u"results.db"_s);
+    EXPECT_EQ(recorder.Finish().rightCount, 1);
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
+    EXPECT_EQ(Enable(), u"1"_s);
 }
 
 TEST_F(Recorder, AnAccessFileThatCannotBeWrittenIsReportedAfterTheResult) {

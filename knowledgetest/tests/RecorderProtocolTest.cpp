@@ -101,7 +101,8 @@ struct Session {
     static constexpr std::uint32_t kSeed = 7;
 
     explicit Session(Course& c)
-        : course(c), files(c.Files()), recorder(files, 4, {u"ivanov"_s, u"lab-3"_s}),
+        : course(c), files(c.Files()),
+          recorder(files, 4, &QDateTime::currentDateTime, {}, {u"ivanov"_s, u"lab-3"_s}),
           server(
               recorder, [this](const QString& text) { logged << text; },
               ApplyLimits(ReadTestSettings(common::ConfigFile(c.own + u"mc.ini"_s))), kSeed) {}
@@ -364,7 +365,7 @@ std::string Thrown(Call call, QString* text = nullptr) {
 }
 
 QString Me() {
-    return ThisProcessIdentity().account;
+    return CaptureRecorderIdentity().account;
 }
 
 TEST_F(RecorderProcess, WholeTestThroughThePipe) {
@@ -401,7 +402,7 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 2);
     EXPECT_EQ(Access(u"Enable"_s), u"1"_s);
     EXPECT_EQ(Attempts(), QStringList{u"1|Иванов|7|"_s + Me() + u'|' +
-                                      ThisProcessIdentity().computer + u"|finished|1"_s});
+                                      CaptureRecorderIdentity().computer + u"|finished|1"_s});
     EXPECT_EQ(AttemptColumn(u"answers.db"_s, u"AnswerLog"_s), (QStringList{u"1"_s, u"1"_s}));
     EXPECT_EQ(AttemptColumn(u"results.db"_s, u"ResultTable"_s), QStringList{u"1"_s});
 }

@@ -10,7 +10,6 @@
 #include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
-#include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -37,9 +36,9 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, ThisProcessIdentity(),
-                           &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause});
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause},
+                           {u"student"_s, u"classroom"_s});
     RecorderServer server(
         recorder, [](const QString&) {}, limited, 11);
     int seen = 0;

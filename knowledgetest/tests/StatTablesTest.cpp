@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <pwd.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -287,6 +288,33 @@ TEST_P(Tables, CopyMovesEveryRowIntoAnEmptyTableOnly) {
     const auto elsewhere = MakePlace(GetParam());
     EXPECT_THAT(ErrorOf([&] { CopyTable(answers, elsewhere->location(TableKind::AnswerLog)); }),
                 HasSubstr(elsewhere->missingReason()));
+}
+
+// A second classroom's history is added to a table that holds rows: rows already there (all
+// fields equal, as often as they are there) are not added again, so the same history copied
+// twice, or one that overlaps, leaves every row once.
+TEST_P(Tables, CopyAppendAddsOnlyTheRowsTheTableDoesNotHold) {
+    CreateTableFile(TableKind::AnswerLog, answers);
+    const auto row = [&](int i) {
+        return AnswerRow{QDate(2026, 1, 1 + i % 3), QTime(9, 0, i), Student(), i, 10 + i, 1, true};
+    };
+    for (int i : {1, 2, 2, 3}) { // a row twice in the classroom's own history, kept twice
+        AppendAnswer(answers, row(i));
+    }
+    for (const std::string backEnd : {"files", "server"}) {
+        const auto target = MakePlace(backEnd);
+        const QString to = target->location(TableKind::AnswerLog);
+        CreateTableFile(TableKind::AnswerLog, to);
+        AppendAnswer(to, row(2)); // the department's table already holds one of them
+        AppendAnswer(to, row(9));
+        EXPECT_EQ(CopyTable(answers, to, TableKind::AnswerLog, true), 3) << backEnd;
+        EXPECT_EQ(CopyTable(answers, to, TableKind::AnswerLog, true), 0) << backEnd;
+        std::multiset<int> ordinals;
+        for (const QVariantList& values : ReadRows(TableKind::AnswerLog, to)) {
+            ordinals.insert(values[7].toInt());
+        }
+        EXPECT_EQ(ordinals, (std::multiset<int>{1, 2, 2, 3, 9})) << backEnd;
+    }
 }
 
 TEST_P(Tables, GridModelReadsEveryRowInItsPlace) {

@@ -829,6 +829,24 @@ private slots:
         QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
     }
 
+    void registrationOfAnotherAccountIsRefusedWithItsReason() {
+        makeCourse(30, 1);
+        write(u"reg.ini"_s, u"[RegData]\nFamily=Иванова\nName=Анна\nFN=Игоревна\nGroup=РТ-31\n"
+                            u"NZ=47\nAccount=no-such-account-x\n"_s);
+        start();
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(u"Тест не будет записан: в файле регистрации указана "
+                                      u"учетная запись «no-such-account-x», а тест запущен из "
+                                      u"учетной записи «"_s),
+                 qPrintable(messages[0]));
+        QTest::qWait(50);
+        QCOMPARE(child<QLabel>("Label4")->text(), QString());
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(common::ConfigFile(own + u"access.ini"_s).readText(u"Access"_s, u"Enable"_s),
+                 u"7"_s);
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 0);
+    }
+
     void refusedAccessWriteIsReportedAfterThePanels() {
         // Cleared at the start; by the end its folder has become a file.
         makeCourse(30, 1);

@@ -32,6 +32,10 @@ namespace knowledgetest {
 namespace {
 
 // Layout of the window, in pixels.
+constexpr const char* kResultNotRecorded =
+    "Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
+    "еще раз.";
+
 constexpr int kWidth = 920;
 constexpr int kAreaHeight = 560; // the question area Panel1
 constexpr int kStripHeight = 64; // the strip beneath it
@@ -643,6 +647,10 @@ void TForm1::BitBtn1Click() {
     }
     // Disabled at once: a second press while the options disappear would answer twice.
     bitBtn1_->setEnabled(false);
+    if (run_->awaitingFinish()) {
+        FinishTest(); // the result could not be recorded before: once more
+        return;
+    }
     std::optional<AnswerStep> step;
     try {
         step = run_->Answer();
@@ -720,7 +728,15 @@ void TForm1::FinishTest() {
     bitBtn1_->setEnabled(false);
     setVerdict({}, kOlive);
 
-    const TestResult& result = run_->Finish();
+    const TestResult* finished = nullptr;
+    try {
+        finished = &run_->Finish();
+    } catch (const common::AppError& error) {
+        // The answers are kept by the recorder: "Ответ" records the result once more.
+        bitBtn1_->setEnabled(run_->buttons().answer);
+        throw common::AppError(std::string(error.what()) + "\n\n" + kResultNotRecorded);
+    }
+    const TestResult& result = *finished;
     label17_->setText(QString::number(result.rightCount));
     label19_->setText(QString::number(result.wrongCount));
     label21_->setText(QString::number(result.grade));
