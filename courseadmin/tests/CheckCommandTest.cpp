@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -409,6 +411,18 @@ INSTANTIATE_TEST_SUITE_P(
                                                       p.path(u"test/data/answers.db"_s));
                    },
                    "test/data/answers.db", "AnswerLog"},
+        BrokenCase{"AttemptsTableOfOtherFields",
+                   [](P p) {
+                       QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"attempts"_s);
+                       db.setDatabaseName(p.path(u"test/data/answers.db"_s));
+                       db.open();
+                       QSqlQuery(u"DROP TABLE Attempts"_s, db).exec();
+                       QSqlQuery(u"CREATE TABLE Attempts (Attempt INTEGER)"_s, db).exec();
+                       db.close();
+                       db = QSqlDatabase();
+                       QSqlDatabase::removeDatabase(u"attempts"_s);
+                   },
+                   "test/data/answers.db", "поля таблицы Attempts не те"},
         BrokenCase{"ResultTableGarbage",
                    [](P p) { p.write(u"test/data/results.db"_s, QByteArray(4096, '\x5a')); },
                    "test/data/results.db", "results.db"},

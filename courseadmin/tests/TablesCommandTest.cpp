@@ -3,6 +3,9 @@
 #include "knowledgetest/tests/TestServer.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -52,8 +55,22 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
                                  7,
                                  2,
                                  false});
-    const std::string csv = "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n"
-                            "2026-12-21,14:05:09,Иванов,Пётр,,,,1,7,2,Непр.\r\n";
+    const std::string csv = "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res,Attempt\r\n"
+                            "2026-12-21,14:05:09,Иванов,Пётр,,,,1,7,2,Непр.,\r\n";
+    // The AnswerLog came with its Attempts table.
+    const knowledgetest::BegunAttempt begun =
+        knowledgetest::BeginAttempt(QString::fromStdString(answers),
+                                    {{u"Иванов"_s, u"Пётр"_s, {}, {}, {}},
+                                     u"ivanov"_s,
+                                     u"lab-3"_s,
+                                     QDateTime(QDate(2026, 12, 21), QTime(14, 5, 0))},
+                                    {});
+    ASSERT_EQ(begun.id, 1);
+    const std::string attempts = "Attempt,Family,Name,FN,Group,NZ,Account,Computer,Start_,End_,"
+                                 "State\r\n1,Иванов,Пётр,,,,ivanov,lab-3,2026-12-21 14:05:00,,"
+                                 "running\r\n";
+    ASSERT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), attempts);
     ASSERT_EQ(Run({"tables", "export", "answers", answers}), courseadmin::kExitOk) << err.str();
     EXPECT_EQ(out.str(), csv);
 
@@ -68,6 +85,10 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
     EXPECT_EQ(out.str(), csv);
     EXPECT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("таблица не пуста"));
+    ASSERT_EQ(Run({"tables", "copy", "attempts", answers, elsewhere}), courseadmin::kExitOk)
+        << err.str();
+    ASSERT_EQ(Run({"tables", "export", "attempts", elsewhere}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), attempts);
 }
 
 TEST_P(TablesCommandOn, RefusesToOverwrite) {
@@ -76,6 +97,39 @@ TEST_P(TablesCommandOn, RefusesToOverwrite) {
     EXPECT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr(db ? "таблица уже есть" : "файл уже есть"));
     EXPECT_THAT(err.str(), HasSubstr(answers));
+}
+
+// An answers table made before the attempts gets its Attempts table beside it, once; a place
+// without an answers table gets none.
+TEST_P(TablesCommandOn, AddsTheAttemptsTableToAnOlderAnswersTable) {
+    const std::string answers = Table("a.db");
+    ASSERT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitOk) << err.str();
+    if (db) {
+        ASSERT_EQ(db->exec({u"DROP TABLE \"Attempts\""_s}), QString());
+    } else {
+        QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        file.setDatabaseName(QString::fromStdString(answers));
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(QSqlQuery(u"DROP TABLE Attempts"_s, file).lastError().type() ==
+                    QSqlError::NoError);
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"older"_s);
+    }
+    EXPECT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("нет таблицы Attempts"));
+    ASSERT_EQ(Run({"tables", "create", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    ASSERT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), "Attempt,Family,Name,FN,Group,NZ,Account,Computer,Start_,End_,State\r\n");
+    EXPECT_EQ(Run({"tables", "create", "attempts", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("таблица уже есть"));
+
+    if (!db) { // a file of results only
+        const std::string results = File("r.db");
+        ASSERT_EQ(Run({"tables", "create", "results", results}), courseadmin::kExitOk);
+        EXPECT_EQ(Run({"tables", "create", "attempts", results}), courseadmin::kExitUsage);
+        EXPECT_THAT(err.str(), HasSubstr("нет таблицы AnswerLog"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, TablesCommandOn, ::testing::Values("files", "server"),
@@ -114,7 +168,7 @@ TEST_F(TablesCommand, ReportsBadInput) {
               courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("Вызов"));
     EXPECT_EQ(Run({"tables", "--help"}), courseadmin::kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results] ОТКУДА КУДА"));
+    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results|attempts] ОТКУДА КУДА"));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ struct Recorder : ::testing::Test {
     }
 
     LocalRecorder Make(qint32 nErrors = 4) {
-        return LocalRecorder(*files, nErrors,
+        return LocalRecorder(*files, nErrors, {u"ivanov"_s, u"lab-3"_s},
                              [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); });
     }
 
@@ -103,9 +103,9 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     EXPECT_FALSE(recorder.Answer({3, 3, 5}).right);
 
     EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s),
-              (QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|1|2|Пр."_s,
-                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|2|2|0|Непр."_s,
-                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|3|3|5|Непр."_s}));
+              (QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|1|2|Пр.|1"_s,
+                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|2|2|0|Непр.|1"_s,
+                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|3|3|5|Непр.|1"_s}));
 
     const TestResult result = recorder.Finish();
     EXPECT_EQ(result.rightCount, 1);
@@ -114,7 +114,11 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     EXPECT_TRUE(result.passed);
     EXPECT_TRUE(result.accessError.isEmpty());
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s),
-              QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|2|2"_s});
+              QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|2|2|1"_s});
+    // The attempt the rows name, ended with the result.
+    EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s),
+              QStringList{u"1|Иванов|Пётр|Ильич|ОК-1|7|ivanov|lab-3|2026-12-21 09:30:05|"
+                          u"2026-12-21 09:30:05|finished"_s});
     EXPECT_EQ(Enable(), u"1"_s);
     EXPECT_EQ(common::ConfigFile(own + u"access.ini"_s).readText(u"Lab"_s, u"Name"_s),
               u"Лабораторная"_s);
@@ -209,12 +213,18 @@ TEST_P(RegistrationStored, InBothTables) {
         Write(u"reg.ini"_s, QString::fromUtf16(GetParam().registration));
     }
     LocalRecorder recorder = Make();
+    recorder.BeginTest();
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
     recorder.Finish();
-    const QString prefix = u"2026-12-21|09:30:05|"_s + QString::fromUtf16(GetParam().stored);
-    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s), QStringList{prefix + u"|1|1|2|Пр."_s});
-    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s), QStringList{prefix + u"|1|0|5"_s});
+    const QString stored = QString::fromUtf16(GetParam().stored);
+    const QString prefix = u"2026-12-21|09:30:05|"_s + stored;
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s), QStringList{prefix + u"|1|1|2|Пр.|1"_s});
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s), QStringList{prefix + u"|1|0|5|1"_s});
+    // The attempt's keys too: an empty key must match itself when the attempts are counted.
+    EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s),
+              QStringList{u"1|"_s + stored +
+                          u"|ivanov|lab-3|2026-12-21 09:30:05|2026-12-21 09:30:05|finished"_s});
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, RegistrationStored,
