@@ -100,6 +100,11 @@ void ItemAnalysis::addResult(const QVariantList& v) {
     if (v.size() < kResultFields) {
         return;
     }
+    // A result row of the recorder names its attempt: that attempt is finished.
+    if (v.size() > kResultFields && !v[kResultFields].isNull() &&
+        !v[kResultFields].toString().isEmpty()) {
+        finishedIds_.insert(v[kResultFields].toString());
+    }
     Student& student = students_[KeyOf(v)];
     const QDateTime moment = MomentOf(v);
     student.results.insert(std::upper_bound(student.results.begin(), student.results.end(), moment),
@@ -150,6 +155,7 @@ void ItemAnalysis::addRow(const QVariantList& v) {
         open = &byStudent_[key];
     }
     OpenAttempt& a = *open;
+    a.resultNamed = identified && finishedIds_.contains(v[kAnswerFields].toString());
     if (a.answers.empty()) {
         a.student = key;
         a.start = moment;
@@ -231,6 +237,7 @@ void ItemAnalysis::finish() {
                 continue;
             }
             const bool finished = qint32(attempt.answers.size()) >= options_.testLength ||
+                                  attempt.resultNamed ||
                                   takeResult(students_[attempt.student], attempt.last,
                                              attempt.last.addSecs(kAttemptGapSeconds));
             closeAttempt(attempt, finished);

@@ -6,7 +6,8 @@
 //
 // Rows are grouped into attempts, never into runs of adjacent rows: many computers append to one
 // table at once, so the rows of different students interleave. A row that carries the recorder's
-// attempt identifier (a value after the answer fields) belongs to that attempt. An older row is
+// attempt identifier (the "Attempt" value after the answer fields) belongs to that attempt, which
+// is finished when it reached NQuestionsTest answers or a result row names it. An older row is
 // given to its student's open attempt, which it continues when its ordinal follows the last one's,
 // no result row of the student lies between them and it comes less than kAttemptGapSeconds after
 // it; an attempt ends at NQuestionsTest answers, at its student's result row or at its student's
@@ -139,6 +140,7 @@ private:
         QDateTime last;
         qint32 lastOrdinal = 0;
         bool counted = false;
+        bool resultNamed = false; // a result row names this attempt
         std::vector<Answer> answers;
     };
     struct Student {
@@ -159,6 +161,7 @@ private:
     std::map<StudentKey, Student> students_;
     std::map<QString, OpenAttempt> byIdentifier_;
     std::map<StudentKey, OpenAttempt> byStudent_;
+    std::set<QString> finishedIds_; // attempts that a result row names
     std::vector<qint32> finishedScores_;
     qint64 attempts_ = 0;
     qint64 finished_ = 0;

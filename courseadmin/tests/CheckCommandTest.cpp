@@ -589,7 +589,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "NQuestions=3\nNQuestionsTest=2");
                    },
                    "test/questions.ini",
-                   "строка 19: вопрос [q3] тест никогда не задаёт: NQuestions = 3, а тест выбирает вопросы "
+                   "строка 19: вопрос [q3] тест никогда не задаёт: NQuestions = 3, а тест выбирает "
+                   "вопросы "
                    "от 1 до NQuestions - 1; чтобы задавался и вопрос 3, нужно NQuestions=4"},
         BrokenCase{"FigurePageImageMissing",
                    [](P p) {

@@ -202,8 +202,9 @@ QString ReadText(const QString& name) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The test folder with its class written by that many writers at once.
-void WriteClass(const QString& folder, int writers) {
+// The test folder with its class written by that many writers at once, with the recorder's
+// attempts or as an older recorder wrote it.
+void WriteClass(const QString& folder, int writers, bool attempts) {
     {
         QFile ini(folder + u"mc.ini"_s);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -227,7 +228,8 @@ void WriteClass(const QString& folder, int writers) {
             process->setProcessChannelMode(QProcess::ForwardedChannels);
             process->start(QStringLiteral(CLASS_WRITER),
                            {folder + u"answers.db"_s, folder + u"results.db"_s,
-                            QString::number(writers), QString::number(w), folder + u"go"_s});
+                            QString::number(writers), QString::number(w), folder + u"go"_s,
+                            attempts ? u"attempts"_s : u"rows"_s});
             programs.push_back(std::move(process));
         }
         // All start writing together, once every writer is up.
@@ -257,10 +259,10 @@ int RunReport(const std::vector<std::string>& args, std::string* err) {
 
 // Checks every figure of the report of the class written by that many writers; returns its
 // questions.csv.
-QString CheckClassReport(int writers) {
+QString CheckClassReport(int writers, bool attempts = false) {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    WriteClass(folder + u'/', writers);
+    WriteClass(folder + u'/', writers, attempts);
     if (testing::Test::HasFatalFailure()) {
         return {};
     }
@@ -283,6 +285,16 @@ QString CheckClassReport(int writers) {
                                 });
         EXPECT_GE(interruptions, 20) << "the writers did not interleave: the test shows nothing";
     }
+
+    // Each row names its attempt when the writers wrote attempts, and none does otherwise.
+    qint64 named = 0;
+    qint64 rows = 0;
+    knowledgetest::ReadRows(folder + u"/answers.db"_s, knowledgetest::TableKind::AnswerLog,
+                            [&](const QVariantList& row) {
+                                ++rows;
+                                named += row.size() > 11 && !row[11].isNull() ? 1 : 0;
+                            });
+    EXPECT_EQ(named, attempts ? rows : 0) << "the rows' attempts are not what the writers wrote";
 
     std::string err;
     EXPECT_EQ(RunReport({folder.toStdString(), "--out", (folder + u"/out"_s).toStdString(),
@@ -453,6 +465,12 @@ TEST(ReportClass, EveryFigureAgreesWithTheClassForOneTwoAndTwelveWriters) {
     for (const int writers : {1, 2, 12}) {
         SCOPED_TRACE(std::to_string(writers) + " writers");
         csv[writers] = CheckClassReport(writers);
+    }
+    // The recorder's own attempts, named in every row, give the same figures.
+    {
+        SCOPED_TRACE("12 writers with attempts");
+        const QString identified = CheckClassReport(12, true);
+        EXPECT_EQ(identified.toStdString(), csv[1].toStdString());
     }
     // Interleaved tables give exactly the figures of the same attempts taken one after another.
     EXPECT_FALSE(csv[1].isEmpty());
