@@ -5,6 +5,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
 #include "common/platform/Files.h"
+#include "courseadmin/CheckFileLayout.h"
 #include "courseadmin/CueSimulation.h"
 #include "courseadmin/PackageCheck.h"
 #include "knowledgetest/core/QuestionBank.h"
@@ -124,6 +125,7 @@ public:
     }
 
     void run() {
+        CheckIniLayout(iniName_, u"программа пакета"_s, report_);
         checkSectionsAndKeys();
         checkIntegers();
         checkFolderValues();
@@ -385,6 +387,11 @@ private:
         const QString fileName =
             QDir::cleanPath(files.fullName(knowledgetest::TestFile::Questions));
         const common::ConfigFile questions(fileName);
+        CheckIniLayout(fileName, u"тест"_s, report_);
+        if (settings.nQuestions >= 2) {
+            CheckQuestionsBeyondDraw(fileName, questions.sectionNames(), settings.nQuestions,
+                                     report_);
+        }
         const qint64 last = qint64(settings.nQuestions) - 1;
         // The numbers that have a section; the others are reported as ranges, so that a huge
         // NQuestions gives one line and not millions.
@@ -455,6 +462,8 @@ private:
                 const QString page = Resolve(folder_, item.pageFullName());
                 if (!QFileInfo(page).isFile()) {
                     report_.add(fileName, at + u"страницы "_s + page + u" нет"_s);
+                } else {
+                    CheckPageImages(page, u"[q"_s + QString::number(n) + u"]"_s, report_);
                 }
             }
         }
