@@ -348,6 +348,7 @@ QString StudentRights(TableKind kind) {
     case TableKind::AnswerLog:
         return u"INSERT"_s;
     case TableKind::ResultTable:
+    case TableKind::LessonJournal: // the recorder counts the student's checks of the day
         return u"INSERT, SELECT"_s;
     case TableKind::Attempts:
         break;
@@ -714,6 +715,7 @@ qint32 AppendJournal(const QString& location, const JournalRow& row) {
     constexpr TableKind kind = TableKind::LessonJournal;
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
                                      kind);
+    const TableConnection::StepDeadline deadline(connection);
     Begin(connection, kWriteFailed, kind);
     QSqlQuery query(connection.database());
     // Two checks of one student at once: the second waits here for the first one's row, so each
@@ -723,7 +725,13 @@ qint32 AppendJournal(const QString& location, const JournalRow& row) {
         !query.exec(u"SELECT pg_advisory_xact_lock(7318049155602841025)"_s)) {
         RollbackAndFail(query, kWriteFailed, connection, kind);
     }
-    const auto fields = ActualFields(connection, kind, kWriteFailed);
+    std::vector<std::pair<QString, QString>> fields;
+    try {
+        fields = ActualFields(connection, kind, kWriteFailed);
+    } catch (const common::AppError&) {
+        Rollback(connection);
+        throw;
+    }
     if (fields.empty() || !HasFields(fields, kind)) {
         Rollback(connection);
         Fail(kWriteFailed, connection, kind,
@@ -732,15 +740,12 @@ qint32 AppendJournal(const QString& location, const JournalRow& row) {
     }
     const QString date = row.date.toString(u"yyyy-MM-dd"_s);
     const QString student = NotNull(CutToSize(row.student, kJournalStudentSize));
-    if (!ExecBound(query,
-                   u"SELECT COUNT(*) FROM \"LessonJournal\" WHERE \"Student\" = ? AND "
-                   u"\"Lesson\" = ? AND \"Date_\" = ?"_s,
-                   {student, row.lesson, date}) ||
-        !query.next()) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
-    const qint32 dayAttempt = query.value(0).toInt() + 1;
-    query.finish();
+    const auto earlier = BoundRowsOrRollback(
+        connection,
+        u"SELECT COUNT(*) FROM \"LessonJournal\" WHERE \"Student\" = ? AND \"Lesson\" = ? "
+        u"AND \"Date_\" = ?"_s,
+        {student, row.lesson, date}, kWriteFailed, kind);
+    const qint32 dayAttempt = (earlier.empty() ? 0 : earlier.front().value(0).toInt()) + 1;
     QVariantList values{date, row.time.toString(u"HH:mm:ss"_s), student, row.lesson, row.variant};
     for (int problem = 0; problem < kJournalProblems; ++problem) {
         const bool has = problem < static_cast<int>(row.answers.size());
@@ -751,9 +756,7 @@ qint32 AppendJournal(const QString& location, const JournalRow& row) {
     }
     values << row.rightCount << NotNull(CutToSize(row.computer, 64))
            << NotNull(CutToSize(row.account, 32)) << dayAttempt;
-    if (!ExecBound(query, InsertStatement(kind), values)) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
+    BoundRowsOrRollback(connection, InsertStatement(kind), values, kWriteFailed, kind);
     Commit(connection, kWriteFailed, kind);
     return dayAttempt;
 }

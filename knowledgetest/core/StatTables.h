@@ -141,7 +141,8 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
 
 // What the recorder's role may do to a server table: append answers (it never reads one: they
 // would show the right options), append and read results (the statistics view), and append, read
-// and end its attempts (the limits count them): "INSERT", "INSERT, SELECT" or
+// and end its attempts (the limits count them), append and read the lessons' journal (the day's
+// checks are counted): "INSERT", "INSERT, SELECT" or
 // "INSERT, SELECT, UPDATE". Never DELETE.
 QString StudentRights(TableKind kind);
 
