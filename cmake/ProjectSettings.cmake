@@ -122,6 +122,37 @@ function(course_add_qtest name)
         TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
+# course_add_desktop_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SCALES ...] [TIMEOUT s])
+# A Qt Test program that runs on a desktop of its own (common/testing/desktop-session.sh: Xvfb at
+# 1024x768 with the openbox window manager) in ru_RU.UTF-8, once per QT_SCALE_FACTOR in SCALES
+# (<name>_<scale>; one run at 1 without SCALES). It links commontesting (common/testing/Desktop.h).
+function(course_add_desktop_qtest name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;SCALES" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_settings Qt6::Test commontesting ${ARG_LIBS})
+    set(environment ${COURSE_TEST_ENVIRONMENT})
+    list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+    set(scales ${ARG_SCALES})
+    if(NOT scales)
+        set(scales 1)
+    endif()
+    foreach(scale ${scales})
+        set(test_name ${name})
+        if(ARG_SCALES)
+            set(test_name ${name}_${scale})
+        endif()
+        add_test(NAME ${test_name}
+            COMMAND ${PROJECT_SOURCE_DIR}/common/testing/desktop-session.sh $<TARGET_FILE:${name}>)
+        set_tests_properties(${test_name} PROPERTIES
+            ENVIRONMENT "${environment};QT_SCALE_FACTOR=${scale}"
+            LABELS "gui;desktop;${ARG_LABELS}"
+            TIMEOUT ${ARG_TIMEOUT})
+    endforeach()
+endfunction()
+
 # course_add_locale_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # A Qt Test program registered twice: <name>_ru_RU runs it in the classroom's ru_RU.UTF-8
 # (decimal comma), <name>_en_US in en_US.UTF-8 (decimal point). The program checks first that

@@ -9,6 +9,7 @@
 #include "courseadmin/CueSimulation.h"
 #include "courseadmin/PackageCheck.h"
 #include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/ScreenRoom.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "lessons/journal/core/JournalSettings.h"
@@ -467,6 +468,7 @@ private:
                     }
                 }
             }
+            warnOfLongTexts(fileName, at, item);
             if (question.rightOption == 0) {
                 const QString ta = questions.readText(u"q"_s + QString::number(n), u"ta"_s);
                 report_.add(fileName,
@@ -484,6 +486,33 @@ private:
             }
         }
         checkCues(fileName, bank, settings);
+    }
+
+    // Texts longer than the test window shows whole on the smallest screen it is made for
+    // (knowledgetest/core/ScreenRoom.h).
+    void warnOfLongTexts(const QString& fileName, const QString& at,
+                         const knowledgetest::QuestionItem& item) {
+        const auto tooLong = [](qsizetype length, qsizetype longest) {
+            return u"%1 знаков, больше %2: на экране 1024x768 при масштабе 150 % его не будет "
+                   u"видно целиком"_s.arg(length)
+                       .arg(longest);
+        };
+        if (item.text.size() > knowledgetest::kLongestQuestionText) {
+            report_.warn(fileName,
+                         at + u"текст вопроса \"q\" длиной "_s +
+                             tooLong(item.text.size(), knowledgetest::kLongestQuestionText));
+        }
+        const qsizetype longest = item.pageFile.isEmpty() ? knowledgetest::kLongestOption
+                                                          : knowledgetest::kLongestOptionBesidePage;
+        for (int i = 0; i < 5; ++i) {
+            if (item.options[i].size() > longest) {
+                report_.warn(
+                    fileName,
+                    at + u"вариант a"_s + QString::number(i + 1) +
+                        (item.pageFile.isEmpty() ? u" длиной "_s : u" рядом с рисунком длиной "_s) +
+                        tooLong(item.options[i].size(), longest));
+            }
+        }
     }
 
     // Simple rules a guessing student could follow, tried on the test's own draw and grading.

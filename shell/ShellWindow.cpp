@@ -3,6 +3,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
 #include "common/web/PageControl.h"
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
@@ -100,6 +101,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     panel5_->hide();
     panel5_->raise();
 
+    common::InstallButtonKeys();
     common::CentreOnScreen(*this);
     FormCreate();
 }

@@ -5,8 +5,10 @@
 #include "common/widgets/Screenshot.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <memory>
+#include <utility>
 
 namespace common {
 
@@ -27,7 +30,27 @@ PageControl::PageControl(QWidget* parent) : QWidget(parent), packageFolder_(OwnF
 
 void PageControl::navigate(const QString& fullName) {
     lastNavigation_ = fullName;
-    startLoading(fullName);
+    navigated_ = true;
+    if (!withdrawn_) {
+        startLoading(fullName);
+    }
+}
+
+void PageControl::setWithdrawn(bool withdrawn) {
+    if (withdrawn == withdrawn_) {
+        return;
+    }
+    withdrawn_ = withdrawn;
+    if (withdrawn) {
+        withdrawPage();
+    } else if (navigated_) {
+        bringBackPage(lastNavigation_);
+    }
+}
+
+void PageControl::setZoom(qreal zoom) {
+    zoom_ = zoom;
+    zoomChanged();
 }
 
 void PageControl::setFollowsLinks(bool follows) {
@@ -140,19 +163,62 @@ private:
     bool followsLinks_ = true;
 };
 
+// The web view of a page control. Tab and Shift+Tab walk the page's links; past its last (or
+// before its first) the engine hands the focus back through focusNextPrevChild(), and the focus
+// goes on from the page control's place in the window's Tab chain. The view and the engine's
+// widget (made when the first page loads, so last in that chain) are no Tab stops of their own:
+// the page control is, and passes the focus it gets on to the view.
+class FocusPassingView final : public QWebEngineView {
+public:
+    explicit FocusPassingView(QWidget* control) : QWebEngineView(control), control_(control) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+            QTimer::singleShot(0, this, &FocusPassingView::keepEngineOutOfTabChain);
+        }
+        return QWebEngineView::event(event);
+    }
+
+    bool focusNextPrevChild(bool next) override {
+        QWidget* window = control_->window();
+        QWidget* w = control_;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (TakesTabFocus(w, window)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w != control_);
+        return false;
+    }
+
+private:
+    // A click still puts the focus into the page.
+    void keepEngineOutOfTabChain() {
+        if (QWidget* engine = focusProxy(); engine != nullptr) {
+            engine->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+
+    bool TakesTabFocus(QWidget* w, QWidget* window) const {
+        return w != control_ && !control_->isAncestorOf(w) && w->window() == window &&
+               (w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(window);
+    }
+
+    QWidget* control_;
+};
+
 // The page control on a web view that fills it.
 class WebPageControl final : public PageControl {
 public:
     explicit WebPageControl(QWidget* parent) : PageControl(parent) {
-        view_ = new QWebEngineView(this);
-        page_ = new ScopedPage(scope_, view_);
-        view_->setPage(page_);
-        setFocusProxy(view_);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view_);
-        connect(page_, &QWebEnginePage::loadingChanged, this,
-                [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+        setFocusPolicy(Qt::StrongFocus);
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        makeView();
     }
 
 protected:
@@ -174,12 +240,56 @@ protected:
         page_->load(url);
     }
 
+    void focusInEvent(QFocusEvent* event) override {
+        PageControl::focusInEvent(event);
+        if (view_ != nullptr) {
+            view_->setFocus(event->reason());
+        }
+    }
+
+    void zoomChanged() override {
+        if (view_ != nullptr) {
+            view_->setZoomFactor(zoom());
+        }
+    }
+
     void followsLinksChanged() override {
-        page_->setFollowsLinks(followsLinks());
-        view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+        if (view_ != nullptr) {
+            page_->setFollowsLinks(followsLinks());
+            view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu
+                                                       : Qt::NoContextMenu);
+        }
+    }
+
+    // The view goes with its page: a hidden or disabled view would still hand the page's whole
+    // text to any program on the accessibility bus.
+    void withdrawPage() override {
+        if (view_ == nullptr) {
+            return;
+        }
+        scrollBack_ = page_->scrollPosition();
+        delete view_;
+        view_ = nullptr;
+        page_ = nullptr;
+    }
+
+    void bringBackPage(const QString& fullName) override {
+        makeView();
+        scrollPending_ = true;
+        startLoading(fullName);
     }
 
 private:
+    void makeView() {
+        view_ = new FocusPassingView(this);
+        page_ = new ScopedPage(scope_, view_);
+        view_->setPage(page_);
+        layout_->addWidget(view_);
+        connect(page_, &QWebEnginePage::loadingChanged, this,
+                [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+        followsLinksChanged();
+    }
+
     void showMessage(const QString& text) {
         page_->expectMessage();
         page_->setHtml(MessagePage(text), QUrl());
@@ -193,6 +303,7 @@ private:
             // A refused navigation ends as aborted and leaves the page as it was; any other
             // failure (a page that cannot be read) shows the message in its place.
             if (info.errorCode() != kAborted && info.url().scheme() != u"data") {
+                scrollPending_ = false;
                 showMessage(QStringLiteral("Страницу не удалось открыть: %1")
                                 .arg(info.url().isLocalFile() ? info.url().toLocalFile()
                                                               : info.url().toDisplayString()));
@@ -200,17 +311,52 @@ private:
             }
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
+            view_->setZoomFactor(zoom()); // the engine may reset it for a new page
+            if (std::exchange(scrollPending_, false) && !scrollBack_.isNull()) {
+                scrollBack();
+                return;
+            }
             break;
         }
+        scrollPending_ = false;
         emit navigateComplete();
     }
 
+    // The page is back where the student left it before it counts as loaded. The engine reports
+    // the new position a moment after the script has run; a page too short for it now completes
+    // after a while all the same.
+    void scrollBack() {
+        auto* page = page_;
+        const QPointF target = scrollBack_;
+        auto done = std::make_shared<bool>(false);
+        const auto complete = [this, page, done] {
+            if (!*done && page == page_) {
+                *done = true;
+                emit navigateComplete();
+            }
+        };
+        connect(page, &QWebEnginePage::scrollPositionChanged, this,
+                [page, target, complete](const QPointF& position) {
+                    if (position == target) {
+                        complete();
+                    }
+                });
+        QTimer::singleShot(kScrollWaitMs, page, complete);
+        page->runJavaScript(
+            QStringLiteral("window.scrollTo(%1, %2)").arg(target.x()).arg(target.y()));
+    }
+
     static constexpr int kAborted = -3; // the engine's net::ERR_ABORTED
+    static constexpr int kScrollWaitMs = 3000;
 
     std::shared_ptr<SharedScope> scope_ = std::make_shared<SharedScope>();
+    QVBoxLayout* layout_ = nullptr;
     QWebEngineView* view_ = nullptr;
     ScopedPage* page_ = nullptr;
+    QPointF scrollBack_;
+    bool scrollPending_ = false;
 };
 
 } // namespace
@@ -220,6 +366,9 @@ PageControl* CreateWebPageControl(QWidget* parent) {
 }
 
 void PrepareWebEngine() {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) {
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    }
     if (RunsAsRoot()) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }

@@ -228,6 +228,36 @@ TEST_F(CheckCommandTest, GuessingCueIsAWarningWithItsPassRate) {
         << r.err;
 }
 
+// Texts longer than the test window shows whole at 150 %: warnings at the limits' edges (an
+// option beside a page has less room than one without), the texts at the limits pass unwarned.
+TEST_F(CheckCommandTest, TextsTooLongForTheWindowAreWarnings) {
+    const Package package;
+    const QByteArray atLimit(150, 'x');
+    const QByteArray overLimit(151, 'x');
+    // q1 has a page: 151 characters are too many for its option, not for q2's.
+    package.replace(u"test/questions.ini"_s, "q=Один?\na1=1", "q=Один?\na1=" + overLimit);
+    package.replace(u"test/questions.ini"_s, "q=Два?\na1=1\na2=2",
+                    "q=Два?\na1=" + overLimit + "\na2=" + QByteArray(301, 'y'));
+    package.replace(u"test/questions.ini"_s, "q=Три?", "q=" + QByteArray(300, 'z') + "?");
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    const std::string head = "test/questions.ini: предупреждение: ";
+    const std::string tail = ": на экране 1024x768 при масштабе 150 % его не будет видно целиком";
+    for (const std::string warned :
+         {"[q1]: вариант a1 рядом с рисунком длиной 151 знаков, больше 150",
+          "[q2]: вариант a2 длиной 301 знаков, больше 300",
+          "[q3]: текст вопроса \"q\" длиной 301 знаков, больше 300"}) {
+        EXPECT_NE(r.err.find(head + warned + tail), std::string::npos) << warned << "\n" << r.err;
+    }
+    EXPECT_EQ(r.err.find("[q2]: вариант a1"), std::string::npos) << r.err;
+
+    package.replace(u"test/questions.ini"_s, "q=Один?\na1=" + overLimit, "q=Один?\na1=" + atLimit);
+    package.replace(u"test/questions.ini"_s, QByteArray(301, 'y'), QByteArray(300, 'y'));
+    package.replace(u"test/questions.ini"_s, QByteArray(300, 'z') + "?", QByteArray(300, 'z'));
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.err.find("целиком"), std::string::npos) << r.err;
+}
+
 // A package folder as an ordinary user installs it works, and the teacher is warned that its
 // protection is off; with the protected modes the warnings go.
 TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {

@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QTextLayout>
@@ -48,6 +50,14 @@ constexpr int kOptionGap = 8;
 constexpr int kOptionPoints = 13; // the options' type, Times New Roman
 constexpr int kSmallestOptionPoints = 8;
 constexpr int kOptionsWidth = 470;
+// On a sheet smaller than the design the question text gives up height first, down to this.
+constexpr int kSmallestTextHeight = 64;
+constexpr int kTextPoints = 14; // the question text's type, Times New Roman
+constexpr int kSmallestTextPoints = 9;
+// The smallest sheet the window lays out; below it (a screen smaller than 1024x768 at 150 %) the
+// sheet scrolls.
+constexpr int kSmallestWidth = 600;
+constexpr int kSmallestHeight = 420;
 // Room a window manager takes around the window: a title bar and borders.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
@@ -195,26 +205,97 @@ TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidge
       recorderFactory_(std::move(recorderFactory)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Тест"_s);
-    // The window's controls lie on a sheet of the design size. On a screen too small for it (a
-    // 1024x768 screen at 125 %) the window takes the room there is and the sheet scrolls, so
-    // nothing is ever cut off.
+    common::InstallButtonKeys();
+    // The window's controls lie on a sheet of the design size, or of the room the screen has
+    // (a 1024x768 screen at 125 % or 150 %): then placeControls() lays them out smaller, so that
+    // the options, "Ответ", the verdict and the counters are in view without scrolling. Only a
+    // screen too small even for the smallest sheet scrolls it.
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     sheet_ = new QWidget(scroll);
-    sheet_->setFixedSize(kWidth, kAreaHeight + kStripHeight);
     buildQuestionScreen();
     buildResultPanel();
     buildReviewPanel();
     buildStatisticsPanel();
+    const QScreen* screen = this->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
+    const QSize window(std::min(kWidth, room.width() - kFrameWidth),
+                       std::min(kAreaHeight + kStripHeight, room.height() - kFrameHeight));
+    const QSize sheet(std::max(window.width(), kSmallestWidth),
+                      std::max(window.height(), kSmallestHeight));
+    sheet_->setFixedSize(sheet);
+    placeControls(sheet);
     scroll->setWidget(sheet_);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
-    const QScreen* screen = this->screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
-    setFixedSize(std::min(kWidth, room.width() - kFrameWidth),
-                 std::min(kAreaHeight + kStripHeight, room.height() - kFrameHeight));
+    setFixedSize(window);
+}
+
+void TForm1::placeControls(QSize sheet) {
+    width_ = sheet.width();
+    areaHeight_ = sheet.height() - kStripHeight;
+    const int textHeight =
+        std::clamp(kTextHeight - (kAreaHeight - areaHeight_) / 2, kSmallestTextHeight, kTextHeight);
+    optionsTop_ = kOptionsTop - kTextHeight + textHeight;
+    // Beside a page the options take the design's share of the width; the page the rest.
+    optionsWidth_ = kOptionsWidth * (width_ - 3 * kMargin) / (kWidth - 3 * kMargin);
+    const int pageLeft = kMargin + optionsWidth_ + kMargin;
+    const QRect page(pageLeft, optionsTop_ - 4, width_ - pageLeft - kMargin,
+                     areaHeight_ - optionsTop_ - kMargin + 4);
+    // A page made for the design's panel is zoomed to show whole in a smaller one.
+    const qreal zoom =
+        std::min(1.0, std::min(qreal(page.width()) / (kWidth - pageLeft - kMargin),
+                               qreal(page.height()) / (kAreaHeight - kOptionsTop - kMargin + 4)));
+
+    for (QFrame* area : {panel1_, panel4_, panel10_}) {
+        area->setGeometry(0, 0, width_, areaHeight_);
+    }
+    for (QFrame* text : {panel2_, panel5_}) {
+        text->setGeometry(kMargin, kTextTop, width_ - 2 * kMargin, textHeight);
+    }
+    label2_->setGeometry(label2_->x(), 0, panel2_->width(), panel2_->height());
+    label22_->setGeometry(0, 0, panel5_->width(), panel5_->height());
+    for (QFrame* pagePanel : {panel12_, panel11_}) {
+        pagePanel->setGeometry(page);
+    }
+    webBrowser2_->setZoom(zoom);
+    webBrowser1_->setZoom(zoom);
+
+    const int stripTop = areaHeight_ + 12;
+    for (QWidget* w : std::initializer_list<QWidget*>{bitBtn1_, label1_, edit1_, edit3_, edit2_}) {
+        w->move(w->x(), stripTop + (w == bitBtn1_ ? 0 : w == label1_ ? 8 : 4));
+    }
+
+    const int resultWidth = std::min(600, width_ - 2 * kMargin);
+    const int resultHeight = std::min(430, areaHeight_ - 2 * kMargin);
+    panel6_->setGeometry((width_ - resultWidth) / 2, (areaHeight_ - resultHeight) / 2, resultWidth,
+                         resultHeight);
+
+    const int buttonsTop = areaHeight_ - kMargin - 38;
+    label23_->move(kMargin, optionsTop_ - 6);
+    panel9_->setGeometry(kMargin, optionsTop_ + 22, optionsWidth_,
+                         std::min(160, buttonsTop - kMargin - optionsTop_ - 22));
+    label24_->setGeometry(0, 0, panel9_->width(), panel9_->height());
+    for (QPushButton* b : {bitBtn5_, bitBtn6_, bitBtn7_}) {
+        b->move(b->x(), buttonsTop);
+    }
+    dBGrid1_->setGeometry(kMargin, kMargin, width_ - 2 * kMargin, areaHeight_ - 3 * kMargin - 38);
+    bitBtn8_->move(width_ - kMargin - 130, buttonsTop);
+}
+
+void TForm1::setQuestionText(QLabel* label, const QString& text) {
+    // A text too long for its panel is set in smaller type until it fits.
+    QFont font = label->font();
+    for (int points = kTextPoints; points >= kSmallestTextPoints; --points) {
+        font.setPointSize(points);
+        label->setFont(font);
+        label->setText(text);
+        if (label->heightForWidth(label->width()) <= label->height()) {
+            break;
+        }
+    }
 }
 
 TForm1::~TForm1() {
@@ -316,6 +397,18 @@ void TForm1::buildQuestionScreen() {
     bitBtn1_->setGeometry(kMargin, stripTop, 130, 38);
     bitBtn1_->setEnabled(false);
     connect(bitBtn1_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    // "Ответ" from anywhere in the window, without walking the Tab chain to it; the caption stays
+    // as it is, so the tooltip names the keys.
+    bitBtn1_->setToolTip(u"Ответ (Ctrl+Enter)"_s);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (bitBtn1_->isVisible() && bitBtn1_->isEnabled()) {
+                bitBtn1_->animateClick();
+            }
+        });
+    }
 
     label1_ = TextLabel(sheet_, u"Label1"_s, u"Результат:"_s);
     label1_->setFont(bigger);
@@ -449,9 +542,9 @@ void TForm1::buildReviewPanel() {
     panel5_ = review.panel;
     label22_ = review.text;
 
-    auto* rightCaption = TextLabel(panel4_, u"Label23"_s, u"Правильный ответ:"_s);
-    rightCaption->setFont(bigger);
-    rightCaption->setGeometry(kMargin, kOptionsTop - 6, 200, 24);
+    label23_ = TextLabel(panel4_, u"Label23"_s, u"Правильный ответ:"_s);
+    label23_->setFont(bigger);
+    label23_->setGeometry(kMargin, kOptionsTop - 6, 200, 24);
     panel9_ = PanelFrame(panel4_, u"Panel9"_s);
     panel9_->setGeometry(kMargin, kOptionsTop + 22, kOptionsWidth, 160);
     Fill(panel9_, QPalette::Window, palette().color(QPalette::Base));
@@ -572,11 +665,11 @@ void TForm1::ShowQuestion() {
     label4_->setText(QString::number(run_->askedCount()));
     switch (run_->textEntry()) {
     case TextEntry::AtOnce:
-        label2_->setText(item.text);
+        setQuestionText(label2_, item.text);
         break;
     case TextEntry::SlideIn:
         label2_->move(panel2_->width(), 0);
-        label2_->setText(item.text);
+        setQuestionText(label2_, item.text);
         timers_[6]->start();
         break;
     case TextEntry::SlideOutAndIn:
@@ -594,8 +687,8 @@ void TForm1::ShowQuestion() {
     // long option is broken into lines and its button made taller, so that all of it can be read;
     // when the five together are taller than the room below the question, their type gets
     // smaller until they fit.
-    const int optionsWidth = hasPage ? kOptionsWidth : kWidth - 2 * kMargin;
-    const int room = kAreaHeight - kMargin - kOptionsTop;
+    const int optionsWidth = hasPage ? optionsWidth_ : width_ - 2 * kMargin;
+    const int room = areaHeight_ - kMargin - optionsTop_;
     std::array<int, 5> heights{};
     QFont optionFont(u"Times New Roman"_s);
     for (int points = kOptionPoints; points >= kSmallestOptionPoints; --points) {
@@ -612,7 +705,7 @@ void TForm1::ShowQuestion() {
             break;
         }
     }
-    int optionTop = kOptionsTop;
+    int optionTop = optionsTop_;
     for (int k = 0; k < 5; ++k) {
         radioButtons_[k]->setGeometry(kMargin, optionTop, optionsWidth, heights[k]);
         optionTop += heights[k] + kOptionGap;
@@ -703,7 +796,7 @@ void TForm1::Timer6Timer() {
     }
     timers_[5]->stop();
     label2_->move(panel2_->width(), 0);
-    label2_->setText(run_->question().text);
+    setQuestionText(label2_, run_->question().text);
     timers_[6]->start();
 }
 
@@ -769,7 +862,7 @@ void TForm1::ShowReviewItem() {
     bitBtn6_->setEnabled(buttons.reviewNext);
     label26_->setText(QString::number(run_->reviewIndex()));
     const ReviewItem& item = run_->reviewItem();
-    label22_->setText(item.text);
+    setQuestionText(label22_, item.text);
     label24_->setText(item.correctText);
     if (run_->hasReviewPage()) {
         webBrowser1_->navigate(item.pageFullName());

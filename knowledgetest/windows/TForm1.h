@@ -20,6 +20,7 @@
 #include "knowledgetest/core/TestRun.h"
 #include "knowledgetest/core/TestSettings.h"
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -88,6 +89,8 @@ private:
     void Guarded(const std::function<void()>& body);
     void SessionEnded(const QString& text);
     void ShowWaiting(bool waiting);
+    void placeControls(QSize sheet);
+    void setQuestionText(QLabel* label, const QString& text);
 
     QString ownFolder_;
     common::PageControlFactory pageFactory_;
@@ -98,6 +101,12 @@ private:
     std::unique_ptr<TestRun> run_;
 
     QWidget* sheet_ = nullptr; // holds every control, scrolls on a small screen
+    // The layout on the sheet (placeControls): its width, the height of the question area, where
+    // the options begin and how wide they are beside a page.
+    int width_ = 0;
+    int areaHeight_ = 0;
+    int optionsTop_ = 0;
+    int optionsWidth_ = 0;
     QFrame* panel1_ = nullptr;
     QLabel* label3_ = nullptr;
     QLabel* label4_ = nullptr;
@@ -133,6 +142,7 @@ private:
     QFrame* panel5_ = nullptr;
     QLabel* label22_ = nullptr;
     QFrame* panel9_ = nullptr;
+    QLabel* label23_ = nullptr;
     QLabel* label24_ = nullptr;
     QFrame* panel11_ = nullptr;
     common::PageControl* webBrowser1_ = nullptr;

@@ -1,9 +1,13 @@
 #include "lessons/engine/windows/LessonMainWindow.h"
 
+#include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
+#include "lessons/engine/windows/DecimalKey.h"
 #include "lessons/engine/windows/Pictures.h"
+#include "lessons/engine/windows/ResultsWindow.h"
 #include "lessons/engine/windows/SolutionWindow.h"
+#include "lessons/engine/windows/VariantSelector.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -14,15 +18,32 @@
 
 namespace lessons {
 
+namespace {
+
+// A scroll area that asks for the whole height of its sheet (a plain one asks for a few lines).
+class SheetArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize sheet = widget() != nullptr ? widget()->sizeHint() : QSize();
+        return {QScrollArea::sizeHint().width(), sheet.height() + 2 * frameWidth()};
+    }
+};
+
+} // namespace
+
 LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWindowTexts& texts,
                                    QWidget* parent)
     : QWidget(parent), run_(std::move(parameters)), shownAtStart_(texts.shownAtStart) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(texts.caption);
+    common::InstallButtonKeys();
 
-    // Everything lies on one sheet that scrolls when the screen (at its scaling) is too small
-    // for it, so that no control is ever cut off.
-    auto* scroll = new QScrollArea(this);
+    // The controls down to the problem's lie on a sheet that scrolls when the screen (at its
+    // scaling) is too small for it, so that no control is ever cut off; "Ответить" and the
+    // navigation buttons stand beneath it, always in view. Where there is room the sheet takes
+    // the height of its controls and the buttons follow right after them.
+    auto* scroll = new SheetArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
@@ -32,7 +53,11 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 12, 24, 12);
+    column->setContentsMargins(24, 12, 24, 0);
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(24, column->spacing(), 24, 12);
+    fill->addLayout(footer);
+    fill->addStretch(1);
 
     auto* title = makeLabel(QStringLiteral("Label1"), texts.title);
     QFont titleFont(QStringLiteral("Times New Roman"));
@@ -56,9 +81,8 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
 
     auto* variantRow = new QHBoxLayout;
     auto* variantLabel = makeLabel(QStringLiteral("Label3"), QStringLiteral("Вариант"));
-    variant_ = new QComboBox(this);
+    variant_ = new VariantSelector(QStringLiteral("Вариант"), this);
     variant_->setObjectName(QStringLiteral("ComboBox1"));
-    variant_->setAccessibleName(QStringLiteral("Вариант"));
     variant_->setEditable(false); // a pure drop-down list: the variant always stays 1..10
     variant_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                         QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
@@ -91,11 +115,13 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     problemArea_ = new QVBoxLayout;
     column->addLayout(problemArea_);
 
+    column->addStretch();
+
     answer_ = new QPushButton(QStringLiteral("Ответить"), this);
     answer_->setObjectName(QStringLiteral("Button2"));
-    column->addWidget(answer_, 0, Qt::AlignLeft);
+    footer->addWidget(answer_, 0, Qt::AlignLeft);
 
-    column->addWidget(makeLabel(QStringLiteral("Label8"),
+    footer->addWidget(makeLabel(QStringLiteral("Label8"),
                                 QStringLiteral("Нажмите кнопку \"Проверка\", если Вы решили все "
                                                "задачи")));
 
@@ -110,8 +136,7 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     buttonRow_->addWidget(next_);
     buttonRow_->addWidget(check_);
     buttonRow_->addStretch();
-    column->addLayout(buttonRow_);
-    column->addStretch();
+    footer->addLayout(buttonRow_);
 
     connect(start_, &QPushButton::clicked, this, &LessonMainWindow::Button1Click);
     connect(answer_, &QPushButton::clicked, this, &LessonMainWindow::Button2Click);
@@ -183,6 +208,13 @@ QWidget* LessonMainWindow::control(const QString& name) const {
 }
 
 void LessonMainWindow::setProblemTabOrder(const QList<QWidget*>& controls) {
+    for (const auto& fields : run_.parameters().answerFields) {
+        for (const auto& field : fields) {
+            if (auto* edit = qobject_cast<QLineEdit*>(control(QString::fromStdString(field)))) {
+                TypeLocaleSeparatorFromKeypad(edit);
+            }
+        }
+    }
     QList<QWidget*> chain{memo_};
     chain += controls;
     chain << answer_;
@@ -197,10 +229,10 @@ void LessonMainWindow::setProblemTabOrder(const QList<QWidget*>& controls) {
 }
 
 void LessonMainWindow::setMemoLines(const QStringList& lines) {
-    memo_->clear();
-    for (const auto& line : lines) {
-        memo_->appendPlainText(line);
-    }
+    // One change with the caret on the first line: a screen reader reads the new statement from
+    // its start (line by line appends were read from the last line only).
+    memo_->setPlainText(lines.join(u'\n'));
+    memo_->moveCursor(QTextCursor::Start);
 }
 
 QString LessonMainWindow::fieldText(std::string_view field) const {
@@ -213,12 +245,38 @@ QString LessonMainWindow::fieldText(std::string_view field) const {
 }
 
 void LessonMainWindow::updateButtons() {
+    QWidget* focused = focusWidget();
     const ButtonStates states = run_.buttons();
     start_->setEnabled(states.start);
     previous_->setEnabled(states.previous);
     next_->setEnabled(states.next);
     answer_->setEnabled(states.answer);
     check_->setEnabled(states.check);
+    keepFocusInButtonRow(focused);
+}
+
+void LessonMainWindow::keepFocusInButtonRow(QWidget* focused) {
+    // A disabled button hands the focus on along the Tab chain, which from the last button of the
+    // row wraps to "Ф.И.О.". The focus stays in the row instead, on the nearest enabled button,
+    // to the right first.
+    QList<QWidget*> row;
+    for (int i = 0; i < buttonRow_->count(); ++i) {
+        if (QWidget* button = buttonRow_->itemAt(i)->widget()) {
+            row << button;
+        }
+    }
+    const auto at = row.indexOf(focused);
+    if (at < 0 || focused->isEnabled()) {
+        return;
+    }
+    for (qsizetype step = 1; step < row.size(); ++step) {
+        for (const qsizetype i : {at + step, at - step}) {
+            if (i >= 0 && i < row.size() && row[i]->isEnabled() && row[i]->isVisibleTo(this)) {
+                row[i]->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
 }
 
 void LessonMainWindow::displayProblem() {
@@ -310,9 +368,14 @@ void LessonMainWindow::Button5Click() {
             }
         }
         auto* results = form(2);
-        auto* heading =
-            results->findChild<QLabel*>(QString::fromStdString(run_.parameters().headingLabel));
-        heading->setText(QString::fromStdString(ResultsHeading(name_->text().toStdString())));
+        const QString heading = QString::fromStdString(ResultsHeading(name_->text().toStdString()));
+        if (auto* resultsWindow = qobject_cast<ResultsWindow*>(results)) {
+            resultsWindow->setHeading(heading);
+            resultsWindow->updateRowReadings();
+        } else {
+            results->findChild<QLabel*>(QString::fromStdString(run_.parameters().headingLabel))
+                ->setText(heading);
+        }
         results->show();
         results->raise();
         results->activateWindow();

@@ -1,6 +1,7 @@
 #include "lessons/engine/windows/SecondaryWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -28,13 +29,24 @@ QSize FittingSize(QSize design, const QWidget* mainWindow) {
 
 SecondaryWindow::SecondaryWindow(QWidget* mainWindow, const QString& formName,
                                  const QString& caption, QSize size)
-    : QWidget(mainWindow, Qt::Window) {
+    // A dialog window with the main window as parent: Qt names the main window to the window
+    // manager as the one this window belongs to (WM_TRANSIENT_FOR), and the window manager keeps
+    // it above the main window, also when the main window is clicked. It is not modal.
+    : QWidget(mainWindow, Qt::Dialog) {
     setObjectName(formName);
     setWindowTitle(caption);
     setFixedSize(FittingSize(size, mainWindow));
     // A closed window is only hidden (the default without Qt::WA_DeleteOnClose); it must not keep
     // the program alive once the main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void SecondaryWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SecondaryWindow::showNonModal() {

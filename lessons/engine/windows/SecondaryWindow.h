@@ -2,7 +2,7 @@
 
 // A lesson's secondary window (results, solutions, variant editor): created at program start with
 // the main window as parent, so it stays above the main window; shown without blocking it; closing
-// hides it and keeps its contents for the rest of the program run.
+// (also by Escape) hides it and keeps its contents for the rest of the program run.
 
 #include <QSize>
 #include <QString>
@@ -18,6 +18,9 @@ public:
 
     // Makes the window visible (not modal) and brings it to the front.
     void showNonModal();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace lessons

@@ -3,7 +3,10 @@
 #include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStringList>
@@ -16,6 +19,67 @@ namespace {
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The picture of a worked solution. A screen reader gets it as a picture named by the window's
+// caption whose text is the worked solution (its description), so that it can be read line by
+// line and word by word, not only spoken once.
+class WorkedSolutionPicture final : public QLabel {
+    Q_OBJECT
+public:
+    explicit WorkedSolutionPicture(QWidget* parent) : QLabel(parent) {}
+};
+
+class AccessibleWorkedSolution final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleWorkedSolution(QWidget* picture)
+        : QAccessibleWidget(picture, QAccessible::Graphic) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // A read-only text without a selection; the caret only marks where reading goes on.
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return cursor_; }
+    void setCursorPosition(int position) override {
+        cursor_ = std::clamp(position, 0, characterCount());
+    }
+    QString text(int startOffset, int endOffset) const override {
+        return solution().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(solution().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
+
+private:
+    QString solution() const { return widget()->accessibleDescription(); }
+    int cursor_ = 0;
+};
+
+QAccessibleInterface* WorkedSolutionFactory(const QString& className, QObject* object) {
+    if (auto* picture = qobject_cast<WorkedSolutionPicture*>(object);
+        picture != nullptr &&
+        className == QLatin1String(WorkedSolutionPicture::staticMetaObject.className())) {
+        return new AccessibleWorkedSolution(picture);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -42,35 +106,55 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
       pictureFile_(layout.picture), reading_(layout.reading) {
     // The picture and its labels keep their design size; on a screen too small for the window
-    // they scroll instead of being cut off.
+    // they scroll up and down instead of being cut off, and where even the width is short (a
+    // 1024x768 screen at 150 %) they are scaled down to the window's width, never scrolled
+    // sideways.
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* sheet = new QWidget(scroll);
-    sheet->setFixedSize(layout.size);
-    scroll->setWidget(sheet);
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
+    int usableWidth = width();
     if (height() < layout.size.height()) {
         // Room for the vertical scroll bar, so that the picture needs no horizontal one.
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const QScreen* shown = screen();
         const int room = shown != nullptr ? shown->availableGeometry().width() - 16 : width();
         setFixedWidth(std::max(width(), std::min(layout.size.width() + bar + 2, room)));
+        usableWidth = width() - bar - 2;
     }
-    image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
+    scale_ = std::min(1.0, qreal(usableWidth) / layout.size.width());
+    sheet->setFixedSize((QSizeF(layout.size) * scale_).toSize());
+    scroll->setWidget(sheet);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&WorkedSolutionFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    image_ = new WorkedSolutionPicture(sheet);
+    image_->setObjectName(QStringLiteral("Image1"));
+    image_->setAccessibleName(layout.caption);
+    image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image_->move(0, 0);
+    // The window opens with the focus on the worked solution, which a screen reader then reads
+    // (the picture's description), not on the scroll area around it.
+    image_->setFocusPolicy(Qt::StrongFocus);
+    scroll->setAccessibleName(layout.caption);
     // A picture with its labels has nothing to offer in a context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
     image_->setContextMenuPolicy(Qt::PreventContextMenu);
     QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(layout.labelPixelSize);
+    font.setPixelSize(std::max(8, qRound(layout.labelPixelSize * scale_)));
     for (const auto& place : layout.labels) {
         auto* label = common::MakePlainLabel(sheet, place.name);
         label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setGeometry(place.rect);
+        label->setGeometry(
+            QRectF(QRectF(place.rect).topLeft() * scale_, QRectF(place.rect).size() * scale_)
+                .toAlignedRect());
         label->setContextMenuPolicy(Qt::PreventContextMenu);
         label->raise();
     }
@@ -112,9 +196,18 @@ void SolutionWindow::updateDescription() {
 
 void SolutionWindow::openSolution() {
     showNonModal();
+    image_->setFocus(Qt::ActiveWindowFocusReason);
     updateDescription();
     loadPicture(image_, pictureFile_);
+    if (scale_ < 1.0) {
+        const QPixmap natural = image_->pixmap();
+        image_->setPixmap(natural.scaled((QSizeF(natural.size()) * scale_).toSize(),
+                                         Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image_->adjustSize();
+    }
     image_->lower(); // the labels stay above the picture
 }
 
 } // namespace lessons
+
+#include "SolutionWindow.moc"

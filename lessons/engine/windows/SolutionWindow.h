@@ -1,9 +1,10 @@
 #pragma once
 
 // A solution window: the worked solution of one problem as a picture (Image1, drawn from the
-// top-left corner at its natural size) with labels over the picture's blanks, where the check
-// writes the variant's numbers. The lesson gives the window's caption, size, picture file, label
-// font size and the place of every label (the places come with the pictures).
+// top-left corner at its natural size, or scaled down to a window narrower than it) with labels
+// over the picture's blanks, where the check writes the variant's numbers. The lesson gives the
+// window's caption, size, picture file, label font size and the place of every label (the places
+// come with the pictures).
 
 #include "lessons/engine/core/PictureTable.h"
 #include "lessons/engine/windows/SecondaryWindow.h"
@@ -62,6 +63,7 @@ public:
 private:
     QString pictureFile_;
     std::vector<ReadingPiece> reading_;
+    qreal scale_ = 1.0; // of the picture and its labels: below 1 on a screen too narrow for them
     QLabel* image_ = nullptr;
 };
 

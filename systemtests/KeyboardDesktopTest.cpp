@@ -1,0 +1,279 @@
+// The programs' windows on a real desktop (Xvfb with openbox), worked by keys typed through the X
+// server alone, as a student without a mouse works them.
+
+#include "common/core/ConfigFile.h"
+#include "common/testing/Desktop.h"
+#include "common/testing/TestLocale.h"
+#include "common/web/PageControl.h"
+#include "common/widgets/ErrorBox.h"
+#include "knowledgetest/core/StatTables.h"
+#include "knowledgetest/windows/TForm1.h"
+#include "lessons/engine/windows/SecondaryWindow.h"
+#include "lessons/lesson1/app/TForm1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+using common::testing::PressKeys;
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& entry :
+         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.isDir()) {
+            CopyFolder(entry.filePath(), to + u'/' + entry.fileName());
+        } else {
+            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
+        }
+    }
+}
+
+// The object name of the focused control, or of its nearest named parent (a page's engine).
+QString FocusName() {
+    QString name;
+    for (QWidget* w = QApplication::focusWidget(); name.isEmpty() && w != nullptr;
+         w = w->parentWidget()) {
+        name = w->objectName();
+    }
+    return name;
+}
+
+// Types the key until the focus is on the named control (at most ten times).
+// A name that ends in "*" stands for every name that begins so.
+bool TabUntil(const QString& key, const QString& expected) {
+    const auto reached = [&] {
+        return expected.endsWith(u'*') ? FocusName().startsWith(expected.chopped(1))
+                                       : FocusName() == expected;
+    };
+    for (int i = 0; i < 10; ++i) {
+        if (reached()) {
+            return true;
+        }
+        if (!PressKeys({key})) {
+            return false;
+        }
+        if (QTest::qWaitFor(reached, 400)) {
+            return true;
+        }
+    }
+    qWarning("%s never reached %s; the focus is on %s", qPrintable(key), qPrintable(expected),
+             qPrintable(FocusName()));
+    return false;
+}
+
+// Types the key and waits until the focus is on the named control.
+bool StepFocus(const QString& key, const QString& expected) {
+    if (!PressKeys({key})) {
+        return false;
+    }
+    if (!QTest::qWaitFor([&] { return FocusName() == expected; }, 5000)) {
+        qWarning("after %s the focus is on %s, not on %s", qPrintable(key), qPrintable(FocusName()),
+                 qPrintable(expected));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class KeyboardDesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        const std::string locale = common::testing::LocaleProblem();
+        QVERIFY2(locale.empty(), locale.c_str());
+        const QString desktop = common::testing::DesktopProblem();
+        QVERIFY2(desktop.isEmpty(), qPrintable(desktop));
+    }
+
+    // A question with a page: Tab and Shift+Tab pass through the page, once each way, and reach
+    // every other control, "Ответ" included.
+    void pageIsOneStopOfTheTabChain() {
+        QTemporaryDir dir;
+        const QString own = dir.path() + u'/';
+        const auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(own + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write(u"mc.ini"_s, "[Files]\nFileAnsQuest=q.ini\nw=r.db\nFileTestTable=a.db\n"
+                           "FileEnableAccess=access.ini\n[TestSettings]\nNQuestions=2\n"
+                           "NQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n");
+        write(u"q.ini"_s, "[q1]\nq=Рисунок\nFileHTML=page.html\na1=да\na2=нет\nta=1\n");
+        write(u"page.html"_s, "<html><body><p>Рисунок</p></body></html>");
+        knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, own + u"a.db"_s);
+        knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable, own + u"r.db"_s);
+        knowledgetest::TForm1 form(own);
+        form.show();
+        QTRY_VERIFY(form.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QWidget*>(u"Panel12"_s)->isVisible(), 30000);
+        QTRY_VERIFY(form.findChild<QPushButton*>(u"BitBtn1"_s)->isEnabled());
+
+        QVERIFY(StepFocus(u"Tab"_s, u"RadioButton1"_s));
+        for (const QString& next : {u"WebBrowser2"_s, u"BitBtn1"_s, u"RadioButton1"_s}) {
+            QVERIFY2(StepFocus(u"Tab"_s, next), qPrintable(next));
+        }
+        for (const QString& previous : {u"BitBtn1"_s, u"WebBrowser2"_s, u"RadioButton1"_s}) {
+            QVERIFY2(StepFocus(u"shift+Tab"_s, previous), qPrintable(previous));
+        }
+    }
+
+    // The demo test on its first three questions (one of them with a figure page), answered
+    // rightly by keys alone: Tab into the options, the arrows to the right one and Space, then
+    // "Ответ" by Tab and Enter on the figure question (past the page) and by Ctrl+Enter on the
+    // others; at the end Space on "Выход".
+    void aWholeDemoTestByKeysAlone() {
+        QTemporaryDir dir;
+        const QString own = dir.path() + u'/';
+        CopyFolder(QStringLiteral(DEMO_TEST_DIR), dir.path());
+        {
+            common::ConfigFile mc(own + u"mc.ini"_s);
+            mc.writeEntries(u"TestSettings"_s,
+                            {{u"NQuestions"_s, u"4"_s}, {u"NQuestionsTest"_s, u"3"_s}});
+        }
+        QDir().mkpath(own + u"data"_s);
+        knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
+                                       own + u"data/answers.db"_s);
+        knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable,
+                                       own + u"data/results.db"_s);
+        const common::ConfigFile questions(own + u"questions.ini"_s);
+        QStringList messages;
+        common::setMessageSink([&](const common::Message& m) { messages << m.text; });
+
+        knowledgetest::TForm1 form(own);
+        form.show();
+        QTRY_VERIFY(form.isActiveWindow());
+        auto* answer = form.findChild<QPushButton*>(u"BitBtn1"_s);
+        bool sawPage = false;
+        for (int asked = 1; asked <= 3; ++asked) {
+            QTRY_VERIFY_WITH_TIMEOUT(answer->isEnabled(), 20000);
+            const QString text = form.run()->question().text;
+            int right = 0;
+            for (int n = 1; n <= 3; ++n) {
+                const QString section = u"q"_s + QString::number(n);
+                if (questions.readText(section, u"q"_s) == text) {
+                    right = questions.readText(section, u"ta"_s).toInt();
+                }
+            }
+            QVERIFY2(right >= 1 && right <= 5, qPrintable(text));
+            const bool page = form.run()->hasQuestionPage();
+            if (page) {
+                QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QWidget*>(u"Panel12"_s)->isVisible(),
+                                         30000);
+            }
+
+            // Tab enters the options at the one that had the focus last.
+            QVERIFY(TabUntil(u"Tab"_s, u"RadioButton*"_s));
+            const int focused = FocusName().mid(11).toInt();
+            QStringList keys(std::abs(right - focused), right > focused ? u"Down"_s : u"Up"_s);
+            QVERIFY(PressKeys(keys << u"space"_s));
+            auto* option = form.findChild<QRadioButton*>(u"RadioButton"_s + QString::number(right));
+            QTRY_VERIFY(option->isChecked());
+            if (page) {
+                sawPage = true;
+                QVERIFY(StepFocus(u"Tab"_s, u"WebBrowser2"_s));
+                QVERIFY(StepFocus(u"Tab"_s, u"BitBtn1"_s));
+                QVERIFY(PressKeys({u"Return"_s}));
+            } else {
+                QVERIFY(PressKeys({u"ctrl+Return"_s}));
+            }
+            QTRY_COMPARE(form.findChild<QLineEdit*>(u"Edit3"_s)->text().toInt(), asked);
+        }
+        QVERIFY(sawPage);
+        QTRY_VERIFY(form.findChild<QWidget*>(u"Panel6"_s)->isVisible());
+        QCOMPARE(form.findChild<QLabel*>(u"Label17"_s)->text(), u"3"_s);
+        QCOMPARE(form.findChild<QLabel*>(u"Label19"_s)->text(), u"0"_s);
+        QVERIFY(TabUntil(u"Tab"_s, u"BitBtn3"_s));
+        QVERIFY(PressKeys({u"space"_s}));
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        common::setMessageSink({});
+    }
+
+    // Lesson 1 after the check: a click on the main window leaves the results window above it
+    // (the window manager keeps a window above the one it is transient for); Enter on a
+    // "Посмотреть решение" opens that solution, Escape closes it and then the results window.
+    void secondaryWindowsStayAboveTheMainWindow() {
+        QTemporaryDir dir;
+        CopyFolder(QStringLiteral(LESSON1_DEMO_DIR), dir.path());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        {
+            lesson1::TForm1 form(lesson1::LessonEdition::Student);
+            form.showMaximized();
+            QTRY_VERIFY(form.isActiveWindow());
+            form.findChild<QLineEdit*>(u"Edit1"_s)->setText(u"Иванов"_s);
+            form.Button1Click();
+            for (int problem = 1; problem <= 6; ++problem) {
+                for (const char* field : {"Edit2", "Edit3", "Edit4"}) {
+                    if (auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(field));
+                        edit != nullptr && edit->isVisible()) {
+                        edit->setText(u"1"_s);
+                    }
+                }
+                form.Button2Click();
+                if (problem < 6) {
+                    form.Button4Click();
+                }
+            }
+            form.Button5Click();
+            QWidget* results = form.results();
+            QTRY_VERIFY(results->isVisible());
+            QTRY_VERIFY(results->isActiveWindow());
+
+            const quint64 mainId = form.winId();
+            const quint64 resultsId = results->winId();
+            QCOMPARE(common::testing::TransientFor(resultsId), mainId);
+            const QPoint spot = form.mapToGlobal(QPoint(8, 8)) * form.devicePixelRatio();
+            QVERIFY(!results->frameGeometry().contains(form.mapToGlobal(QPoint(8, 8))));
+            QVERIFY(common::testing::ClickAt(spot));
+            QTRY_VERIFY(form.isActiveWindow());
+            QTest::qWait(300);
+            const QList<quint64> stacking = common::testing::StackingOrder();
+            QVERIFY(stacking.contains(mainId));
+            QVERIFY2(stacking.indexOf(resultsId) > stacking.indexOf(mainId),
+                     "the results window went below the main window");
+
+            // The results window by keys: activate it by clicking into it, Enter on row 1's
+            // button, Escape on the solution and on the results.
+            QVERIFY(common::testing::ClickAt(results->mapToGlobal(QPoint(4, 4)) *
+                                             results->devicePixelRatio()));
+            QTRY_VERIFY(results->isActiveWindow());
+            auto* row1 = results->findChild<QPushButton*>(u"Button1"_s);
+            row1->setFocus();
+            QVERIFY(PressKeys({u"Return"_s}));
+            QWidget* solution = form.solution(4);
+            QTRY_VERIFY(solution->isVisible());
+            QCOMPARE(common::testing::TransientFor(solution->winId()), mainId);
+            QTRY_VERIFY(solution->isActiveWindow());
+            QVERIFY(PressKeys({u"Escape"_s}));
+            QTRY_VERIFY(!solution->isVisible());
+            QTRY_VERIFY(results->isActiveWindow());
+            QVERIFY(PressKeys({u"Escape"_s}));
+            QTRY_VERIFY(!results->isVisible());
+            QVERIFY(form.isVisible());
+        }
+        QDir::setCurrent(before);
+    }
+};
+
+int main(int argc, char** argv) {
+    common::PrepareWebEngine();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    KeyboardDesktopTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "KeyboardDesktopTest.moc"
