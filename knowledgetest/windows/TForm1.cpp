@@ -824,6 +824,8 @@ void TForm1::FinishTest() {
     const TestResult* finished = nullptr;
     try {
         finished = &run_->Finish();
+    } catch (const RecorderSessionEnded&) {
+        throw; // the session is over: the result cannot be given again
     } catch (const common::AppError& error) {
         // The answers are kept by the recorder: "Ответ" records the result once more.
         bitBtn1_->setEnabled(run_->buttons().answer);
