@@ -454,10 +454,26 @@ private:
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"текст вопроса \"q\" пуст или отсутствует"_s);
             }
+            // A question of two to four options has its last ones empty, as an import of
+            // such a question writes it: the test shows them as empty buttons, so it is a
+            // warning; an empty option before a written one stays a problem.
+            int written = 5;
+            while (written > 0 && item.options[written - 1].isEmpty()) {
+                --written;
+            }
+            const bool fewer =
+                written >= 2 && question.rightOption >= 1 && question.rightOption <= written;
+            if (fewer && written < 5) {
+                report_.warn(fileName, at + u"вариантов "_s + QString::number(written) + u", a"_s +
+                                           QString::number(written + 1) +
+                                           u"-a5 пусты: тест покажет их пустыми"_s);
+            }
             for (int i = 0; i < 5; ++i) {
                 if (item.options[i].isEmpty()) {
-                    report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
-                                              u" пуст или отсутствует"_s);
+                    if (!(fewer && i >= written)) {
+                        report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
+                                                  u" пуст или отсутствует"_s);
+                    }
                     continue;
                 }
                 for (int j = 0; j < i; ++j) {

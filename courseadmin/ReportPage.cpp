@@ -207,7 +207,7 @@ const char* const kStyle = R"(
 body { font-family: "Liberation Sans", Arial, sans-serif; margin: 24px; color: #111; max-width: 1100px; }
 h1 { font-size: 22px; } h2 { font-size: 18px; margin-top: 28px; border-bottom: 1px solid #999; }
 table { border-collapse: collapse; margin: 8px 0; font-size: 13px; }
-#questiontable { font-size: 12px; } td.text { min-width: 14em; }
+#questiontable { font-size: 12px; } td.text { min-width: 12em; } td.flags { min-width: 9em; }
 @media print { #questiontable { font-size: 9px; } }
 th, td { border: 1px solid #bbb; padding: 3px 6px; vertical-align: top; }
 th { background: #eef2f7; } td.n { text-align: right; white-space: nowrap; }
@@ -403,16 +403,19 @@ QString ReportPage(const PageInput& in) {
     }
     html += StudentsSection(a);
 
-    html += u"<h2 id=\"questions\">Вопросы</h2>\n<p>От трудных к лёгким (по доле верных ответов). "
-            u"Различающая способность — корреляция ответа на вопрос с числом остальных верных "
-            u"ответов той же попытки; пусто, когда попыток меньше пяти или ответы не "
-            u"различаются. Эффективность — эта ковариация, делённая на наибольшую возможную при "
-            u"тех же долях. Угадывание — балл при случайном выборе варианта. По вариантам: "
-            u"число выборов и под ним доля, «0» — ни один вариант не выбран; верный вариант "
-            u"выделен и отмечен ✓.</p>\n"_s;
+    html +=
+        u"<h2 id=\"questions\">Вопросы</h2>\n<p>От трудных к лёгким (по доле верных ответов). "
+        u"Различающая способность — корреляция ответа на вопрос с числом остальных верных "
+        u"ответов той же попытки; пусто, когда попыток меньше пяти или ответы не "
+        u"различаются. Эффективность — эта ковариация, делённая на наибольшую возможную при "
+        u"тех же долях. Угадывание — балл при случайном выборе варианта. В таблице: «разл. спос.» "
+        u"— "
+        u"различающая способность, «эффект.» — эффективность, «угад.» — угадывание. По вариантам: "
+        u"число выборов и под ним доля, «0» — ни один вариант не выбран; верный вариант "
+        u"выделен и отмечен ✓.</p>\n"_s;
     html += u"<table id=\"questiontable\"><thead><tr><th>№</th><th>вопрос</th><th>задан</th>"
-            u"<th>верно</th><th>доля верных</th><th>ст. откл.</th><th>различающая "
-            u"способность</th><th>эффективность</th><th>угадывание</th><th>0</th><th>1</th>"
+            u"<th>верно</th><th>доля верных</th><th>ст. откл.</th><th>разл. спос.</th>"
+            u"<th>эффект.</th><th>угад.</th><th>0</th><th>1</th>"
             u"<th>2</th><th>3</th><th>4</th><th>5</th><th>отметки</th></tr></thead><tbody>\n"_s;
     std::vector<const QuestionStats*> order;
     for (const auto& [number, q] : a.questions()) {

@@ -471,6 +471,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "test/questions.ini", "[q2]: текст вопроса"},
         BrokenCase{"MissingOption", [](P p) { p.replace(u"test/questions.ini"_s, "a3=3\n", ""); },
                    "test/questions.ini", "[q1]: вариант a3 пуст или отсутствует"},
+        // Empty last options with the right one among the others: a warning (below), but an
+        // empty last option that "ta" names is still a problem.
+        BrokenCase{"RightOptionEmptyAtTheEnd",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "a5=5\nta=5", "a5=\nta=5"); },
+                   "test/questions.ini", "[q3]: вариант a5 пуст или отсутствует"},
         BrokenCase{"OptionsAlike", [](P p) { p.replace(u"test/questions.ini"_s, "a4=4", "a4=1"); },
                    "test/questions.ini", "[q1]: варианты a1 и a4 одинаковы"},
         BrokenCase{"RightOptionNotANumber",
@@ -651,6 +656,19 @@ TEST_F(CheckCommandTest, FolderWithNoProgramIsCheckedAgainstEveryProgramsKeys) {
                   "неизвестный ключ \"Bogus\" в [Files]: его не читает ни одна программа пакета"),
               std::string::npos)
         << r.out;
+}
+
+// A question of three options, as an import of one writes it, is a warning and not a problem.
+TEST_F(CheckCommandTest, QuestionOfFewerOptionsIsAWarning) {
+    const Package package;
+    package.replace(u"test/questions.ini"_s, "a4=4\na5=5\nta=2", "a4=\na5=\nta=2");
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("test/questions.ini: предупреждение: [q2]: вариантов 3, a4-a5 пусты: тест "
+                         "покажет их пустыми"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(CheckCommandTest, BadArgumentsExitTwo) {

@@ -1,4 +1,5 @@
 #include "courseadmin/Command.h"
+#include "courseadmin/ItemAnalysis.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/tests/TestServer.h"
 
@@ -301,6 +302,39 @@ TEST_F(ReportCommandTest, BadArgumentsAndMissingTablesExitTwo) {
     const RunResult r = RunReport({dir_.path().toStdString(), "--out", out});
     EXPECT_EQ(r.status, courseadmin::kExitUsage);
     EXPECT_NE(r.err.find("answers.db"), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// Every text a spreadsheet would take for a formula gets a leading apostrophe, in both formats;
+// a text with the separator is quoted; numbers stay numbers, negative ones too.
+TEST(QuestionsCsvText, FormulasAreNeutralisedAndSeparatorsQuoted) {
+    courseadmin::report::AnalysisOptions options;
+    options.testLength = 2;
+    options.includeUnfinished = true;
+    courseadmin::report::ItemAnalysis analysis(options);
+    std::map<qint32, courseadmin::report::QuestionFacts> facts;
+    const std::vector<std::pair<QString, QString>> texts = {
+        {u"=1+1"_s, u"'=1+1"_s}, {u"+7"_s, u"'+7"_s},        {u"-x"_s, u"'-x"_s},
+        {u"@A1"_s, u"'@A1"_s},   {u"a; b"_s, u"\"a; b\""_s}, {u"просто"_s, u"просто"_s}};
+    for (qint32 q = 1; q <= qint32(texts.size()); ++q) {
+        analysis.addRow({u"2026-12-01"_s, u"10:00:00"_s, u"Ф"_s, u"И"_s, u"О"_s, u"Г"_s, u"1"_s, 1,
+                         q, 1, u"Пр."_s});
+        facts[q].text = texts[std::size_t(q - 1)].first;
+    }
+    analysis.finish();
+    const QStringList lines =
+        QString::fromUtf8(courseadmin::report::QuestionsCsv(analysis, facts,
+                                                            courseadmin::report::CsvFormat::Russian)
+                              .mid(3))
+            .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(texts.size()) + 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(lines[qsizetype(i) + 1].endsWith(u';' + texts[i].second))
+            << lines[qsizetype(i) + 1].toStdString();
+    }
 }
 
 } // namespace
