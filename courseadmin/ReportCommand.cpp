@@ -116,7 +116,12 @@ std::map<QString, std::set<int>> JournalsIn(QString folder) {
         const QString lessonFolder = folder + u"lesson"_s + QString::number(lesson) + u'/';
         const QString setting = lessonjournal::JournalSetting(lessonFolder);
         if (!setting.isEmpty()) {
-            journals[lessonjournal::JournalLocation(lessonFolder, setting)].insert(lesson);
+            // One file reached from both lessons' folders is one journal.
+            QString location = lessonjournal::JournalLocation(lessonFolder, setting);
+            if (!knowledgetest::IsServerLocation(location)) {
+                location = QDir::cleanPath(QFileInfo(location).absoluteFilePath());
+            }
+            journals[location].insert(lesson);
         }
     }
     return journals;

@@ -175,6 +175,36 @@ TEST_F(LessonReport, ASimulatedTermGivesItsFiguresAndFlagsTheHardVariant) {
     EXPECT_FALSE(html.contains(QRegularExpression(u"\\d\\.\\d %"_s)));
 }
 
+TEST_F(LessonReport, OneJournalOfBothLessonsIsReadOnce) {
+    const QString lessons = dir.filePath(u"lessons/"_s);
+    for (const char* lesson : {"lesson1", "lesson2"}) {
+        const QString folder = lessons + QString::fromUtf8(lesson) + u'/';
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile ini(folder + u"mc.ini"_s);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Journal]\nTable=../lesson1/j.db\n");
+    }
+    const QString journal = lessons + u"lesson1/j.db"_s;
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::LessonJournal, journal);
+    for (int lesson : {1, 2, 2}) {
+        knowledgetest::AppendJournal(journal, {QDate(2026, 10, 1),
+                                               QTime(9, 0),
+                                               u"А"_s,
+                                               lesson,
+                                               1,
+                                               {u"1"_s},
+                                               {u"Правильно!"_s},
+                                               1,
+                                               {},
+                                               {}});
+    }
+    ASSERT_EQ(Run({"report", "--lessons", lessons.toStdString(), "--out",
+                   dir.filePath(u"r"_s).toStdString()}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_NE(out.str().find("проверок занятий: 3;"), std::string::npos) << out.str();
+}
+
 TEST_F(LessonReport, AFolderWithoutAJournalIsRefused) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath(u"lessons/lesson1"_s)));
     EXPECT_EQ(Run({"report", "--lessons", dir.filePath(u"lessons"_s).toStdString(), "--out",
