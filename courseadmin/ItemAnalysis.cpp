@@ -107,16 +107,18 @@ void ItemAnalysis::addResult(const QVariantList& v) {
     }
     Student& student = students_[KeyOf(v)];
     const QDateTime moment = MomentOf(v);
-    student.results.insert(std::upper_bound(student.results.begin(), student.results.end(), moment),
-                           moment);
+    const auto at = std::upper_bound(student.results.begin(), student.results.end(), moment);
+    student.taken.insert(student.taken.begin() + (at - student.results.begin()), false);
+    student.results.insert(at, moment);
 }
 
 bool ItemAnalysis::takeResult(Student& student, const QDateTime& from, const QDateTime& until) {
-    // Results consumed are moved out of reach by blanking them; the list stays sorted otherwise.
+    // Each result row ends one attempt: the first one not yet taken in [from, until).
     auto it = std::lower_bound(student.results.begin(), student.results.end(), from);
     for (; it != student.results.end() && *it < until; ++it) {
-        if (it->isValid()) {
-            *it = QDateTime();
+        const auto index = static_cast<std::size_t>(it - student.results.begin());
+        if (!student.taken[index]) {
+            student.taken[index] = true;
             return true;
         }
     }

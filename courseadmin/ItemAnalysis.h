@@ -145,8 +145,8 @@ private:
     };
     struct Student {
         std::vector<QDateTime> results; // sorted
-        std::size_t nextResult = 0;
-        qint64 attempts = 0; // counted attempts
+        std::vector<bool> taken;        // by result: it ended an attempt already
+        qint64 attempts = 0;            // counted attempts
         qint64 finished = 0;
         bool begun = false;
         std::vector<QDateTime> starts;
