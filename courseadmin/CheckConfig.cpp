@@ -331,6 +331,19 @@ private:
              {std::pair{TestFile::Results, knowledgetest::TableKind::ResultTable},
               std::pair{TestFile::Answers, knowledgetest::TableKind::AnswerLog}}) {
             if (usableTable(file)) {
+                // A journal left by an interrupted write is the table's only way back to its last
+                // whole state: opening the table to check it would roll it back or delete it.
+                const QStringList leftovers = knowledgetest::LeftoverFilesOf(files.fullName(file));
+                for (const QString& leftover : leftovers) {
+                    report_.add(QDir::cleanPath(leftover),
+                                u"остался от прерванной записи в таблицу "_s +
+                                    QDir::cleanPath(files.fullName(file)) +
+                                    u" (если тест сейчас не идет); таблица не проверялась, чтобы "
+                                    u"не тронуть его"_s);
+                }
+                if (!leftovers.isEmpty()) {
+                    continue;
+                }
                 try {
                     knowledgetest::CheckTableFile(kind, files.fullName(file));
                 } catch (const common::AppError& error) {

@@ -1,6 +1,6 @@
 // Whether the test's files are protected as the Debian package protects them: the recorder
-// setgid to its group, the question and registration files unreadable by others, the statistics
-// folder and tables unwritable by others. A folder installed by an ordinary user has no
+// set-user-ID to its own account, the question and registration files unreadable by others, the
+// statistics folder and tables unwritable by others. A folder installed by an ordinary user has no
 // protection, and works; the teacher is told so before a class, as a warning, not a problem.
 
 #include "common/platform/Files.h"
@@ -22,10 +22,14 @@ void CheckProtection(const QString& folder, knowledgetest::TestFiles& files, Rep
     const auto recorderInfo = common::RightsOf(recorder);
     if (!recorderInfo) {
         warn(recorder, u"программы записи теста нет"_s);
-    } else if (!recorderInfo->setGroupId) {
-        warn(recorder, u"программа записи без set-group-ID: она работает с правами студента, "
+    } else if (!recorderInfo->setUserId && !recorderInfo->setGroupId) {
+        warn(recorder, u"программа записи без set-user-ID: она работает с правами студента, "
                        u"поэтому студенты, которые могут пройти тест, могут прочитать ответы и "
                        u"записать результаты"_s);
+    } else if (!recorderInfo->setUserId) {
+        warn(recorder, u"программа записи без set-user-ID: она работает под учетной записью "
+                       u"студента, поэтому он может остановить ее, пока она держит таблицу, и "
+                       u"так задержать тесты всех остальных"_s);
     }
     for (const TestFile file : {TestFile::Questions, TestFile::Registration}) {
         const QString name = files.fullName(file);

@@ -50,8 +50,8 @@ void CheckConfigFolder(const QString& folder, const PackageIndex& package, Repor
 QStringList ConfigReadersIn(const QString& folder);
 
 // Warnings for the test's files in the folder (with its trailing "/") of its mc.ini when they lack
-// the protection the Debian package gives them (recorder setgid, answers unreadable, statistics
-// unwritable by others).
+// the protection the Debian package gives them (recorder set-user-ID, answers unreadable,
+// statistics unwritable by others).
 void CheckProtection(const QString& folder, knowledgetest::TestFiles& files, Report& report);
 
 // A folder (with its trailing "/") that holds a dano.dat: its size, every variant's answers by the

@@ -12,18 +12,23 @@ namespace courseadmin {
 namespace {
 
 void PrintUsage(std::ostream& out) {
-    out << "Вызов: courseadmin tables create answers|results ТАБЛИЦА [--student-role РОЛЬ]\n"
-           "           создать пустую таблицу AnswerLog (answers) или ResultTable (results)\n"
-           "       courseadmin tables export [answers|results] ТАБЛИЦА\n"
+    out << "Вызов: courseadmin tables create answers|results|attempts ТАБЛИЦА [--student-role "
+           "РОЛЬ]\n"
+           "           создать пустую таблицу AnswerLog (answers, вместе с таблицей попыток\n"
+           "           Attempts) или ResultTable (results); attempts добавляет таблицу попыток\n"
+           "           к уже созданной таблице AnswerLog\n"
+           "       courseadmin tables export [answers|results|attempts] ТАБЛИЦА\n"
            "           напечатать строки таблицы в CSV\n"
-           "       courseadmin tables copy [answers|results] ОТКУДА КУДА\n"
+           "       courseadmin tables copy [answers|results|attempts] ОТКУДА КУДА\n"
            "           скопировать все строки таблицы в пустую таблицу того же вида\n"
            "ТАБЛИЦА - файл таблицы (SQLite) или база данных сервера PostgreSQL, заданная URI\n"
            "postgresql://[пользователь@][узел][:порт]/база[?параметр=значение&...], никогда с\n"
            "паролем (вход по правилам сервера: peer, сертификат клиента или ~/.pgpass / "
            "PGPASSFILE).\n"
-           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только INSERT и SELECT.\n"
-           "answers или results нужно указать, если в базе сервера есть обе таблицы.\n"
+           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только INSERT и SELECT\n"
+           "(на таблицу попыток еще UPDATE: регистратор отмечает конец попытки).\n"
+           "answers или results нужно указать, если в базе сервера есть обе таблицы; attempts\n"
+           "указывается всегда (таблица попыток лежит в файле или базе таблицы AnswerLog).\n"
            "Существующий файл или таблица никогда не перезаписываются. CSV - в UTF-8, со строкой\n"
            "заголовка, старые строки первыми.\n";
 }
@@ -34,6 +39,9 @@ std::optional<knowledgetest::TableKind> KindOf(const std::string& word) {
     }
     if (word == "results") {
         return knowledgetest::TableKind::ResultTable;
+    }
+    if (word == "attempts") {
+        return knowledgetest::TableKind::Attempts;
     }
     return std::nullopt;
 }

@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     common::InstallQtTranslations(app);
     // The application name, not the display name: X11 would add that to the window caption.
     QApplication::setApplicationName(u"Тест"_s);
-    // The recorder beside the program alone opens the test's files (setgid to their group in a
-    // protected install); the window has the student's rights only.
+    // The recorder beside the program alone opens the test's files (under an account of its own
+    // in a protected install); the window has the student's rights only.
     const QString recorder = common::OwnFolder() + u"testrecorder"_s;
     knowledgetest::TForm1 window(common::OwnFolder(), common::CreateWebPageControl, nullptr,
                                  [recorder](knowledgetest::TestFiles&, qint32) {

@@ -141,6 +141,8 @@ void TForm1::FormActivate() {
         lockPageFileName_ = common::ReadText(ini, common::pagereaderkeys::FileLockHTML);
         testFileName_ = common::ReadText(ini, common::pagereaderkeys::FileTest);
     }
+    // A reader started while the test runs never loads the theory before the cover is up.
+    Timer1Timer();
     webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder, pageFileName));
 
     if ((lockPageFolder_ + lockPageFileName_).isEmpty()) {
@@ -170,17 +172,19 @@ void TForm1::coverPage(bool covered) {
     }
     pageCovered_ = covered;
     if (covered) {
-        // A cover that only lies over the page would leave it the keyboard, its menu and its
-        // text to a screen reader: the page is taken out of reach altogether (disabled and
-        // hidden, which takes its focus), loaded and scrolled as it is.
+        // A cover that only lay over the page would leave it the keyboard, its menu and, on the
+        // accessibility bus, its whole text: the page is taken out of reach (disabled and hidden,
+        // which takes its focus) and unloaded. It comes back where it was scrolled.
         QWidget* focus = QApplication::focusWidget();
         pageHadFocus_ =
             focus != nullptr && (focus == webBrowser1_ || webBrowser1_->isAncestorOf(focus));
         webBrowser1_->setEnabled(false);
         webBrowser1_->hide();
+        webBrowser1_->setWithdrawn(true);
     } else {
         webBrowser1_->show();
         webBrowser1_->setEnabled(true);
+        webBrowser1_->setWithdrawn(false);
         if (pageHadFocus_) {
             webBrowser1_->setFocus(Qt::OtherFocusReason);
         }

@@ -4,7 +4,8 @@
 // test runs. When the window is first shown it reads its page, its lock page and the test's
 // file name from the mc.ini beside the program and loads the pages. Timer1 asks every 250 ms
 // whether a process with the test's file name runs and shows the cover (Panel2) if so, hides it
-// otherwise. The page stays loaded under the cover, scrolled where it was.
+// otherwise. Under the cover the page is unloaded, so that no program can read it; it is loaded
+// again when the cover goes, scrolled where it was.
 
 #include "common/platform/Processes.h"
 

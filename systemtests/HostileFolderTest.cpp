@@ -591,8 +591,20 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
         }
         return readable ? sound : QString();
     };
+    // The main window's last title: the test's window keeps drawing itself while its recorder
+    // answers, so it may be seen before its caption is set.
     const auto titleOfMain = [&]() {
-        return r.probe.windows.isEmpty() ? QString() : r.probe.windows.front().section(u' ', 2);
+        if (r.probe.windows.isEmpty()) {
+            return QString();
+        }
+        const QString main = r.probe.windows.front().section(u' ', 0, 1) + u' ';
+        QString title;
+        for (const QString& w : r.probe.windows) {
+            if (w.startsWith(main)) {
+                title = w.section(u' ', 2);
+            }
+        }
+        return title;
     };
     switch (c.program) {
     case Program::Shell:
@@ -670,8 +682,21 @@ TEST_F(HostileFolder, FullDiskStopsTheAnswerWithAnErrorNamingTheTable) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PROGRAM), program));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_RECORDER_PROGRAM), folder + u"/testrecorder"_s));
 
-    // The append's rollback journal needs more room than the table file has now.
-    const auto limit = static_cast<rlim_t>(QFileInfo(folder + u"/answers.db"_s).size());
+    // Short rows fill the AnswerLog's page as far as they fit, so that the test's answer needs a
+    // page more than the file has room for (the start's attempt row still fits its own page).
+    const QString answers = folder + u"/answers.db"_s;
+    const QString fitted = folder + u"/fitted.db"_s;
+    for (qint64 size = QFileInfo(answers).size();;) {
+        QFile::remove(fitted);
+        ASSERT_TRUE(QFile::copy(answers, fitted));
+        knowledgetest::AppendAnswer(answers, {QDate(2000, 1, 1), QTime(0, 0), {}, 1, 1, 1, false});
+        if (QFileInfo(answers).size() != size) {
+            ASSERT_TRUE(QFile::remove(answers));
+            ASSERT_TRUE(QFile::rename(fitted, answers));
+            break;
+        }
+    }
+    const auto limit = static_cast<rlim_t>(QFileInfo(answers).size());
     const RunOutcome r =
         RunProgram(program, folder,
                    u"wait|wait|wait|value Edit3|value Edit2|click RadioButton3|click BitBtn1|wait|"

@@ -330,7 +330,8 @@ void ConfigFile::writeText(const QString& section, const QString& key, const QSt
 }
 
 void ConfigFile::writeEntries(const QString& section,
-                              const std::vector<std::pair<QString, QString>>& entries) {
+                              const std::vector<std::pair<QString, QString>>& entries,
+                              const WriteOptions& options) {
     const std::optional<QByteArray> read = ReadBytes(fileName_);
     if (!read && QFile::exists(fileName_)) {
         // A file that is there but cannot be read would lose all its other lines.
@@ -378,8 +379,9 @@ void ConfigFile::writeEntries(const QString& section,
         out += line.text;
         out += line.end;
     }
-    if (const auto failure = WriteFileSafely(QFile::encodeName(fileName_).toStdString(),
-                                             std::string_view(out.constData(), out.size()))) {
+    if (const auto failure =
+            WriteFileSafely(QFile::encodeName(fileName_).toStdString(),
+                            std::string_view(out.constData(), out.size()), options)) {
         throw AppError("Unable to write to " + fileName_.toStdString() + "\n" + failure->message());
     }
     contents_.reset(); // the next read sees the file as written

@@ -9,6 +9,8 @@
 // is skipped) or, when the bytes are not valid UTF-8, Windows-1251. Opening never fails: a missing
 // or unreadable file reads as defaults.
 
+#include "common/platform/SafeFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -51,8 +53,10 @@ public:
     void writeText(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint32 value);
     // Sets several entries of one section in one write, in their order: all of them or none.
+    // options: how the file is replaced, for a file with readers of its own (SafeFile.h).
     void writeEntries(const QString& section,
-                      const std::vector<std::pair<QString, QString>>& entries);
+                      const std::vector<std::pair<QString, QString>>& entries,
+                      const WriteOptions& options = {});
 
 private:
     struct Contents;

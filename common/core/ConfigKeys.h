@@ -70,12 +70,22 @@ inline constexpr ConfigKey FileEnableAccess{u"Files", u"FileEnableAccess"};
 inline constexpr ConfigKey NQuestions{u"TestSettings", u"NQuestions", KeyKind::Integer, 30};
 inline constexpr ConfigKey NQuestionsTest{u"TestSettings", u"NQuestionsTest", KeyKind::Integer, 10};
 inline constexpr ConfigKey NErrors{u"TestSettings", u"NErrors", KeyKind::Integer, 4};
+// Tests one registered student may begin a day, and minutes between two of them; 0: no limit.
+inline constexpr ConfigKey MaxAttempts{u"TestSettings", u"MaxAttempts", KeyKind::Integer, 0};
+inline constexpr ConfigKey AttemptPause{u"TestSettings", u"AttemptPause", KeyKind::Integer, 0};
 inline constexpr ConfigKey SpeedShift{u"MiscSettings", u"SpeedShift", KeyKind::Integer, 0};
 inline constexpr ConfigKey DelayItem{u"MiscSettings", u"DelayItem", KeyKind::Integer, 50};
 inline constexpr ConfigKey kAll[] = {
     PathAnsQuest,  FileAnsQuest,  PathInfReg,       FileInfReg,       z,          w,
     PathTestTable, FileTestTable, PathEnableAccess, FileEnableAccess, NQuestions, NQuestionsTest,
-    NErrors,       SpeedShift,    DelayItem};
+    NErrors,       MaxAttempts,   AttemptPause,     SpeedShift,       DelayItem};
 } // namespace testkeys
+
+// The keys of the registration file that the test reads beside the student's five (which it
+// reads by name): written by the classroom's registration software.
+namespace registrationkeys {
+// The computer account the registered student takes the test from; missing or empty: any.
+inline constexpr ConfigKey Account{u"RegData", u"Account"};
+} // namespace registrationkeys
 
 } // namespace common

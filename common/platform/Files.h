@@ -28,6 +28,7 @@ RegularFileRead ReadRegularFile(const std::filesystem::path& file, std::uintmax_
 // The rights of a file or folder that matter for a protected install.
 struct FileRights {
     bool setGroupId = false;  // a program that runs with its file's group
+    bool setUserId = false;   // a program that runs as its file's owner
     bool othersRead = false;  // every user may read it
     bool othersWrite = false; // every user may write it
 };

@@ -67,8 +67,8 @@ std::optional<FileRights> RightsOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         return std::nullopt;
     }
-    return FileRights{(info.st_mode & S_ISGID) != 0, (info.st_mode & S_IROTH) != 0,
-                      (info.st_mode & S_IWOTH) != 0};
+    return FileRights{(info.st_mode & S_ISGID) != 0, (info.st_mode & S_ISUID) != 0,
+                      (info.st_mode & S_IROTH) != 0, (info.st_mode & S_IWOTH) != 0};
 }
 
 bool IsExecutableFile(const QString& path) {

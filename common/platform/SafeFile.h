@@ -7,9 +7,10 @@
 //
 // The new contents go to a new file beside the old one, are written, checked, flushed to disk
 // (fsync) and renamed over the old file, which keeps its mode, owner and group. Where a rename
-// cannot keep the owner (the file belongs to another user and the writer is not root, as the
-// access file in a protected install) or the folder takes no new file, the file is rewritten in
-// place instead: its new size is reserved first, so a full disk fails before any byte changes.
+// cannot keep the owner (the file belongs to another user and the writer is not root) or the
+// folder takes no new file, the file is rewritten in place instead: its new size is reserved
+// first, so a full disk fails before any byte changes. A file that others read at any moment (the
+// access file, which the laboratory software reads) is written by a rename only.
 //
 // Refused, not followed: in a folder that others may write (group- or world-writable), a symbolic
 // link in the file's place, and a file owned by another user than the writer or root. A link in a
@@ -37,11 +38,24 @@ struct WriteFailure {
     std::string message() const;
 };
 
+// How a file is replaced, where its readers need more than the usual write.
+struct WriteOptions {
+    FileMustExist mustExist = FileMustExist::No;
+    // Never in place: a reader that opens the file at any moment reads the whole old or the whole
+    // new file. Where a rename cannot keep the owner the write fails instead.
+    bool renameOnly = false;
+    // The mode a file made anew gets whatever the umask (one that is there keeps its own);
+    // nothing: the usual 0666 less the umask.
+    std::optional<unsigned> newFileMode;
+};
+
 // Replaces the file's whole contents by bytes. Returns nothing on success, otherwise why not;
 // the old file is then unchanged.
 std::optional<WriteFailure> WriteFileSafely(const std::filesystem::path& file,
                                             std::string_view bytes,
                                             FileMustExist mustExist = FileMustExist::No);
+std::optional<WriteFailure> WriteFileSafely(const std::filesystem::path& file,
+                                            std::string_view bytes, const WriteOptions& options);
 
 // The points between the steps of a write, for fault tests that end the process at each one.
 enum class WriteStep {

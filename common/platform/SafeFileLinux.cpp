@@ -163,7 +163,7 @@ void RemoveStaleTemporaries(int folder, const std::string& name) {
 // The new contents in a new file beside the target, renamed over it. Returns the errno of a
 // failure, 0 on success; on failure the new file is gone and the target untouched.
 int WriteByRename(int folder, const std::string& name, std::string_view bytes,
-                  const struct stat* old) {
+                  const struct stat* old, std::optional<unsigned> newFileMode) {
     std::string temporary;
     Descriptor fd;
     for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
@@ -184,6 +184,9 @@ int WriteByRename(int folder, const std::string& name, std::string_view bytes,
         ::unlinkat(folder, temporary.c_str(), 0);
         return error;
     };
+    if (!old && newFileMode && ::fchmod(fd.get(), *newFileMode & 07777) != 0) {
+        return fail(errno);
+    }
     if (old) {
         struct stat made {};
         if (::fstat(fd.get(), &made) != 0) {
@@ -256,7 +259,8 @@ int WriteInPlace(int folder, const std::string& name, std::string_view bytes,
 }
 
 std::optional<WriteFailure> Write(const std::filesystem::path& file, std::string_view bytes,
-                                  FileMustExist mustExist, int depth) {
+                                  const WriteOptions& options, int depth) {
+    const FileMustExist mustExist = options.mustExist;
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return Failed(file, "это имя папки, а не файла");
@@ -293,7 +297,7 @@ std::optional<WriteFailure> Write(const std::filesystem::path& file, std::string
         if (depth >= 8 || ::realpath(file.c_str(), resolved) == nullptr) {
             return Failed(file, depth >= 8 ? ELOOP : errno);
         }
-        auto failure = Write(resolved, bytes, mustExist, depth + 1);
+        auto failure = Write(resolved, bytes, options, depth + 1);
         if (failure) {
             failure->file = file; // named as the user named it
         }
@@ -315,11 +319,15 @@ std::optional<WriteFailure> Write(const std::filesystem::path& file, std::string
 
     // A rename gives the file to the writer: only where the writer owns it (or may give it back).
     const bool renameKeepsOwner = !exists || old.st_uid == me || me == 0;
+    if (!renameKeepsOwner && options.renameOnly) {
+        return Failed(file, "файл принадлежит другому пользователю, и заменить его целиком нельзя");
+    }
     int error = EPERM;
     if (renameKeepsOwner) {
-        error = WriteByRename(folder.get(), name, bytes, exists ? &old : nullptr);
+        error =
+            WriteByRename(folder.get(), name, bytes, exists ? &old : nullptr, options.newFileMode);
     }
-    if (error != 0 && exists && (error == EPERM || error == EACCES)) {
+    if (error != 0 && exists && (error == EPERM || error == EACCES) && !options.renameOnly) {
         error = WriteInPlace(folder.get(), name, bytes, old);
     }
     if (error != 0) {
@@ -336,7 +344,12 @@ std::string WriteFailure::message() const {
 
 std::optional<WriteFailure> WriteFileSafely(const std::filesystem::path& file,
                                             std::string_view bytes, FileMustExist mustExist) {
-    return Write(file, bytes, mustExist, 0);
+    return Write(file, bytes, WriteOptions{mustExist, false, std::nullopt}, 0);
+}
+
+std::optional<WriteFailure> WriteFileSafely(const std::filesystem::path& file,
+                                            std::string_view bytes, const WriteOptions& options) {
+    return Write(file, bytes, options, 0);
 }
 
 void SetWriteStepHook(WriteStepHook hook) {

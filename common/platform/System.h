@@ -1,8 +1,8 @@
 #pragma once
 
 // The platform layer's small questions about the running process, and the few things a
-// set-group-ID helper (the test's recorder) asks of the system: its group right, a clean
-// environment and its standard streams as a pipe.
+// set-user-ID helper (the test's recorder) asks of the system: who started it, the switch to its
+// own account, a clean environment and its standard streams as a pipe.
 
 #include <QByteArray>
 #include <QString>
@@ -12,25 +12,27 @@ namespace common {
 // Whether the process runs with the super-user's rights (effective user 0).
 bool RunsAsRoot();
 
-// The group right that a set-group-ID program file gives: taken at construction and lowered at
-// once, so that the process runs with the user's own group except between Raise() and Lower().
-// The right stays only as the saved group. A right that cannot be switched as meant leaves no
-// safe way on: the process ends at once (exit status 3).
-class GroupRight {
-public:
-    GroupRight();
+// Who started the process, taken before it gives up its caller's IDs: the login name of its real
+// user (the number when the user has no name) and the computer's name (its host name).
+QString InvokingAccount();
+QString ComputerName();
 
-    // Whether the program runs with a group right other than the user's.
-    bool granted() const { return granted_ != real_; }
+// Sets the process's file-mode creation mask, so that what it makes does not depend on the mask
+// its caller chose.
+void SetFileModeMask(unsigned mask);
 
-    void Raise();
-    void Lower();
+// Whether the program file gave the process a user or group other than its caller's (a
+// set-user-ID or set-group-ID program started by another account).
+bool RunsWithProgramRights();
 
-private:
-    unsigned real_;
-    unsigned granted_;
-};
-
+// Makes the program's account the process's only one: real, effective and saved group and user
+// IDs all become the effective ones, and the caller's supplementary groups are dropped where the
+// process may (root only). The caller then shares no ID with the process and can neither signal
+// nor trace it; with program rights the process is also made not dumpable (no core file, no
+// reading of its memory). Where the effective IDs are the real ones nothing changes. A switch
+// that does not take effect as meant leaves no safe way on: the process ends at once (exit
+// status 3) with a message on its standard error.
+void TakeProgramAccount();
 // Drops the whole environment that the caller gave and sets LANG to lang.
 void ReplaceEnvironment(const char* lang);
 
@@ -44,7 +46,9 @@ bool WriteStandardOutput(const QByteArray& bytes);
 // without "\n" is no line). A line longer than maxLength is read to its end and handed on cut.
 bool ReadStandardInputLine(QByteArray& line, qsizetype maxLength);
 
-// Whether the file or folder exists, is owned by root and is writable by no one else.
+// Whether the file or folder exists, is owned by root and no one else may change what it holds:
+// writable by no one else, or, for a folder, writable besides root only by the process's own
+// group and sticky (that group may add files of its own there but never replace root's).
 bool OnlyRootWrites(const QString& name);
 
 } // namespace common

@@ -2,6 +2,7 @@
 
 #include "common/platform/SafeFile.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -339,6 +341,82 @@ TEST_F(SafeFileTest, LinksAndStrangersFilesInAFolderOthersWriteAreRefused) {
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
     EXPECT_TRUE(Reports(common::WriteFileSafely(planted, kNew), planted, "другому пользователю"));
     EXPECT_EQ(Read(planted), kOld);
+}
+
+// A file that others read at any moment (the access file): replaced by a rename only, so a
+// reader racing thousands of writes of two lengths reads one whole file or the other, never the
+// new one with the old one's tail or the zeros of a reserved size.
+TEST_F(SafeFileTest, RenameOnlyWriteNeverShowsAReaderAMixOfOldAndNew) {
+    // A folder in memory where there is one: thousands of writes with no disk to wait for.
+    char pattern[] = "/dev/shm/safefile-XXXXXX";
+    const bool inMemory = fs::is_directory("/dev/shm") && ::mkdtemp(pattern) != nullptr;
+    const fs::path folder = inMemory ? fs::path(pattern) : dir_;
+    const fs::path file = folder / "access.ini";
+    const std::string records[] = {"[Access]\nEnable=0\nFamily=Ли\n",
+                                   "[Access]\nEnable=1\nFamily=Константинопольский\nNZ=47\n"};
+    Put(file, records[0]);
+    std::atomic<bool> done{false};
+    long reads = 0;
+    long mixed = 0;
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::string bytes = Read(file);
+            ++reads;
+            if (bytes != records[0] && bytes != records[1]) {
+                ++mixed;
+            }
+        }
+    });
+    const common::WriteOptions options{common::FileMustExist::Yes, true, std::nullopt};
+    int failed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        failed += common::WriteFileSafely(file, records[i % 2 == 0 ? 1 : 0], options) ? 1 : 0;
+    }
+    done.store(true);
+    reader.join();
+    if (inMemory) {
+        fs::remove_all(folder);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 3000) << "the reader hardly ran while the file was written";
+}
+
+TEST_F(SafeFileTest, NewFileModeHoldsWhateverTheUmaskAndAnOldFileKeepsItsMode) {
+    const common::WriteOptions options{common::FileMustExist::No, true, 0644};
+    const mode_t mask = ::umask(0777);
+    const auto made = common::WriteFileSafely(file_, kNew, options);
+    Put(dir_ / "private.ini", kOld);
+    ::chmod((dir_ / "private.ini").c_str(), 0600);
+    const auto kept = common::WriteFileSafely(dir_ / "private.ini", kNew, options);
+    ::umask(mask);
+    ASSERT_EQ(made, std::nullopt);
+    ASSERT_EQ(kept, std::nullopt);
+    EXPECT_EQ(Read(file_), kNew);
+    EXPECT_EQ(Stat(file_).st_mode & 07777, 0644u);
+    EXPECT_EQ(Stat(dir_ / "private.ini").st_mode & 07777, 0600u);
+}
+
+// Where a rename would hand another user's file to the writer, a rename-only write refuses and
+// leaves the file as it was, instead of rewriting it in place.
+TEST_F(SafeFileTest, RenameOnlyWriteOfAnotherOwnersFileIsRefused) {
+    const passwd* nobody = Nobody();
+    if (::geteuid() != 0 || nobody == nullptr) {
+        GTEST_SKIP() << "needs root and the user nobody";
+    }
+    Put(file_, kOld);
+    ASSERT_EQ(::chmod(file_.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    const ino_t before = Stat(file_).st_ino;
+    EXPECT_TRUE(InChild([&] {
+        return BecomeNobody() &&
+               Reports(common::WriteFileSafely(
+                           file_, kNew,
+                           common::WriteOptions{common::FileMustExist::No, true, std::nullopt}),
+                       file_, "заменить его целиком нельзя");
+    }));
+    EXPECT_EQ(Read(file_), kOld);
+    EXPECT_EQ(Stat(file_).st_ino, before);
 }
 
 } // namespace

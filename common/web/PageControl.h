@@ -51,6 +51,13 @@ public:
     // The last name handed to navigate(), as it was given.
     const QString& lastNavigation() const { return lastNavigation_; }
 
+    // A withdrawn control holds no page at all: its page, with every text of it, is gone from
+    // memory and from the accessibility tree, not only out of sight. Navigations while withdrawn
+    // only note the name. Brought back, the control loads its last page again and scrolls it to
+    // where it was when withdrawn, then reports the navigation as completed.
+    void setWithdrawn(bool withdrawn);
+    bool isWithdrawn() const { return withdrawn_; }
+
 signals:
     // A navigation has completed (whether the page was found or not).
     void navigateComplete();
@@ -62,10 +69,16 @@ protected:
     virtual void followsLinksChanged() {}
     virtual void zoomChanged() {}
 
+    // Drops the page (withdraw) and loads the last one again where it was (bring back).
+    virtual void withdrawPage() {}
+    virtual void bringBackPage(const QString& fullName) { startLoading(fullName); }
+
 private:
     QString lastNavigation_;
     QString packageFolder_;
     bool followsLinks_ = true;
+    bool withdrawn_ = false;
+    bool navigated_ = false;
     qreal zoom_ = 1.0;
 };
 
@@ -74,8 +87,10 @@ using PageControlFactory = std::function<PageControl*(QWidget* parent)>;
 // The real control, on the browser engine.
 PageControl* CreateWebPageControl(QWidget* parent);
 
-// Called first thing in main(), before the application object: Chromium refuses its sandbox
-// when the process runs as root (tests, CI), so only then is it switched off.
+// Called first thing in main(), before the application object. It switches on the engine's
+// accessibility, which is off on Linux unless asked for, so that a screen reader reads the pages.
+// Chromium refuses its sandbox when the process runs as root (tests, CI), so only then is it
+// switched off.
 void PrepareWebEngine();
 
 // For the screenshot programs: runs the event loop until every page has reported a completed

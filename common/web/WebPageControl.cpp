@@ -22,6 +22,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <memory>
+#include <utility>
 
 namespace common {
 
@@ -29,7 +30,22 @@ PageControl::PageControl(QWidget* parent) : QWidget(parent), packageFolder_(OwnF
 
 void PageControl::navigate(const QString& fullName) {
     lastNavigation_ = fullName;
-    startLoading(fullName);
+    navigated_ = true;
+    if (!withdrawn_) {
+        startLoading(fullName);
+    }
+}
+
+void PageControl::setWithdrawn(bool withdrawn) {
+    if (withdrawn == withdrawn_) {
+        return;
+    }
+    withdrawn_ = withdrawn;
+    if (withdrawn) {
+        withdrawPage();
+    } else if (navigated_) {
+        bringBackPage(lastNavigation_);
+    }
 }
 
 void PageControl::setZoom(qreal zoom) {
@@ -199,15 +215,10 @@ private:
 class WebPageControl final : public PageControl {
 public:
     explicit WebPageControl(QWidget* parent) : PageControl(parent) {
-        view_ = new FocusPassingView(this);
-        page_ = new ScopedPage(scope_, view_);
-        view_->setPage(page_);
         setFocusPolicy(Qt::StrongFocus);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view_);
-        connect(page_, &QWebEnginePage::loadingChanged, this,
-                [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        makeView();
     }
 
 protected:
@@ -231,17 +242,54 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override {
         PageControl::focusInEvent(event);
-        view_->setFocus(event->reason());
+        if (view_ != nullptr) {
+            view_->setFocus(event->reason());
+        }
     }
 
-    void zoomChanged() override { view_->setZoomFactor(zoom()); }
+    void zoomChanged() override {
+        if (view_ != nullptr) {
+            view_->setZoomFactor(zoom());
+        }
+    }
 
     void followsLinksChanged() override {
-        page_->setFollowsLinks(followsLinks());
-        view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+        if (view_ != nullptr) {
+            page_->setFollowsLinks(followsLinks());
+            view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu
+                                                       : Qt::NoContextMenu);
+        }
+    }
+
+    // The view goes with its page: a hidden or disabled view would still hand the page's whole
+    // text to any program on the accessibility bus.
+    void withdrawPage() override {
+        if (view_ == nullptr) {
+            return;
+        }
+        scrollBack_ = page_->scrollPosition();
+        delete view_;
+        view_ = nullptr;
+        page_ = nullptr;
+    }
+
+    void bringBackPage(const QString& fullName) override {
+        makeView();
+        scrollPending_ = true;
+        startLoading(fullName);
     }
 
 private:
+    void makeView() {
+        view_ = new FocusPassingView(this);
+        page_ = new ScopedPage(scope_, view_);
+        view_->setPage(page_);
+        layout_->addWidget(view_);
+        connect(page_, &QWebEnginePage::loadingChanged, this,
+                [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+        followsLinksChanged();
+    }
+
     void showMessage(const QString& text) {
         page_->expectMessage();
         page_->setHtml(MessagePage(text), QUrl());
@@ -255,6 +303,7 @@ private:
             // A refused navigation ends as aborted and leaves the page as it was; any other
             // failure (a page that cannot be read) shows the message in its place.
             if (info.errorCode() != kAborted && info.url().scheme() != u"data") {
+                scrollPending_ = false;
                 showMessage(QStringLiteral("Страницу не удалось открыть: %1")
                                 .arg(info.url().isLocalFile() ? info.url().toLocalFile()
                                                               : info.url().toDisplayString()));
@@ -262,18 +311,52 @@ private:
             }
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             view_->setZoomFactor(zoom()); // the engine may reset it for a new page
+            if (std::exchange(scrollPending_, false) && !scrollBack_.isNull()) {
+                scrollBack();
+                return;
+            }
             break;
         }
+        scrollPending_ = false;
         emit navigateComplete();
     }
 
+    // The page is back where the student left it before it counts as loaded. The engine reports
+    // the new position a moment after the script has run; a page too short for it now completes
+    // after a while all the same.
+    void scrollBack() {
+        auto* page = page_;
+        const QPointF target = scrollBack_;
+        auto done = std::make_shared<bool>(false);
+        const auto complete = [this, page, done] {
+            if (!*done && page == page_) {
+                *done = true;
+                emit navigateComplete();
+            }
+        };
+        connect(page, &QWebEnginePage::scrollPositionChanged, this,
+                [page, target, complete](const QPointF& position) {
+                    if (position == target) {
+                        complete();
+                    }
+                });
+        QTimer::singleShot(kScrollWaitMs, page, complete);
+        page->runJavaScript(
+            QStringLiteral("window.scrollTo(%1, %2)").arg(target.x()).arg(target.y()));
+    }
+
     static constexpr int kAborted = -3; // the engine's net::ERR_ABORTED
+    static constexpr int kScrollWaitMs = 3000;
 
     std::shared_ptr<SharedScope> scope_ = std::make_shared<SharedScope>();
+    QVBoxLayout* layout_ = nullptr;
     QWebEngineView* view_ = nullptr;
     ScopedPage* page_ = nullptr;
+    QPointF scrollBack_;
+    bool scrollPending_ = false;
 };
 
 } // namespace
@@ -283,6 +366,9 @@ PageControl* CreateWebPageControl(QWidget* parent) {
 }
 
 void PrepareWebEngine() {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) {
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    }
     if (RunsAsRoot()) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }

@@ -2,6 +2,7 @@
 // checked from one reading of the file, so four times the questions take about four times as long
 // (target: a ratio of at most 4.5). The ratio is printed from the same run.
 
+#include "common/testing/BenchmarkRatios.h"
 #include "courseadmin/Command.h"
 #include "knowledgetest/core/StatTables.h"
 
@@ -77,35 +78,18 @@ void BM_CheckBank(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckBank)->Arg(1000)->Arg(4000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred && run.iterations > 0) {
-                nanoseconds[run.run_name.str()] =
-                    run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.nanoseconds;
-    const char* big = "BM_CheckBank/4000/repeats:5";
-    const char* small = "BM_CheckBank/1000/repeats:5";
-    if (t.count(big) && t.count(small)) {
-        std::printf("courseadmin check, 4000 questions / 1000 questions, medians (target at most "
-                    "4.5): %.2f\n",
-                    t.at(big) / t.at(small));
+    common::testing::RatioReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
+    const char* big = "BM_CheckBank/4000";
+    const char* small = "BM_CheckBank/1000";
+    if (t.has(big) && t.has(small)) {
+        common::testing::PrintGoal("courseadmin check, 4000 questions against 1000 (4 is linear)",
+                                   t.nanoseconds(big) / t.nanoseconds(small), 4.5);
     }
     benchmark::Shutdown();
     return 0;

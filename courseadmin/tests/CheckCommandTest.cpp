@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.out, "");
     for (const char* warned :
-         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-group-ID",
+         {"test/testrecorder: предупреждение: защита отключена: программа записи без set-user-ID",
           "test/questions.ini: предупреждение: защита отключена: доступен для чтения всем "
           "пользователям",
           "test/data/answers.db: предупреждение: защита отключена: доступен для записи всем "
@@ -275,15 +276,46 @@ TEST_F(CheckCommandTest, PackageWithoutProtectionIsAWarningNotAProblem) {
             << r.err;
     }
 
+    // Set-group-ID alone, as an older package made it: the student could still stop it.
     chmod("test/testrecorder", 02755);
+    r = RunCheck(package.root());
+    EXPECT_NE(r.err.find("test/testrecorder: предупреждение: защита отключена: программа записи "
+                         "без set-user-ID: она работает под учетной записью студента"),
+              std::string::npos)
+        << r.err;
+
+    chmod("test/testrecorder", 06755);
     chmod("test/questions.ini", 0640);
     chmod("test/registration.ini", 0640);
-    chmod("test/data", 02770);
-    chmod("test/data/answers.db", 0660);
-    chmod("test/data/results.db", 0660);
+    chmod("test/data", 0750);
+    chmod("test/data/answers.db", 0640);
+    chmod("test/data/results.db", 0640);
     r = RunCheck(package.root());
     EXPECT_EQ(r.status, courseadmin::kExitOk);
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
+// A journal an interrupted write left (empty and closed to everyone, as a student's umask 0777
+// made it; or one that holds the table's way back) is reported and stays as it was, even when
+// root checks.
+TEST_F(CheckCommandTest, ALeftoverJournalIsReportedAndNeverRemoved) {
+    const Package package;
+    package.write(u"test/data/answers.db-journal"_s, QByteArray());
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(package.path(u"test/data/answers.db-journal"_s)).constData(), 0),
+        0);
+    package.write(u"test/data/results.db-journal"_s, QByteArray(512, '\xd9'));
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    for (const char* journal : {"test/data/answers.db-journal", "test/data/results.db-journal"}) {
+        const QString name = package.path(QString::fromUtf8(journal));
+        EXPECT_NE(r.out.find(QDir::cleanPath(name).toStdString() + ": "), std::string::npos)
+            << journal << "\n"
+            << r.out;
+        EXPECT_TRUE(QFileInfo::exists(name)) << journal << " was removed";
+    }
+    EXPECT_EQ(QFileInfo(package.path(u"test/data/results.db-journal"_s)).size(), 512);
+    EXPECT_EQ(r.err.find("неполадок нет"), std::string::npos) << r.err;
 }
 
 struct BrokenCase {
@@ -442,6 +474,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ResultTableGarbage",
                    [](P p) { p.write(u"test/data/results.db"_s, QByteArray(4096, '\x5a')); },
                    "test/data/results.db", "results.db"},
+        BrokenCase{"AnswerTableJournalLeft",
+                   [](P p) { p.write(u"test/data/answers.db-journal"_s, QByteArray()); },
+                   "test/data/answers.db-journal", "прерванной записи в таблицу"},
+        BrokenCase{"ResultTableLogLeft",
+                   [](P p) { p.write(u"test/data/results.db-wal"_s, QByteArray(32, '\1')); },
+                   "test/data/results.db-wal", "таблица не проверялась"},
         BrokenCase{"MissingResultTable",
                    [](P p) { QFile::remove(p.path(u"test/data/results.db"_s)); }, "test/mc.ini",
                    "файл таблицы итогов"},

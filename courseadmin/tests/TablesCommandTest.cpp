@@ -52,8 +52,22 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
                                  7,
                                  2,
                                  false});
-    const std::string csv = "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n"
-                            "2026-12-21,14:05:09,Иванов,Пётр,,,,1,7,2,Непр.\r\n";
+    const std::string csv = "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res,Attempt\r\n"
+                            "2026-12-21,14:05:09,Иванов,Пётр,,,,1,7,2,Непр.,\r\n";
+    // The AnswerLog came with its Attempts table.
+    const knowledgetest::BegunAttempt begun =
+        knowledgetest::BeginAttempt(QString::fromStdString(answers),
+                                    {{u"Иванов"_s, u"Пётр"_s, {}, {}, {}},
+                                     u"ivanov"_s,
+                                     u"lab-3"_s,
+                                     QDateTime(QDate(2026, 12, 21), QTime(14, 5, 0))},
+                                    {});
+    ASSERT_EQ(begun.id, 1);
+    const std::string attempts = "Attempt,Family,Name,FN,Group,NZ,Account,Computer,Start_,End_,"
+                                 "State\r\n1,Иванов,Пётр,,,,ivanov,lab-3,2026-12-21 14:05:00,,"
+                                 "running\r\n";
+    ASSERT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), attempts);
     ASSERT_EQ(Run({"tables", "export", "answers", answers}), courseadmin::kExitOk) << err.str();
     EXPECT_EQ(out.str(), csv);
 
@@ -68,6 +82,10 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
     EXPECT_EQ(out.str(), csv);
     EXPECT_EQ(Run({"tables", "copy", "answers", answers, elsewhere}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("таблица не пуста"));
+    ASSERT_EQ(Run({"tables", "copy", "attempts", answers, elsewhere}), courseadmin::kExitOk)
+        << err.str();
+    ASSERT_EQ(Run({"tables", "export", "attempts", elsewhere}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), attempts);
 }
 
 TEST_P(TablesCommandOn, RefusesToOverwrite) {
@@ -114,7 +132,7 @@ TEST_F(TablesCommand, ReportsBadInput) {
               courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("Вызов"));
     EXPECT_EQ(Run({"tables", "--help"}), courseadmin::kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results] ОТКУДА КУДА"));
+    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results|attempts] ОТКУДА КУДА"));
 }
 
 } // namespace

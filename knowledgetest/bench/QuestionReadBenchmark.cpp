@@ -8,6 +8,7 @@
 // --peak), so that one case's allocations never count for another's.
 
 #include "common/core/ConfigFile.h"
+#include "common/testing/BenchmarkRatios.h"
 #include "knowledgetest/core/QuestionBank.h"
 
 #include <QCoreApplication>
@@ -165,22 +166,6 @@ BENCHMARK(BM_WholeFileRead)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // The median of the repetitions: the machine is shared and single runs vary.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred && run.iterations > 0) {
-                nanoseconds[run.run_name.function_name + '/' + run.run_name.args] =
-                    run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // The peak resident memory of this process, in KiB.
 long PeakKiB() {
     QFile status(u"/proc/self/status"_s);
@@ -223,29 +208,28 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.nanoseconds;
+    common::testing::RatioReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
     for (const char* name : {"BM_StreamingRead", "BM_WholeFileRead"}) {
         const std::string small = std::string(name) + "/1000", big = std::string(name) + "/100000";
-        if (t.count(small) && t.count(big)) {
+        if (t.has(small) && t.has(big)) {
             std::printf("time, %s: %.3f ms (10^3 questions), %.3f ms (10^5), ratio %.1f\n", name,
-                        t.at(small) / 1e6, t.at(big) / 1e6, t.at(big) / t.at(small));
+                        t.nanoseconds(small) / 1e6, t.nanoseconds(big) / 1e6,
+                        t.nanoseconds(big) / t.nanoseconds(small));
         }
     }
 
-    const auto goal = [](const char* what, double ratio, double limit) {
-        std::printf("goal, %s: ratio %.2f, goal <= %.1f: %s\n", what, ratio, limit,
-                    ratio <= limit ? "met" : "NOT met");
-    };
-    if (t.count("BM_StreamingRead/100000") && t.count("BM_GrepSection/100000")) {
-        goal("one question of 10^5 against grep of its section",
-             t.at("BM_StreamingRead/100000") / t.at("BM_GrepSection/100000"), 5.0);
+    if (t.has("BM_StreamingRead/100000") && t.has("BM_GrepSection/100000")) {
+        common::testing::PrintGoal(
+            "one question of 10^5 against grep of its section",
+            t.nanoseconds("BM_StreamingRead/100000") / t.nanoseconds("BM_GrepSection/100000"), 5.0);
     }
-    if (t.count("BM_ManyKeysSection/10000") && t.count("BM_ManyKeysSection/40000")) {
+    if (t.has("BM_ManyKeysSection/10000") && t.has("BM_ManyKeysSection/40000")) {
         // Time per key at 4*10^4 keys against 10^4: 1 is linear, 4 would be quadratic.
-        goal("time per key of a section, 4*10^4 keys against 10^4",
-             t.at("BM_ManyKeysSection/40000") / 4 / t.at("BM_ManyKeysSection/10000"), 1.5);
+        common::testing::PrintGoal("time per key of a section, 4*10^4 keys against 10^4",
+                                   t.nanoseconds("BM_ManyKeysSection/40000") / 4 /
+                                       t.nanoseconds("BM_ManyKeysSection/10000"),
+                                   1.5);
     }
 
     for (const char* kind : {"stream", "whole"}) {

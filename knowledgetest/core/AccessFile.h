@@ -4,7 +4,9 @@
 // laboratory work: section "Access", key "Enable" 1 (passed) or 0, and beside it whose result it
 // is, the student's names, group and number cut as in the tables, and the date and time it was
 // written. It is set to 0 before a test's first question, so that an abandoned or broken test
-// never leaves an earlier pass standing. Other sections and keys are left as they are.
+// never leaves an earlier pass standing. Other sections and keys are left as they are, byte for
+// byte. The file is replaced whole by a rename, so a reader sees the old or the new record,
+// never a mix; a new file is made readable by every account (mode 0644).
 
 #include "knowledgetest/core/QuestionBank.h"
 

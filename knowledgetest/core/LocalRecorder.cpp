@@ -16,7 +16,7 @@ namespace {
 const QString kOpenFailed = u"Не удается открыть таблицу %1: %2"_s;
 
 [[noreturn]] void Refuse(const char* what) {
-    throw common::AppError(std::string("Регистратор теста отклонил ") + what);
+    throw RecorderRefusal(std::string("Регистратор теста отклонил ") + what);
 }
 
 } // namespace
@@ -36,8 +36,26 @@ bool AnswerTally::passed(qint32 nErrors) const {
     return PassedFor(wrong(), nErrors);
 }
 
-LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock)
-    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)) {}
+LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock,
+                             AttemptLimits limits, RecorderIdentity identity)
+    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)), limits_(limits),
+      identity_(std::move(identity)) {}
+
+LocalRecorder::~LocalRecorder() {
+    try {
+        Abandon();
+    } catch (const common::AppError&) {
+        // Nothing left to tell it to: the attempt stays "running", still counted as begun.
+    }
+}
+
+void LocalRecorder::Abandon() {
+    if (attempt_ == 0 || finished_ || abandoned_) {
+        return;
+    }
+    abandoned_ = true;
+    EndAttempt(files_.fullName(TestFile::Answers), attempt_, AttemptState::Abandoned, clock_());
+}
 
 RegistrationRecord LocalRecorder::Registration() {
     if (!registration_) {
@@ -47,8 +65,36 @@ RegistrationRecord LocalRecorder::Registration() {
 }
 
 void LocalRecorder::BeginTest() {
-    CheckTableFile(TableKind::AnswerLog, files_.fullName(TestFile::Answers));
+    if (attempt_ != 0) {
+        Refuse("второе начало теста");
+    }
+    const QString answers = files_.fullName(TestFile::Answers);
+    // Another account must not change the registered student's access file nor record in their
+    // name: the start is refused before the access file or any answer, and kept as a refused
+    // attempt where the table takes it, so the teacher sees who tried.
+    if (const QString registered = ReadRegisteredAccount(files_);
+        !registered.isEmpty() && registered != identity_.account) {
+        try {
+            const BegunAttempt tried = BeginAttempt(
+                answers, {Registration(), identity_.account, identity_.computer, clock_()}, {});
+            EndAttempt(answers, tried.id, AttemptState::Refused, clock_());
+        } catch (const common::AppError&) {
+            // The refusal stands without its row.
+        }
+        throw RecorderRefusal(
+            (u"Тест не будет записан: в файле регистрации указана учетная запись «"_s + registered +
+             u"», а тест запущен из учетной записи «"_s + identity_.account + u"»."_s)
+                .toStdString());
+    }
+    CheckTableFile(TableKind::AnswerLog, answers);
     CheckTableFile(TableKind::ResultTable, files_.fullName(TestFile::Results));
+    // A refused start changes nothing else: an earlier pass stays where no test was begun.
+    const BegunAttempt begun = BeginAttempt(
+        answers, {Registration(), identity_.account, identity_.computer, clock_()}, limits_);
+    if (!begun.refusal.isEmpty()) {
+        throw RecorderRefusal(begun.refusal.toStdString());
+    }
+    attempt_ = begun.id;
     // An earlier pass never stands while this test runs, nor after it is abandoned.
     WriteAccessFile(files_.fullName(TestFile::Access), false, Registration(), clock_());
 }
@@ -73,7 +119,7 @@ AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
     // Recorded first, counted after: an answer whose row could not be appended is not counted.
     AppendAnswer(files_.fullName(TestFile::Answers),
                  {now.date(), now.time(), Registration(), answer.ordinal, answer.number,
-                  answer.chosen, right});
+                  answer.chosen, right, attempt_});
     tally_.Count(right);
     asked_.push_back(answer.number);
     pending_.reset();
@@ -88,12 +134,22 @@ TestResult LocalRecorder::Finish() {
     const QDateTime now = clock_();
     AppendResult(files_.fullName(TestFile::Results),
                  {now.date(), now.time(), Registration(), result.rightCount, result.wrongCount,
-                  result.grade});
+                  result.grade, attempt_});
     finished_ = true;
     try {
         WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
         result.accessError = QString::fromUtf8(error.what());
+    }
+    if (attempt_ != 0) {
+        try {
+            EndAttempt(files_.fullName(TestFile::Answers), attempt_, AttemptState::Finished, now);
+        } catch (const common::AppError& error) {
+            // The result row stands; the attempt stays "running" and the student is told.
+            if (result.accessError.isEmpty()) {
+                result.accessError = QString::fromUtf8(error.what());
+            }
+        }
     }
     return result;
 }
@@ -119,7 +175,9 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const int total = CountResultRows(connection, location);
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {
-        Refuse("a range of rows outside the result table");
+        // The table may have changed since its rows were counted: a failure, not a refusal.
+        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+                               "результатов");
     }
     std::vector<QStringList> rows;
     for (const QVariantList& values : ReadResultRange(connection, first, count, total)) {

@@ -1,9 +1,13 @@
 #pragma once
 
-// LocalRecorder: the TestRecorder that works on the test's files in the program's own process,
-// with the user's rights.
+// LocalRecorder: the TestRecorder that works on the test's files in the process it runs in (the
+// recorder program, or the window's own process in tests), with that process's rights. A test is
+// recorded only for the account that started it: a registration file that names another account
+// is refused at the test's begin, before any row or change of the access file.
 
 #include "knowledgetest/core/QuestionBank.h"
+#include "knowledgetest/core/RecorderIdentity.h"
+#include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -29,11 +33,22 @@ private:
     qint32 right_ = 0;
 };
 
+// Each BeginTest is an attempt in the Attempts table beside the AnswerLog, with the identity's
+// account and computer; its answer and result rows name it. A start over the limits is refused
+// (RecorderRefusal, the row kept as refused); an attempt begun and not finished when the recorder
+// goes is marked abandoned.
 class LocalRecorder final : public TestRecorder {
 public:
-    // clock: the local date and time the rows get.
+    // clock: the local date and time the rows get; identity: who started the test (the caller
+    // of this process, where it runs with its caller's rights).
     LocalRecorder(TestFiles& files, qint32 nErrors,
-                  std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+                  std::function<QDateTime()> clock = &QDateTime::currentDateTime,
+                  AttemptLimits limits = {}, RecorderIdentity identity = CaptureRecorderIdentity());
+    ~LocalRecorder() override;
+    LocalRecorder(const LocalRecorder&) = delete;
+    LocalRecorder& operator=(const LocalRecorder&) = delete;
+
+    const RecorderIdentity& identity() const { return identity_; }
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
@@ -43,6 +58,11 @@ public:
     ReviewItem Review(qint32 number) override;
     qint32 ResultRowCount() override;
     std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) override;
+    qint64 attempt() const override { return attempt_; }
+
+    // Marks an attempt begun and not finished abandoned (also done, errors ignored, at the end
+    // of the recorder). Throws common::AppError when the table cannot be written.
+    void Abandon();
 
 private:
     TestFiles& files_;
@@ -56,6 +76,10 @@ private:
     std::vector<qint32> asked_; // numbers answered, in order
     AnswerTally tally_;
     bool finished_ = false;
+    AttemptLimits limits_;
+    RecorderIdentity identity_;
+    qint64 attempt_ = 0; // the attempt begun, 0 before the start
+    bool abandoned_ = false;
 };
 
 } // namespace knowledgetest

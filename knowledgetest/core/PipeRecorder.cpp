@@ -3,15 +3,16 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
 namespace {
-
-// A table append waits up to its busy timeout for other writers; the reply may wait as long.
-constexpr int kReplyTimeoutMs = 60000;
 
 qint32 ToInt(const QString& text) {
     return text.toInt();
@@ -32,10 +33,20 @@ QString StartFailure(const QString& program) {
     return u"программа не запускается"_s;
 }
 
+// A reply's number: decimal digits only.
+std::optional<qint32> Sequence(const QString& text) {
+    bool ok = false;
+    const qint32 value = text.toInt(&ok);
+    if (!ok || text.isEmpty() || text.size() > 9 || !text.front().isDigit()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
-PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments)
-    : program_(program) {
+PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments, PipeTimes times)
+    : program_(program), times_(times) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its log goes to ours
     process_.start(program, arguments, QIODevice::ReadWrite);
     if (!process_.waitForStarted()) {
@@ -43,7 +54,8 @@ PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments)
                                 StartFailure(program))
                                    .toStdString());
     }
-    const QStringList version = Request({u"hello"_s, QString::number(kRecorderProtocolVersion)}, 1);
+    const QStringList version =
+        Request({u"hello"_s, QString::number(kRecorderProtocolVersion)}, 1, Records::Nothing);
     if (version.front() != QString::number(kRecorderProtocolVersion)) {
         throw common::AppError(
             (u"Регистратор теста "_s + program + u" говорит на другой версии протокола"_s)
@@ -59,56 +71,168 @@ PipeRecorder::~PipeRecorder() {
     }
 }
 
-QStringList PipeRecorder::ReadReply() {
+void PipeRecorder::setWaitingObserver(std::function<void(bool waiting)> observer) {
+    waiting_ = std::move(observer);
+}
+
+void PipeRecorder::EndSession(const QString& text) {
+    ended_ = text;
+    // The recorder reads the end of its input once it is done with the request it works on, and
+    // marks an unfinished attempt abandoned; nothing more is ever read from it.
+    process_.closeWriteChannel();
+    throw RecorderSessionEnded(text.toStdString());
+}
+
+// What the student is told about the request a session ended in: never that something was not
+// recorded, since a recorder that did not answer may still have done it.
+QString PipeRecorder::Outcome(Records records) {
+    switch (records) {
+    case Records::Start:
+        return u" Тест прерван: начата ли попытка, неизвестно."_s;
+    case Records::Answer:
+        return u" Тест прерван: записан ли ответ, неизвестно."_s;
+    case Records::Result:
+        return u" Тест прерван: записан ли результат теста, неизвестно."_s;
+    case Records::Nothing:
+        break;
+    }
+    return u" Работа с регистратором теста окончена."_s;
+}
+
+void PipeRecorder::ProtocolBroken(Records records) {
+    EndSession(u"Регистратор теста "_s + program_ + u" ответил не по протоколу."_s +
+               Outcome(records));
+}
+
+std::optional<QByteArray> PipeRecorder::WaitForLine(qint64 deadlineMs, Records records) {
+    QElapsedTimer clock;
+    clock.start();
     while (!process_.canReadLine()) {
-        if (process_.state() != QProcess::Running && process_.bytesAvailable() == 0) {
-            throw common::AppError(
-                (u"Регистратор теста "_s + program_ + u" завершился и не ответил"_s).toStdString());
+        if (process_.state() != QProcess::Running) {
+            EndSession(u"Регистратор теста "_s + program_ + u" завершился и не ответил."_s +
+                       Outcome(records));
         }
-        if (!process_.waitForReadyRead(kReplyTimeoutMs) && !process_.canReadLine()) {
-            throw common::AppError(
-                (u"Регистратор теста "_s + program_ + u" не ответил"_s).toStdString());
+        const qint64 remaining = deadlineMs - clock.elapsed();
+        if (remaining <= 0) {
+            return std::nullopt;
+        }
+        if (QCoreApplication::instance() == nullptr) {
+            process_.waitForReadyRead(static_cast<int>(remaining)); // no window to keep drawn
+            continue;
+        }
+        QEventLoop loop;
+        bool woken = false;
+        bool late = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            late = true;
+            loop.quit();
+        });
+        const auto wake = [&] {
+            woken = true;
+            loop.quit();
+        };
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &loop, wake);
+        QObject::connect(&process_, &QProcess::finished, &loop, wake);
+        deadline.start(static_cast<int>(remaining));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!woken && !late) {
+            // The program is being ended under the waiting request.
+            EndSession(u"Программа теста закрывается, пока регистратор теста отвечает."_s +
+                       Outcome(records));
         }
     }
     QByteArray line = process_.readLine(kMaxRecorderLine + 1);
     line.chop(1);
-    const auto fields = DecodeLine(line);
-    if (!fields) {
-        throw common::AppError(
-            (u"Регистратор теста "_s + program_ + u" ответил не по протоколу"_s).toStdString());
-    }
-    return *fields;
+    return line;
 }
 
-QStringList PipeRecorder::Request(const QStringList& request, qsizetype count) {
-    const QByteArray line = EncodeLine(request);
-    if (process_.write(line) != line.size()) {
-        throw common::AppError(
-            (u"Регистратор теста "_s + program_ + u" не принимает запросы"_s).toStdString());
+QStringList PipeRecorder::ReadReply(Records records) {
+    for (;;) {
+        const std::optional<QByteArray> line = WaitForLine(times_.replyTimeoutMs, records);
+        if (!line) {
+            EndSession(u"Регистратор теста "_s + program_ + u" не ответил за "_s +
+                       QString::number((times_.replyTimeoutMs + 999) / 1000) + u" с."_s +
+                       Outcome(records));
+        }
+        const auto fields = DecodeLine(*line);
+        if (!fields || fields->size() < 2) {
+            ProtocolBroken(records);
+        }
+        const std::optional<qint32> number = Sequence(fields->front());
+        if (number && *number > 0 && *number < sequence_) {
+            continue; // the late answer to an earlier request: never this one's
+        }
+        // A line the recorder could not read as a request is refused under the number 0.
+        if (!number || (*number != sequence_ && !(*number == 0 && fields->at(1) == u"refused"_s))) {
+            ProtocolBroken(records);
+        }
+        return fields->mid(1);
     }
-    QStringList reply = ReadReply();
-    if (reply.size() == 2 && reply.front() == u"error"_s) {
+}
+
+QStringList PipeRecorder::Request(const QStringList& request, qsizetype count, Records records) {
+    if (!ended_.isEmpty()) {
+        throw RecorderSessionEnded(ended_.toStdString());
+    }
+    if (busy_) {
+        throw common::AppError("Регистратор теста еще отвечает на прежний запрос");
+    }
+    busy_ = true;
+    bool announced = false;
+    QTimer waiting;
+    waiting.setSingleShot(true);
+    QObject::connect(&waiting, &QTimer::timeout, &waiting, [&] {
+        announced = true;
+        if (waiting_) {
+            waiting_(true);
+        }
+    });
+    struct Done {
+        PipeRecorder& self;
+        bool& announced;
+        ~Done() {
+            self.busy_ = false;
+            if (announced && self.waiting_) {
+                self.waiting_(false);
+            }
+        }
+    } done{*this, announced};
+    if (QCoreApplication::instance() != nullptr) {
+        waiting.start(times_.waitingAfterMs); // no event loop, no window to tell
+    }
+
+    const QByteArray line = EncodeLine(QStringList{QString::number(++sequence_)} + request);
+    if (process_.write(line) != line.size()) {
+        EndSession(u"Регистратор теста "_s + program_ + u" не принимает запросы."_s +
+                   Outcome(Records::Nothing));
+    }
+    QStringList reply = ReadReply(records);
+    if (reply.size() == 2 && reply.front() == u"retry"_s) {
         throw common::AppError(reply[1].toStdString());
     }
+    if (reply.size() == 2 && reply.front() == u"refused"_s) {
+        EndSession(reply[1]);
+    }
     if (reply.size() != count + 1 || reply.front() != u"ok"_s) {
-        throw common::AppError(
-            (u"Регистратор теста "_s + program_ + u" ответил не по протоколу"_s).toStdString());
+        ProtocolBroken(records);
     }
     reply.removeFirst();
     return reply;
 }
 
 RegistrationRecord PipeRecorder::Registration() {
-    const QStringList r = Request({u"registration"_s}, 5);
+    const QStringList r = Request({u"registration"_s}, 5, Records::Nothing);
     return {r[0], r[1], r[2], r[3], r[4]};
 }
 
 void PipeRecorder::BeginTest() {
-    Request({u"begin"_s}, 0);
+    attempt_ = Request({u"begin"_s}, 1, Records::Start)[0].toLongLong();
 }
 
 qint32 PipeRecorder::DrawQuestion(qint32) {
-    const QStringList q = Request({u"question"_s}, 9);
+    const QStringList q = Request({u"question"_s}, 9, Records::Nothing);
     drawnNumber_ = q[0].toInt();
     drawn_ = {q[1], q[2], q[3], {q[4], q[5], q[6], q[7], q[8]}};
     return drawnNumber_;
@@ -127,41 +251,42 @@ QuestionItem PipeRecorder::Question(qint32 number) {
 AnswerVerdict PipeRecorder::Answer(const GivenAnswer& answer) {
     const QStringList v = Request({u"answer"_s, QString::number(answer.ordinal),
                                    QString::number(answer.number), QString::number(answer.chosen)},
-                                  3);
+                                  3, Records::Answer);
     return {v[0] == u"1"_s, ToInt(v[1]), ToInt(v[2])};
 }
 
 TestResult PipeRecorder::Finish() {
-    const QStringList r = Request({u"finish"_s}, 5);
+    const QStringList r = Request({u"finish"_s}, 5, Records::Result);
     return {ToInt(r[0]), ToInt(r[1]), ToInt(r[2]), r[3] == u"1"_s, r[4]};
 }
 
 ReviewItem PipeRecorder::Review(qint32 number) {
-    const QStringList r = Request({u"review"_s, QString::number(number)}, 4);
+    const QStringList r = Request({u"review"_s, QString::number(number)}, 4, Records::Nothing);
     return {r[0], r[1], r[2], r[3]};
 }
 
 qint32 PipeRecorder::ResultRowCount() {
-    return Request({u"rowcount"_s}, 1)[0].toInt();
+    return Request({u"rowcount"_s}, 1, Records::Nothing)[0].toInt();
 }
 
 std::vector<QStringList> PipeRecorder::ResultRowRange(qint32 first, qint32 count) {
-    const QStringList head =
-        Request({u"rowrange"_s, QString::number(first), QString::number(count)}, 1);
+    const QStringList head = Request(
+        {u"rowrange"_s, QString::number(first), QString::number(count)}, 1, Records::Nothing);
     const int given = head[0].toInt();
-    const auto broken = [&] {
-        return common::AppError(
-            (u"Регистратор теста "_s + program_ + u" ответил не по протоколу"_s).toStdString());
-    };
     if (given != count) {
-        throw broken();
+        ProtocolBroken(Records::Nothing);
     }
     std::vector<QStringList> rows;
     rows.reserve(static_cast<std::size_t>(std::max(given, 0)));
+    busy_ = true; // the rows are part of the reply: no other request in between
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{busy_};
     for (int i = 0; i < given; ++i) {
-        QStringList row = ReadReply();
+        QStringList row = ReadReply(Records::Nothing);
         if (row.isEmpty() || row.front() != u"row"_s) {
-            throw broken();
+            ProtocolBroken(Records::Nothing);
         }
         row.removeFirst();
         rows.push_back(std::move(row));

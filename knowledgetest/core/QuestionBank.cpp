@@ -1,6 +1,7 @@
 #include "knowledgetest/core/QuestionBank.h"
 
 #include "common/core/ConfigFile.h"
+#include "common/core/ConfigKeys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,12 @@ RegistrationRecord ReadRegistration(TestFiles& files) {
     const QString section = u"RegData"_s;
     const auto text = [&](const QString& key) { return file.readText(section, key, u""_s); };
     return {text(u"Family"_s), text(u"Name"_s), text(u"FN"_s), text(u"Group"_s), text(u"NZ"_s)};
+}
+
+QString ReadRegisteredAccount(TestFiles& files) {
+    return common::ReadText(common::ConfigFile(files.fullName(TestFile::Registration)),
+                            common::registrationkeys::Account)
+        .trimmed();
 }
 
 QString NameLine(const RegistrationRecord& record) {

@@ -71,6 +71,9 @@ struct RegistrationRecord {
 };
 
 RegistrationRecord ReadRegistration(TestFiles& files);
+// The computer account the registration file names for the student ("Account" in [RegData]);
+// empty when it names none.
+QString ReadRegisteredAccount(TestFiles& files);
 
 // The start texts: the name line of the result panel (surname, name and patronymic joined by
 // single blanks, nothing trimmed) and the window caption "Тест  (N вопр.)".

@@ -20,6 +20,8 @@ TestSettings ReadTestSettings(const common::ConfigFile& config) {
     s.nQuestions = common::ReadInteger(config, keys::NQuestions);
     s.nQuestionsTest = common::ReadInteger(config, keys::NQuestionsTest);
     s.nErrors = common::ReadInteger(config, keys::NErrors);
+    s.maxAttempts = common::ReadInteger(config, keys::MaxAttempts);
+    s.attemptPause = common::ReadInteger(config, keys::AttemptPause);
     s.speedShift = common::ReadInteger(config, keys::SpeedShift);
     s.delayItem = common::ReadInteger(config, keys::DelayItem);
     return s;

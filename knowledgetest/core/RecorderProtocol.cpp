@@ -108,11 +108,17 @@ RecorderServer::RecorderServer(TestRecorder& recorder, std::function<void(const 
     : recorder_(recorder), log_(std::move(log)), limits_(limits), draw_(seed),
       fileRight_(fileRight) {}
 
-QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line) {
+QByteArray RecorderServer::Reply(const QString& kind, const QStringList& values) const {
+    return EncodeLine(QStringList{QString::number(sequence_), kind} + values);
+}
+
+QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line, qint32 sequence) {
     log_(u"testrecorder: отклонено ("_s + why + u"): "_s +
          QString::fromUtf8(line.first(std::min<qsizetype>(line.size(), 200))));
+    ended_ = true;
     // The text is shown to the user as it is.
-    return EncodeLine({u"error"_s, u"Регистратор теста отклонил запрос программы теста: "_s + why});
+    return EncodeLine({QString::number(sequence), u"refused"_s,
+                       u"Регистратор теста отклонил запрос программы теста: "_s + why});
 }
 
 QByteArray RecorderServer::Handle(QByteArrayView line) {
@@ -120,19 +126,29 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
     if (!decoded) {
         return Refuse(u"запрос искажен"_s, line);
     }
-    const QStringList& f = *decoded;
+    const std::optional<qint32> sequence = decoded->size() >= 2 ? Number(decoded->front()) : 0;
+    // A number that is not new could be taken for the answer to an earlier request.
+    if (!sequence || *sequence <= sequence_) {
+        return Refuse(u"номер запроса не по порядку"_s, line);
+    }
+    sequence_ = *sequence;
+    if (ended_) {
+        return Refuse(u"сеанс уже окончен"_s, line, sequence_);
+    }
+    const QStringList f = decoded->mid(1);
     const QString& request = f.front();
     const auto arguments = [&](qsizetype count) { return f.size() == count + 1; };
+    const auto ok = [&](const QStringList& values) { return Reply(u"ok"_s, values); };
 
     if (!greeted_) {
         if (request != u"hello"_s || !arguments(1)) {
-            return Refuse(u"запрос до приветствия"_s, line);
+            return Refuse(u"запрос до приветствия"_s, line, sequence_);
         }
         if (Number(f[1]) != kRecorderProtocolVersion) {
-            return Refuse(u"версия протокола не поддерживается"_s, line);
+            return Refuse(u"версия протокола не поддерживается"_s, line, sequence_);
         }
         greeted_ = true;
-        return EncodeLine({u"ok"_s, QString::number(kRecorderProtocolVersion)});
+        return ok({QString::number(kRecorderProtocolVersion)});
     }
     // After the result only the review and the statistics; no question before the check.
     const bool afterEnd =
@@ -140,7 +156,7 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
     const bool beforeCheck =
         !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
     if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
-        return Refuse(u"запрос не по порядку"_s, line);
+        return Refuse(u"запрос не по порядку"_s, line, sequence_);
     }
     const auto withFiles = [&](auto call) {
         const FileRight::Held held(fileRight_);
@@ -149,86 +165,90 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
     try {
         if (request == u"registration"_s && arguments(0)) {
             const RegistrationRecord r = withFiles([&] { return recorder_.Registration(); });
-            return EncodeLine({u"ok"_s, r.Family, r.Name, r.FN, r.Group, r.NZ});
+            return ok({r.Family, r.Name, r.FN, r.Group, r.NZ});
         }
         if (request == u"begin"_s && arguments(0)) {
-            withFiles([&] {
+            const qint64 attempt = withFiles([&] {
                 recorder_.BeginTest();
-                return 0;
+                return recorder_.attempt();
             });
             checked_ = true;
-            return EncodeLine({u"ok"_s});
+            return ok({QString::number(attempt)});
         }
         if (request == u"question"_s && arguments(0)) {
             // The recorder draws: a window never picks the questions it knows.
             if (!limits_.hasQuestions || asked_ > answered_ || asked_ >= questionsInTest()) {
-                return Refuse(u"вопрос сейчас не положен"_s, line);
+                return Refuse(u"вопрос сейчас не положен"_s, line, sequence_);
             }
             const qint32 number = draw_.Next(limits_.nQuestions);
             const QuestionItem q = withFiles([&] { return recorder_.Question(number); });
             ++asked_;
-            return EncodeLine({u"ok"_s, QString::number(number), q.text, q.pageFile, q.pagePath,
-                               q.options[0], q.options[1], q.options[2], q.options[3],
-                               q.options[4]});
+            return ok({QString::number(number), q.text, q.pageFile, q.pagePath, q.options[0],
+                       q.options[1], q.options[2], q.options[3], q.options[4]});
         }
         if (request == u"answer"_s && arguments(3)) {
             const auto ordinal = Number(f[1]);
             const auto number = Number(f[2]);
             const auto chosen = Number(f[3]);
             if (!ordinal || !number || !chosen || *chosen > 5) {
-                return Refuse(u"неверный ответ"_s, line);
+                return Refuse(u"неверный ответ"_s, line, sequence_);
             }
             const AnswerVerdict v = withFiles([&] {
                 return recorder_.Answer({*ordinal, *number, *chosen});
             });
             ++answered_;
-            return EncodeLine({u"ok"_s, Flag(v.right), QString::number(v.rightCount),
-                               QString::number(v.wrongCount)});
+            return ok(
+                {Flag(v.right), QString::number(v.rightCount), QString::number(v.wrongCount)});
         }
         if (request == u"finish"_s && arguments(0)) {
             if (answered_ != questionsInTest()) {
-                return Refuse(u"тест еще не окончен"_s, line);
+                return Refuse(u"тест еще не окончен"_s, line, sequence_);
             }
             const TestResult r = withFiles([&] { return recorder_.Finish(); });
             finished_ = true;
-            return EncodeLine({u"ok"_s, QString::number(r.rightCount),
-                               QString::number(r.wrongCount), QString::number(r.grade),
-                               Flag(r.passed), r.accessError});
+            return ok({QString::number(r.rightCount), QString::number(r.wrongCount),
+                       QString::number(r.grade), Flag(r.passed), r.accessError});
         }
         if (request == u"review"_s && arguments(1)) {
             const auto number = Number(f[1]);
             if (!number) {
-                return Refuse(u"неверный номер вопроса"_s, line);
+                return Refuse(u"неверный номер вопроса"_s, line, sequence_);
             }
             const ReviewItem r = withFiles([&] { return recorder_.Review(*number); });
-            return EncodeLine({u"ok"_s, r.text, r.correctText, r.pageFile, r.pagePath});
+            return ok({r.text, r.correctText, r.pageFile, r.pagePath});
         }
         if (request == u"rowcount"_s && arguments(0)) {
             const qint32 count = withFiles([&] { return recorder_.ResultRowCount(); });
-            return EncodeLine({u"ok"_s, QString::number(count)});
+            return ok({QString::number(count)});
         }
         if (request == u"rowrange"_s && arguments(2)) {
             const auto first = Number(f[1]);
             const auto count = Number(f[2]);
             if (!first || !count || *count > kMaxResultRowsPerRequest) {
-                return Refuse(u"bad range of rows"_s, line);
+                return Refuse(u"неверный диапазон строк"_s, line, sequence_);
             }
             // The recorder checks the range against the table as it is now.
             const std::vector<QStringList> rows =
                 withFiles([&] { return recorder_.ResultRowRange(*first, *count); });
-            QByteArray reply = EncodeLine({u"ok"_s, QString::number(rows.size())});
+            QByteArray reply = ok({QString::number(rows.size())});
             for (const QStringList& row : rows) {
-                reply += EncodeLine(QStringList{u"row"_s} + row);
+                reply += Reply(u"row"_s, row);
             }
             return reply;
         }
+    } catch (const RecorderRefusal& refusal) {
+        // The recorder's own rules: the session ends here.
+        const QString text = QString::fromUtf8(refusal.what());
+        log_(u"testrecorder: "_s + text);
+        ended_ = true;
+        return Reply(u"refused"_s, {text});
     } catch (const common::AppError& error) {
-        // The recorder's own refusals and the files' errors, for the user to read.
+        // The files' errors, for the user to read; the request may come again.
         const QString text = QString::fromUtf8(error.what());
         log_(u"testrecorder: "_s + text);
-        return EncodeLine({u"error"_s, text});
+        return Reply(u"retry"_s, {text});
     }
-    return Refuse(u"неизвестный запрос"_s, line);
+    return Refuse(u"неизвестный запрос"_s, line, sequence_);
 }
 
 } // namespace knowledgetest

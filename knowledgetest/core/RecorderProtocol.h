@@ -5,12 +5,24 @@
 //
 // Every message is one line of UTF-8 text ended by "\n": fields separated by a tab, and in a field
 // a backslash, tab, line feed and carriage return written as "\\", "\t", "\n", "\r". The window
-// sends a request, the recorder answers it with one line, "ok" and the values, or "error" and a
-// text for the user; only "rowrange" is followed by the lines of the rows. Version 2:
+// numbers its requests (each number greater than the one before, from 1) and puts the number
+// first; the recorder answers each request with one line that repeats the number, then its kind:
 //
-//   hello 2                       -> ok 2                 (first; no other request before it)
+//   N ok values...     done
+//   N retry text       failed, nothing recorded; the student may try again (a busy table, a
+//                      lost server)
+//   N refused text     the recorder's rules refuse it (out of order, out of range, over a limit
+//                      of attempts): the session is over and the recorder ends
+//
+// A line that is no request (or whose number is not greater than the last) is refused with the
+// number 0. The window takes a reply only when its number is the pending request's (or 0 with
+// "refused"): an older one is stale and dropped. Only "rowrange" is followed by the lines of the
+// rows, each with the request's number. Version 3 (below, the number is left out):
+//
+//   hello 3                       -> ok 3                 (first; no other request before it)
 //   registration                  -> ok Family Name FN Group NZ
-//   begin                         -> ok                   (tables can take rows; access file 0)
+//   begin                         -> ok attempt           (tables can take rows; access file 0;
+//                                    the attempt's identifier; refused over a limit of attempts)
 //   question                      -> ok N text pageFile pagePath option1 .. option5
 //                                    (the recorder draws N; the test's count of them, no more)
 //   answer ordinal N chosen       -> ok right rightCount wrongCount   (right: 1 or 0)
@@ -24,7 +36,7 @@
 //
 // The order and the values are the recorder's own rules (TestRecorder.h): a right option never
 // leaves it before the test is finished, and a request out of order or with a value out of range
-// is refused with "error", logged, and records nothing.
+// is refused, logged, and records nothing.
 
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestRun.h"
@@ -41,7 +53,7 @@
 
 namespace knowledgetest {
 
-inline constexpr int kRecorderProtocolVersion = 2;
+inline constexpr int kRecorderProtocolVersion = 3;
 // A longer line is no message of this protocol.
 inline constexpr qsizetype kMaxRecorderLine = 256 * 1024;
 
@@ -89,8 +101,12 @@ public:
     // The reply to one line (without its "\n"); one or more lines, each ended by "\n".
     QByteArray Handle(QByteArrayView line);
 
+    // After a refusal: the session is over, every later request is refused.
+    bool ended() const { return ended_; }
+
 private:
-    QByteArray Refuse(const QString& why, QByteArrayView line);
+    QByteArray Reply(const QString& kind, const QStringList& values) const;
+    QByteArray Refuse(const QString& why, QByteArrayView line, qint32 sequence = 0);
     // A test of nQuestionsTest 0 or less asks one question, as the run does.
     qint32 questionsInTest() const { return std::max<qint32>(limits_.nQuestionsTest, 1); }
 
@@ -101,7 +117,9 @@ private:
     qint32 asked_ = 0;
     qint32 answered_ = 0;
     FileRight* fileRight_;
+    qint32 sequence_ = 0; // the number of the request being answered, then of the last one
     bool greeted_ = false;
+    bool ended_ = false;
     bool checked_ = false;
     bool finished_ = false;
 };

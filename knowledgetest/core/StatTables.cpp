@@ -3,6 +3,7 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/TableConnection.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,12 +28,20 @@ QString Quoted(const QString& name) {
     return u'"' + inner + u'"';
 }
 
-QString ColumnList(TableKind kind) {
+QString ColumnList(TableKind kind, bool withAttempt = false) {
     QStringList names;
     for (const FieldDef& f : TableFields(kind)) {
         names << Quoted(f.name);
     }
+    if (withAttempt) {
+        names << Quoted(QString::fromUtf16(kAttemptColumn));
+    }
     return names.join(u", "_s);
+}
+
+// Whether a kind of table names each row's attempt in its last column.
+bool TakesAttempt(TableKind kind) {
+    return kind != TableKind::Attempts;
 }
 
 [[noreturn]] void Fail(const QString& what, const TableConnection& connection,
@@ -132,53 +141,92 @@ std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& con
     return fields;
 }
 
-bool HasFields(const std::vector<std::pair<QString, QString>>& actual, TableKind kind) {
+enum class Fields { Wrong, Plain, WithAttempt };
+
+// The table has the kind's fields (Plain), or those and "Attempt" last (WithAttempt).
+Fields MatchFields(const std::vector<std::pair<QString, QString>>& actual, TableKind kind) {
     const auto& expected = TableFields(kind);
-    if (actual.size() != expected.size()) {
-        return false;
+    const bool withAttempt = TakesAttempt(kind) && actual.size() == expected.size() + 1;
+    if (actual.size() != expected.size() && !withAttempt) {
+        return Fields::Wrong;
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const QString type = expected[i].integer ? u"INTEGER"_s : u"TEXT"_s;
         if (actual[i].first != expected[i].name || actual[i].second != type) {
-            return false;
+            return Fields::Wrong;
         }
     }
-    return true;
+    if (withAttempt &&
+        actual.back() != std::pair{QString::fromUtf16(kAttemptColumn), u"INTEGER"_s}) {
+        return Fields::Wrong;
+    }
+    return withAttempt ? Fields::WithAttempt : Fields::Plain;
+}
+
+bool HasFields(const std::vector<std::pair<QString, QString>>& actual, TableKind kind) {
+    return MatchFields(actual, kind) != Fields::Wrong;
 }
 
 QString Container(const TableConnection& connection) {
     return connection.isServer() ? u"в базе"_s : u"в файле"_s;
 }
 
-// Refuses a table that is missing or has other fields.
-void RequireFields(const TableConnection& connection, TableKind kind, const QString& what) {
+// Refuses a table that is missing or has other fields; true when it has the "Attempt" column.
+bool RequireFields(const TableConnection& connection, TableKind kind, const QString& what) {
     const auto fields = ActualFields(connection, kind, what);
     if (fields.empty()) {
         Fail(what, connection, kind, Container(connection) + u" нет таблицы "_s + TableName(kind));
     }
-    if (!HasFields(fields, kind)) {
+    const Fields match = MatchFields(fields, kind);
+    if (match == Fields::Wrong) {
         Fail(what, connection, kind, u"поля таблицы "_s + TableName(kind) + u" не те"_s);
     }
+    return match == Fields::WithAttempt;
 }
 
-QString InsertStatement(TableKind kind) {
+QString InsertStatement(TableKind kind, bool withAttempt = false) {
     QStringList marks;
-    for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
+    for (std::size_t i = 0; i < TableFields(kind).size() + (withAttempt ? 1 : 0); ++i) {
         marks << u"?"_s;
     }
-    return u"INSERT INTO "_s + Quoted(TableName(kind)) + u" ("_s + ColumnList(kind) +
+    return u"INSERT INTO "_s + Quoted(TableName(kind)) + u" ("_s + ColumnList(kind, withAttempt) +
            u") VALUES ("_s + marks.join(u", "_s) + u')';
 }
 
-void AppendRow(TableKind kind, const QString& location, const QVariantList& values) {
+// Appends the row; its attempt goes into the "Attempt" column where the table has one.
+void AppendRow(TableKind kind, const QString& location, const QVariantList& values,
+               qint64 attempt) {
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
                                      kind);
     Begin(connection, kWriteFailed, kind);
+    const bool withAttempt =
+        MatchFields(ActualFields(connection, kind, kWriteFailed), kind) == Fields::WithAttempt;
+    QVariantList bound = values;
+    if (withAttempt) {
+        bound << (attempt > 0 ? QVariant(attempt) : QVariant(QMetaType(QMetaType::LongLong)));
+    }
     QSqlQuery query(connection.database());
-    if (!ExecBound(query, InsertStatement(kind), values)) {
+    if (!ExecBound(query, InsertStatement(kind, withAttempt), bound)) {
         RollbackAndFail(query, kWriteFailed, connection, kind);
     }
     Commit(connection, kWriteFailed, kind);
+}
+
+// The statement that makes the kind's table, with the "Attempt" column where it takes one.
+QString CreateStatement(TableKind kind, bool server, bool ifMissing = false) {
+    QStringList columns;
+    if (server) {
+        columns << Quoted(QString::fromUtf16(kServerRowColumn)) +
+                       u" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY"_s;
+    }
+    for (const FieldDef& f : TableFields(kind)) {
+        columns << Quoted(f.name) + (f.integer ? u" INTEGER"_s : u" TEXT"_s);
+    }
+    if (TakesAttempt(kind)) {
+        columns << Quoted(QString::fromUtf16(kAttemptColumn)) + u" INTEGER"_s;
+    }
+    return u"CREATE TABLE "_s + (ifMissing ? u"IF NOT EXISTS "_s : QString()) +
+           Quoted(TableName(kind)) + u" ("_s + columns.join(u", "_s) + u')';
 }
 
 // A row is appended with a journal beside the file: a change that is rolled back proves SQLite
@@ -219,14 +267,15 @@ QVariantList StudentValues(const QDate& date, const QTime& time, const Registrat
 
 // Calls each with the values of every row, oldest first.
 template <typename Each>
-void ForEachRow(const TableConnection& connection, TableKind kind, const QString& what, Each each) {
+void ForEachRow(const TableConnection& connection, TableKind kind, const QString& what, Each each,
+                bool withAttempt = false) {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     Exec(query,
-         u"SELECT "_s + ColumnList(kind) + u" FROM "_s + Quoted(TableName(kind)) + u" ORDER BY "_s +
-             connection.orderColumn(),
+         u"SELECT "_s + ColumnList(kind, withAttempt) + u" FROM "_s + Quoted(TableName(kind)) +
+             u" ORDER BY "_s + connection.orderColumn(),
          what, connection, kind);
-    const int columns = static_cast<int>(TableFields(kind).size());
+    const int columns = static_cast<int>(TableFields(kind).size()) + (withAttempt ? 1 : 0);
     while (query.next()) {
         QVariantList values;
         for (int i = 0; i < columns; ++i) {
@@ -252,7 +301,34 @@ const std::vector<FieldDef>& TableFields(TableKind kind) {
                                                {u"FN"_s, false, 20},     {u"Group"_s, false, 8},
                                                {u"NZ"_s, false, 3},      {u"t_ansv"_s, true, 0},
                                                {u"f_ansv"_s, true, 0},   {u"res"_s, true, 0}};
-    return kind == TableKind::AnswerLog ? answers : results;
+    static const std::vector<FieldDef> attempts{
+        {u"Attempt"_s, true, 0},   {u"Family"_s, false, 20},   {u"Name"_s, false, 15},
+        {u"FN"_s, false, 20},      {u"Group"_s, false, 8},     {u"NZ"_s, false, 3},
+        {u"Account"_s, false, 32}, {u"Computer"_s, false, 64}, {u"Start_"_s, false, 0},
+        {u"End_"_s, false, 0},     {u"State"_s, false, 9}};
+    switch (kind) {
+    case TableKind::AnswerLog:
+        return answers;
+    case TableKind::ResultTable:
+        return results;
+    case TableKind::Attempts:
+        break;
+    }
+    return attempts;
+}
+
+QString AttemptStateName(AttemptState state) {
+    switch (state) {
+    case AttemptState::Running:
+        return u"running"_s;
+    case AttemptState::Finished:
+        return u"finished"_s;
+    case AttemptState::Abandoned:
+        return u"abandoned"_s;
+    case AttemptState::Refused:
+        break;
+    }
+    return u"refused"_s;
 }
 
 QString CutToSize(const QString& text, int size) {
@@ -276,21 +352,20 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
                      u"на файл и его папку"_s)
                 .toStdString());
     }
-    const TableConnection connection(location, TableConnection::Mode::CreateNew, kCreateFailed,
-                                     kind);
-    QStringList columns;
-    if (server) {
-        columns << Quoted(QString::fromUtf16(kServerRowColumn)) +
-                       u" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY"_s;
+    // Attempts alone joins the AnswerLog where it is; a new AnswerLog brings its Attempts.
+    const bool alone = kind == TableKind::Attempts;
+    std::vector<TableKind> kinds{kind};
+    if (kind == TableKind::AnswerLog) {
+        kinds.push_back(TableKind::Attempts);
     }
-    for (const FieldDef& f : TableFields(kind)) {
-        columns << Quoted(f.name) + (f.integer ? u" INTEGER"_s : u" TEXT"_s);
-    }
-    const QString create =
-        u"CREATE TABLE "_s + Quoted(TableName(kind)) + u" ("_s + columns.join(u", "_s) + u')';
+    const TableConnection connection(
+        location, alone ? TableConnection::Mode::ReadWrite : TableConnection::Mode::CreateNew,
+        kCreateFailed, kind);
     QSqlQuery query(connection.database());
-    if (!server) {
-        Exec(query, create, kCreateFailed, connection, kind);
+    if (!server && !alone) {
+        for (TableKind each : kinds) {
+            Exec(query, CreateStatement(each, false), kCreateFailed, connection, each);
+        }
         return;
     }
     Begin(connection, kCreateFailed, kind);
@@ -298,7 +373,15 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
         Rollback(connection);
         Fail(kCreateFailed, connection, kind, reason);
     };
-    if (ServerTableExists(connection, kind, kCreateFailed)) {
+    if (alone) {
+        if (ActualFields(connection, TableKind::AnswerLog, kCreateFailed).empty()) {
+            refuse(Container(connection) + u" нет таблицы AnswerLog: таблица Attempts ведется "
+                                           u"рядом с ней"_s);
+        }
+        if (!ActualFields(connection, TableKind::Attempts, kCreateFailed).empty()) {
+            refuse(u"таблица уже есть"_s);
+        }
+    } else if (ServerTableExists(connection, kind, kCreateFailed)) {
         refuse(u"таблица уже есть"_s);
     }
     if (!studentRole.isEmpty()) {
@@ -309,13 +392,22 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
             refuse(u"нет роли «"_s + studentRole + u"»"_s);
         }
     }
-    if (!query.exec(create)) {
-        RollbackAndFail(query, kCreateFailed, connection, kind);
-    }
-    if (!studentRole.isEmpty() &&
-        !query.exec(u"GRANT INSERT, SELECT ON "_s + Quoted(TableName(kind)) + u" TO "_s +
-                    Quoted(studentRole))) {
-        RollbackAndFail(query, kCreateFailed, connection, kind);
+    for (TableKind each : kinds) {
+        if (server && each == TableKind::Attempts && !alone &&
+            ServerTableExists(connection, each, kCreateFailed)) {
+            continue; // an Attempts table kept from an earlier AnswerLog stays as it is
+        }
+        if (!query.exec(CreateStatement(each, server))) {
+            RollbackAndFail(query, kCreateFailed, connection, each);
+        }
+        // The recorder ends its attempts, so it may change the Attempts rows, not delete them.
+        const QString rights =
+            each == TableKind::Attempts ? u"INSERT, SELECT, UPDATE"_s : u"INSERT, SELECT"_s;
+        if (!studentRole.isEmpty() &&
+            !query.exec(u"GRANT "_s + rights + u" ON "_s + Quoted(TableName(each)) + u" TO "_s +
+                        Quoted(studentRole))) {
+            RollbackAndFail(query, kCreateFailed, connection, each);
+        }
     }
     Commit(connection, kCreateFailed, kind);
 }
@@ -323,6 +415,13 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
 void CheckTableFile(TableKind kind, const QString& location) {
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kOpenFailed, kind);
     RequireFields(connection, kind, kOpenFailed);
+    // The attempts beside the AnswerLog: a file made before them gets them at the first start; a
+    // server's must be made by its administrator (courseadmin tables create attempts).
+    if (kind == TableKind::AnswerLog &&
+        (connection.isServer() ||
+         !ActualFields(connection, TableKind::Attempts, kOpenFailed).empty())) {
+        RequireFields(connection, TableKind::Attempts, kOpenFailed);
+    }
     if (!connection.isServer()) {
         if (!QFileInfo(location).isWritable()) {
             Fail(kOpenFailed, connection, kind, u"файл закрыт для записи"_s);
@@ -357,16 +456,157 @@ void CheckTableFile(TableKind kind, const QString& location) {
     Rollback(connection);
 }
 
+QStringList LeftoverFilesOf(const QString& location) {
+    if (IsServerLocation(location)) {
+        return {};
+    }
+    const QFileInfo table(location);
+    const QString name = table.fileName();
+    QStringList found;
+    const QStringList entries = table.dir().entryList(
+        {name + u"-*"_s}, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDir::Name);
+    for (const QString& entry : entries) {
+        const QString suffix = entry.mid(name.size());
+        if (suffix == u"-journal"_s || suffix == u"-wal"_s || suffix == u"-shm"_s ||
+            suffix.startsWith(u"-mj"_s)) {
+            found << table.dir().filePath(entry);
+        }
+    }
+    return found;
+}
+
 void AppendAnswer(const QString& location, const AnswerRow& row) {
     QVariantList values = StudentValues(row.date, row.time, row.student);
     values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
-    AppendRow(TableKind::AnswerLog, location, values);
+    AppendRow(TableKind::AnswerLog, location, values, row.attempt);
 }
 
 void AppendResult(const QString& location, const ResultRow& row) {
     QVariantList values = StudentValues(row.date, row.time, row.student);
     values << row.right << row.wrong << row.grade;
-    AppendRow(TableKind::ResultTable, location, values);
+    AppendRow(TableKind::ResultTable, location, values, row.attempt);
+}
+
+namespace {
+
+const QString kMoment = u"yyyy-MM-dd HH:mm:ss"_s;
+
+// Empty text, never NULL: the attempts of a student are found by equal keys, and NULL equals
+// nothing.
+QString NotNull(const QString& text) {
+    return text.isNull() ? u""_s : text;
+}
+
+// Why the limits refuse a start at start, given the student's earlier attempts (start and end
+// texts of those not refused); empty when they allow it.
+QString LimitRefusal(const std::vector<std::pair<QString, QString>>& earlier,
+                     const QDateTime& start, const AttemptLimits& limits) {
+    const QString today = start.toString(u"yyyy-MM-dd"_s);
+    qint32 todays = 0;
+    QDateTime last;
+    for (const auto& [begun, ended] : earlier) {
+        if (begun.startsWith(today)) {
+            ++todays;
+        }
+        const QDateTime moment = QDateTime::fromString(ended.isEmpty() ? begun : ended, kMoment);
+        if (moment.isValid() && (!last.isValid() || moment > last)) {
+            last = moment;
+        }
+    }
+    if (limits.maxAttempts > 0 && todays >= limits.maxAttempts) {
+        return u"Тест не начат: попыток в день можно сделать не больше, чем %1 (MaxAttempts), а "
+               u"сегодня их уже %2."_s.arg(limits.maxAttempts)
+                   .arg(todays);
+    }
+    if (limits.pauseMinutes > 0 && last.isValid()) {
+        const QDateTime allowed = last.addSecs(qint64{limits.pauseMinutes} * 60);
+        if (start < allowed) {
+            const QString when = allowed.date() == start.date()
+                                     ? allowed.toString(u"HH:mm"_s)
+                                     : allowed.toString(u"dd.MM.yyyy HH:mm"_s);
+            return u"Тест не начат: между попытками должно пройти не меньше %1 мин (AttemptPause); "
+                   u"следующую попытку можно начать в %2."_s.arg(limits.pauseMinutes)
+                       .arg(when);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
+                          const AttemptLimits& limits) {
+    constexpr TableKind kind = TableKind::Attempts;
+    const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
+                                     kWriteFailed, kind);
+    Begin(connection, kWriteFailed, kind);
+    QSqlQuery query(connection.database());
+    if (connection.isServer()) {
+        // Two starts of one student at once: the second waits here for the first one's row.
+        if (!query.exec(u"LOCK TABLE \"Attempts\" IN SHARE ROW EXCLUSIVE MODE"_s)) {
+            RollbackAndFail(query, kWriteFailed, connection, kind);
+        }
+    } else if (!query.exec(CreateStatement(kind, false, true))) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    const auto fields = ActualFields(connection, kind, kWriteFailed);
+    if (fields.empty() || !HasFields(fields, kind)) {
+        Rollback(connection);
+        Fail(kWriteFailed, connection, kind,
+             fields.empty() ? Container(connection) + u" нет таблицы Attempts"_s
+                            : u"поля таблицы Attempts не те"_s);
+    }
+    const QVariantList keys{
+        NotNull(CutToSize(start.student.Family, 20)), NotNull(CutToSize(start.student.Name, 15)),
+        NotNull(CutToSize(start.student.FN, 20)), NotNull(CutToSize(start.student.Group, 8)),
+        NotNull(CutToSize(start.student.NZ, 3))};
+    if (!ExecBound(query,
+                   u"SELECT \"Start_\", \"End_\" FROM \"Attempts\" WHERE \"Family\" = ? AND "
+                   u"\"Name\" = ? AND \"FN\" = ? AND \"Group\" = ? AND \"NZ\" = ? AND "
+                   u"\"State\" <> 'refused'"_s,
+                   keys)) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    std::vector<std::pair<QString, QString>> earlier;
+    while (query.next()) {
+        earlier.emplace_back(query.value(0).toString(), query.value(1).toString());
+    }
+    BegunAttempt begun;
+    begun.refusal = LimitRefusal(earlier, start.start, limits);
+    if (!query.exec(u"SELECT COALESCE(MAX(\"Attempt\"), 0) + 1 FROM \"Attempts\""_s) ||
+        !query.next()) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    begun.id = query.value(0).toLongLong();
+    const QString moment = start.start.toString(kMoment);
+    QVariantList values{begun.id};
+    values << keys;
+    values << NotNull(CutToSize(start.account, 32)) << NotNull(CutToSize(start.computer, 64))
+           << moment << (begun.refusal.isEmpty() ? u""_s : moment)
+           << AttemptStateName(begun.refusal.isEmpty() ? AttemptState::Running
+                                                       : AttemptState::Refused);
+    if (!ExecBound(query, InsertStatement(kind), values)) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    Commit(connection, kWriteFailed, kind);
+    return begun;
+}
+
+void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,
+                const QDateTime& end) {
+    constexpr TableKind kind = TableKind::Attempts;
+    const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
+                                     kWriteFailed, kind);
+    Begin(connection, kWriteFailed, kind);
+    QSqlQuery query(connection.database());
+    if (!ExecBound(query,
+                   u"UPDATE \"Attempts\" SET \"State\" = ?, \"End_\" = ? WHERE \"Attempt\" = ? "
+                   u"AND \"State\" = 'running'"_s,
+                   {AttemptStateName(state), end.toString(kMoment), attempt})) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    Commit(connection, kWriteFailed, kind);
 }
 
 TableKind DetectTableKind(const QString& location) {
@@ -408,21 +648,26 @@ std::vector<QVariantList> ReadRows(TableKind kind, const QString& location) {
 void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKind> given) {
     const TableKind kind = given ? *given : DetectTableKind(location);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
-    if (given) {
-        RequireFields(connection, kind, kOpenFailed);
-    }
+    const bool withAttempt = RequireFields(connection, kind, kOpenFailed);
     QStringList header;
     for (const FieldDef& f : TableFields(kind)) {
         header << CsvField(f.name);
     }
+    if (withAttempt) {
+        header << QString::fromUtf16(kAttemptColumn);
+    }
     out << header.join(u',').toStdString() << "\r\n";
-    ForEachRow(connection, kind, kOpenFailed, [&](const QVariantList& values) {
-        QStringList line;
-        for (const QVariant& value : values) {
-            line << CsvField(value.toString());
-        }
-        out << line.join(u',').toStdString() << "\r\n";
-    });
+    ForEachRow(
+        connection, kind, kOpenFailed,
+        [&](const QVariantList& values) {
+            QStringList line;
+            for (const QVariant& value : values) {
+                // A server gives an empty integer as a typed null, which would read "0".
+                line << CsvField(value.isNull() ? QString() : value.toString());
+            }
+            out << line.join(u',').toStdString() << "\r\n";
+        },
+        withAttempt);
 }
 
 void ReadRows(const QString& location, TableKind kind,
@@ -435,14 +680,20 @@ void ReadRows(const QString& location, TableKind kind,
 int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given) {
     const TableKind kind = given ? *given : DetectTableKind(from);
     std::vector<QVariantList> rows;
+    bool sourceAttempt = false;
     {
         const TableConnection source(from, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
-        RequireFields(source, kind, kOpenFailed);
-        ForEachRow(source, kind, kOpenFailed,
-                   [&](const QVariantList& values) { rows.push_back(values); });
+        sourceAttempt = RequireFields(source, kind, kOpenFailed);
+        ForEachRow(
+            source, kind, kOpenFailed, [&](const QVariantList& values) { rows.push_back(values); },
+            sourceAttempt);
     }
     const TableConnection target(to, TableConnection::Mode::ReadWrite, kCopyFailed, kind);
-    RequireFields(target, kind, kCopyFailed);
+    const bool targetAttempt = RequireFields(target, kind, kCopyFailed);
+    // A row's attempt goes along where both tables have the column; an older target drops it,
+    // an older source leaves it empty.
+    const bool withAttempt = sourceAttempt && targetAttempt;
+    const int fieldCount = static_cast<int>(TableFields(kind).size()) + (withAttempt ? 1 : 0);
     Begin(target, kCopyFailed, kind);
     QSqlQuery query(target.database());
     if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
@@ -454,11 +705,11 @@ int CopyTable(const QString& from, const QString& to, std::optional<TableKind> g
              u"таблица не пуста (строк: "_s + query.value(0).toString() +
                  u"); копировать можно только в пустую таблицу"_s);
     }
-    if (!query.prepare(InsertStatement(kind))) {
+    if (!query.prepare(InsertStatement(kind, withAttempt))) {
         RollbackAndFail(query, kCopyFailed, target, kind);
     }
     for (const QVariantList& values : rows) {
-        for (int i = 0; i < values.size(); ++i) {
+        for (int i = 0; i < fieldCount; ++i) {
             query.bindValue(i, values[i]);
         }
         if (!query.exec()) {

@@ -12,12 +12,21 @@
 // only where the file's locks are honoured by every writer, which network shares often do not
 // do: many computers share a server table instead. A server table has one column before the
 // fields, the identity "Row_" that keeps the order of appending (a server keeps no row order of
-// its own). The test never creates a table: a missing file or table fails, naming it.
+// its own). The test never creates a table: a missing file or table fails, naming it; only the
+// Attempts table, which a file made before it existed lacks, is added to the AnswerLog's file by
+// the recorder when it is missing.
+//
+// Attempts: one row per begun test ("Attempt", its identifier, counts up from 1), with the
+// student's keys, the computer account that started it, the computer, its start and end (local
+// "YYYY-MM-DD HH:MM:SS") and its state. AnswerLog and ResultTable rows name their attempt in one
+// more column, "Attempt", the last one; a table made before that column existed has the other
+// fields only and keeps taking rows without it.
 
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/TableLocation.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -35,8 +44,11 @@ struct FieldDef {
     int size;     // characters kept of a TEXT field; 0 for the date, time and integers
 };
 
-// The fields of a table, in their order.
+// The fields of a table, in their order (for AnswerLog and ResultTable without "Attempt").
 const std::vector<FieldDef>& TableFields(TableKind kind);
+
+// The last column of AnswerLog and ResultTable that names the row's attempt.
+inline constexpr char16_t kAttemptColumn[] = u"Attempt";
 
 struct AnswerRow {
     QDate date;
@@ -46,6 +58,7 @@ struct AnswerRow {
     qint32 nqu = 0;    // the question's number in the question file
     qint32 nans = 0;   // the chosen option, 0 for none
     bool right = false;
+    qint64 attempt = 0; // 0: none (the column is left empty)
 };
 
 struct ResultRow {
@@ -55,19 +68,63 @@ struct ResultRow {
     qint32 right = 0;
     qint32 wrong = 0;
     qint32 grade = 1;
+    qint64 attempt = 0;
 };
+
+enum class AttemptState { Running, Finished, Abandoned, Refused };
+// "running", "finished", "abandoned", "refused": the State field's values.
+QString AttemptStateName(AttemptState state);
+
+// How many tests one student may begin: at most maxAttempts a day (the day of the start), and
+// pauseMinutes from the end of one (its start while it has none) to the start of the next.
+// 0 or less: no limit. Refused starts count for neither.
+struct AttemptLimits {
+    qint32 maxAttempts = 0;
+    qint32 pauseMinutes = 0;
+};
+
+struct AttemptStart {
+    RegistrationRecord student;
+    QString account;  // the computer account that started the test
+    QString computer; // the computer's name
+    QDateTime start;
+};
+
+struct BegunAttempt {
+    qint64 id = 0;
+    // Empty when the attempt runs; else why the start was refused (the row is kept, "refused").
+    QString refusal;
+};
+
+// Adds the attempt's row in one transaction with the check of the limits, so that two starts at
+// once cannot both pass it. In a file without the Attempts table the table is made first. Throws
+// common::AppError naming the place when the row cannot be added.
+BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
+                          const AttemptLimits& limits);
+
+// Ends a running attempt: its state and end. An attempt already ended stays as it is.
+void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,
+                const QDateTime& end);
 
 // The first size characters of text (a character is a code point; a pair is never split).
 QString CutToSize(const QString& text, int size);
 
 // Makes a new, empty table at the location. Refuses an existing file or table. On a server the
 // table is created, and studentRole (when not empty) granted only INSERT and SELECT on it, in one
-// transaction; a file takes no role. Throws common::AppError.
+// transaction; a file takes no role. A new AnswerLog comes with its Attempts table (on a server
+// the role may also UPDATE that one, to end its attempts); Attempts alone is added to an existing
+// AnswerLog's file or database. Throws common::AppError.
 void CreateTableFile(TableKind kind, const QString& location, const QString& studentRole = {});
 
 // Checks that the table is there with its fields and that a row can be appended.
 // Throws common::AppError naming the file or server and table and what is wrong.
 void CheckTableFile(TableKind kind, const QString& location);
+
+// The files that an interrupted write to a table file leaves beside it (SQLite's rollback journal,
+// write-ahead log, its index and super-journals: "<file>-journal", "-wal", "-shm", "-mj..."),
+// full names in name order; empty for a server table. Opening the table would roll such a file
+// back or remove it, so whoever only looks leaves the table closed while they are there.
+QStringList LeftoverFilesOf(const QString& location);
 
 // Appends one row. Throws common::AppError naming the file or server and table and what went wrong
 // (a lost connection included); the row is then not stored.
@@ -78,12 +135,13 @@ void AppendResult(const QString& location, const ResultRow& row);
 // when a server database holds both (the caller must then say which).
 TableKind DetectTableKind(const QString& location);
 
-// Every row of the table, oldest first, its fields in the table's order. Throws common::AppError.
+// Every row of the table, oldest first, its fields in the table's order ("Attempt" left out).
+// Throws common::AppError.
 std::vector<QVariantList> ReadRows(TableKind kind, const QString& location);
 
 // Writes the table's rows as CSV (UTF-8, RFC 4180 quoting, CRLF lines), header first, oldest row
-// first; the same for a file and a server. Without a kind the table is detected. Throws
-// common::AppError.
+// first, "Attempt" last where the table has it; the same for a file and a server. Without a kind
+// the table is detected. Throws common::AppError.
 void ExportCsv(const QString& location, std::ostream& out,
                std::optional<TableKind> kind = std::nullopt);
 
@@ -93,8 +151,8 @@ void ReadRows(const QString& location, TableKind kind,
               const std::function<void(const QVariantList&)>& row);
 
 // Copies every row of the table at from, oldest first, into the empty table of the same kind at
-// to, in one transaction; returns the number of rows. Without a kind it is detected at from.
-// Throws common::AppError, leaving to as it was.
+// to, in one transaction ("Attempt" too where both have it); returns the number of rows. Without a
+// kind it is detected at from. Throws common::AppError, leaving to as it was.
 int CopyTable(const QString& from, const QString& to, std::optional<TableKind> kind = std::nullopt);
 
 // One CSV field with RFC 4180 quoting.

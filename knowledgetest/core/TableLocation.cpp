@@ -69,7 +69,15 @@ QString Quoted(QString value) {
 } // namespace
 
 QString TableName(TableKind kind) {
-    return kind == TableKind::AnswerLog ? u"AnswerLog"_s : u"ResultTable"_s;
+    switch (kind) {
+    case TableKind::AnswerLog:
+        return u"AnswerLog"_s;
+    case TableKind::ResultTable:
+        return u"ResultTable"_s;
+    case TableKind::Attempts:
+        return u"Attempts"_s;
+    }
+    return {};
 }
 
 bool IsServerLocation(const QString& location) {

@@ -4,7 +4,7 @@
 // PostgreSQL connection URI in libpq's form,
 //   postgresql://[user@][host][:port]/database[?param=value&...]
 // and the table is the database's AnswerLog or ResultTable; any other value names an SQLite file
-// that holds the one table.
+// that holds the one table (the AnswerLog's file also holds the Attempts table).
 //
 // The URI never carries a password: the server authenticates the user itself (peer, a client
 // certificate, or libpq's password file ~/.pgpass or PGPASSFILE). The URI is taken apart here into
@@ -16,9 +16,10 @@
 
 namespace knowledgetest {
 
-enum class TableKind { AnswerLog, ResultTable };
+// Attempts: every begun test, kept beside the AnswerLog (in its file, or in its server database).
+enum class TableKind { AnswerLog, ResultTable, Attempts };
 
-// "AnswerLog" or "ResultTable": the table's name in a file and on a server.
+// "AnswerLog", "ResultTable" or "Attempts": the table's name in a file and on a server.
 QString TableName(TableKind kind);
 
 // True when the value names a table on a server, not a file.

@@ -13,15 +13,32 @@
 //
 // A recorder refuses a call out of this order (an answer with no question pending, a second
 // answer to one question, a finish before any answer, a review before the finish or of a number
-// that was not asked) with common::AppError, records nothing and keeps its state.
+// that was not asked) with RecorderRefusal, records nothing and keeps its state. Any other
+// common::AppError is a failure the student may try again (a busy table, a lost server).
 
+#include "common/core/AppError.h"
 #include "knowledgetest/core/QuestionBank.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace knowledgetest {
+
+// A call the recorder's rules refuse (out of order, out of range, over a limit of attempts): no
+// retry can help, and a recorder behind a pipe ends the session on it.
+class RecorderRefusal : public common::AppError {
+public:
+    using common::AppError::AppError;
+};
+
+// The session with the recorder is over (a refusal, no reply in time, the recorder gone): no
+// further call reaches it. The text says what became of the test.
+class RecorderSessionEnded : public common::AppError {
+public:
+    using common::AppError::AppError;
+};
 
 // One answer as the student gave it.
 struct GivenAnswer {
@@ -91,6 +108,15 @@ public:
     // the table's order. Throws common::AppError when the range is not inside the table or longer
     // than kMaxResultRowsPerRequest.
     virtual std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) = 0;
+
+    // The identifier of the attempt BeginTest began; 0 before that, or where none is kept.
+    virtual qint64 attempt() const { return 0; }
+
+    // Called with true when a call has waited long enough that the window should say so, and
+    // with false when that call ends; a recorder that never waits never calls it.
+    virtual void setWaitingObserver(std::function<void(bool waiting)> observer) {
+        static_cast<void>(observer);
+    }
 };
 
 } // namespace knowledgetest

@@ -19,6 +19,8 @@ RunSettings ApplyLimits(const TestSettings& s) {
         r.nQuestionsTest = std::min({s.nQuestionsTest, kMaxQuestionsPerTest, s.nQuestions - 1});
     }
     r.nErrors = s.nErrors;
+    r.maxAttempts = std::max(s.maxAttempts, 0);
+    r.attemptPause = std::max(s.attemptPause, 0);
     r.speedShift = std::max(s.speedShift, 0);
     r.delayItem = std::max(s.delayItem, 1);
     return r;

@@ -34,6 +34,8 @@ struct TestSettings {
     qint32 nQuestions = 30;
     qint32 nQuestionsTest = 10;
     qint32 nErrors = 4;
+    qint32 maxAttempts = 0;  // tests a registered student may begin a day; 0 or less: no limit
+    qint32 attemptPause = 0; // minutes between two tests of one student; 0 or less: no limit
     qint32 speedShift = 0;
     qint32 delayItem = 50;
 
@@ -53,6 +55,8 @@ struct RunSettings {
     qint32 nQuestions = 30;
     qint32 nQuestionsTest = 10;
     qint32 nErrors = 4;
+    qint32 maxAttempts = 0;  // negative counts as 0, no limit
+    qint32 attemptPause = 0; // negative counts as 0, no limit
     qint32 speedShift = 0;
     qint32 delayItem = 50;
 };

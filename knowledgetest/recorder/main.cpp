@@ -3,21 +3,26 @@
 // the window's requests on its standard input, one line each
 // (knowledgetest/core/RecorderProtocol.h).
 //
-// In a protected install the program file is setgid to the group that owns those files: then the
-// caller is trusted for nothing: its environment is dropped, no argument is taken, the files are
-// those named by the mc.ini beside this program, and the group right is held only while a request
-// works on the files. Without a group right (a folder installed by an ordinary user) one argument
-// may name the test's folder instead of this program's own.
+// In a protected install the program file is set-user-ID and set-group-ID to the account that
+// owns those files (optical-course). The recorder first sets its own file-mode mask, notes who
+// started it (the caller's account and the computer's name) and then takes that account wholly:
+// real, effective and saved IDs, so that the student who started it shares no ID with it and can
+// neither signal, stop nor trace it, and every file it makes is the account's, with its mask.
+// The caller is trusted for nothing: its environment is dropped, no argument is taken, and the
+// files are those named by the mc.ini beside this program. Without a program right (a folder
+// installed by an ordinary user) the same steps change nothing, and one argument may name the
+// test's folder instead of this program's own.
 //
 // A closed pipe (the window is gone) ends the recorder: an unfinished test records no result and
 // leaves the access file as the start left it, Enable=0.
 
+#include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 #include "knowledgetest/core/TestSettings.h"
-#include "knowledgetest/recorder/GroupRight.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,9 +45,15 @@ void Log(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    GroupRight right; // lowered at once; raised only around the work on the files
-    if (right.granted()) {
-        // The caller's environment would steer Qt (plugin paths, above all) with the group right.
+    // Journals and temporary files that SQLite makes take this mask: readable by the account's
+    // group, never by others, and never unreadable to the recorder itself, whatever the student's.
+    common::SetFileModeMask(027);
+    const RecorderIdentity identity = CaptureRecorderIdentity(); // before the caller's IDs are gone
+    const bool protectedRecorder = common::RunsWithProgramRights();
+    common::TakeProgramAccount();
+    if (protectedRecorder) {
+        // The caller's environment would steer Qt (plugin paths, above all) in the recorder's
+        // account.
         common::ReplaceEnvironment("C.UTF-8");
         if (argc != 1) {
             Log(u"testrecorder: защищенный регистратор не принимает аргументов"_s);
@@ -54,7 +65,7 @@ int main(int argc, char** argv) {
     }
     common::IgnoreBrokenPipe(); // a closed pipe shows as a failed write
     QCoreApplication app(argc, argv);
-    if (right.granted()) {
+    if (protectedRecorder) {
         QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
     }
 
@@ -62,7 +73,7 @@ int main(int argc, char** argv) {
     // A protected recorder takes its settings only from a folder and an mc.ini that root owns and
     // no one else may write: a hard link to the program in a folder of the user's own would
     // otherwise bring an mc.ini of the user's (with NErrors of their choosing) beside it.
-    if (right.granted() &&
+    if (protectedRecorder &&
         (!common::OnlyRootWrites(folder) || !common::OnlyRootWrites(folder + u"mc.ini"_s))) {
         Log(u"testrecorder: отказ: в папку "_s + folder +
             u" или ее mc.ini может писать не только root"_s);
@@ -74,21 +85,25 @@ int main(int argc, char** argv) {
             folder += u'/';
         }
     }
-    TestSettings settings;
-    {
-        const FileRight::Held held(&right);
-        settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
-    }
+    const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors);
-    RecorderServer server(recorder, &Log, limited, std::random_device{}(), &right);
+    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
+                           {limited.maxAttempts, limited.attemptPause}, identity);
+    RecorderServer server(recorder, &Log, limited, std::random_device{}());
 
     QByteArray line;
     while (common::ReadStandardInputLine(line, kMaxRecorderLine)) {
-        if (!common::WriteStandardOutput(server.Handle(line))) {
+        // A refusal ends the session: the window is told and the recorder goes.
+        if (!common::WriteStandardOutput(server.Handle(line)) || server.ended()) {
             break;
         }
+    }
+    // An attempt begun and not finished ends here: the window is gone or was refused.
+    try {
+        recorder.Abandon();
+    } catch (const common::AppError& error) {
+        Log(u"testrecorder: "_s + QString::fromUtf8(error.what()));
     }
     return 0;
 }

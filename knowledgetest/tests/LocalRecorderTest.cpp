@@ -51,7 +51,8 @@ struct Recorder : ::testing::Test {
 
     LocalRecorder Make(qint32 nErrors = 4) {
         return LocalRecorder(*files, nErrors,
-                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); });
+                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); }, {},
+                             {u"ivanov"_s, u"lab-3"_s});
     }
 
     // The rows of a table, each field as text, NULL as "<null>".
@@ -103,9 +104,9 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     EXPECT_FALSE(recorder.Answer({3, 3, 5}).right);
 
     EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s),
-              (QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|1|2|Пр."_s,
-                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|2|2|0|Непр."_s,
-                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|3|3|5|Непр."_s}));
+              (QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|1|2|Пр.|1"_s,
+                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|2|2|0|Непр.|1"_s,
+                           u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|3|3|5|Непр.|1"_s}));
 
     const TestResult result = recorder.Finish();
     EXPECT_EQ(result.rightCount, 1);
@@ -114,7 +115,11 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
     EXPECT_TRUE(result.passed);
     EXPECT_TRUE(result.accessError.isEmpty());
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s),
-              QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|2|2"_s});
+              QStringList{u"2026-12-21|09:30:05|Иванов|Пётр|Ильич|ОК-1|7|1|2|2|1"_s});
+    // The attempt the rows name, ended with the result.
+    EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s),
+              QStringList{u"1|Иванов|Пётр|Ильич|ОК-1|7|ivanov|lab-3|2026-12-21 09:30:05|"
+                          u"2026-12-21 09:30:05|finished"_s});
     EXPECT_EQ(Enable(), u"1"_s);
     EXPECT_EQ(common::ConfigFile(own + u"access.ini"_s).readText(u"Lab"_s, u"Name"_s),
               u"Лабораторная"_s);
@@ -161,6 +166,54 @@ TEST_F(Recorder, RefusesCallsOutOfOrderAndRecordsNothingForThem) {
     EXPECT_THROW(recorder.Review(3), common::AppError); // not asked
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
 }
+
+// The registration file may name the computer account the student takes the test from; the
+// recorder (started by "ivanov") records only for that account.
+struct AccountCase {
+    const char* name;
+    const char16_t* line; // added to [RegData]; nullptr: none
+    bool records;
+};
+
+class RegisteredAccount : public Recorder, public ::testing::WithParamInterface<AccountCase> {};
+
+TEST_P(RegisteredAccount, AnotherAccountIsRefusedBeforeAnythingIsWritten) {
+    const AccountCase& c = GetParam();
+    QString registration = u"[RegData]\nFamily=Иванов\nName=Пётр\nFN=Ильич\nGroup=ОК-1\nNZ=7\n"_s;
+    if (c.line != nullptr) {
+        registration += QString::fromUtf16(c.line) + u'\n';
+    }
+    Write(u"reg.ini"_s, registration);
+    LocalRecorder recorder = Make();
+    if (c.records) {
+        recorder.BeginTest();
+        EXPECT_EQ(Enable(), u"0"_s);
+        return;
+    }
+    try {
+        recorder.BeginTest();
+        ADD_FAILURE() << "another account began the test";
+    } catch (const RecorderRefusal& refusal) {
+        const std::string text = refusal.what();
+        const std::string named = QString::fromUtf16(c.line).section(u'=', 1).toStdString();
+        EXPECT_EQ(text, "Тест не будет записан: в файле регистрации указана учетная запись «" +
+                            named + "», а тест запущен из учетной записи «ivanov».");
+    }
+    EXPECT_EQ(Enable(), u"7"_s) << "the access file was changed";
+    EXPECT_TRUE(Rows(u"answers.db"_s, u"AnswerLog"_s).isEmpty());
+    const QStringList attempts = Rows(u"answers.db"_s, u"Attempts"_s);
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_TRUE(attempts[0].contains(u"|ivanov|lab-3|"_s)) << attempts[0].toStdString();
+    EXPECT_TRUE(attempts[0].endsWith(u"|refused"_s)) << attempts[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RegisteredAccount,
+                         ::testing::Values(AccountCase{"none", nullptr, true},
+                                           AccountCase{"empty", u"Account=", true},
+                                           AccountCase{"same", u"Account = ivanov ", true},
+                                           AccountCase{"another", u"Account=petrov", false},
+                                           AccountCase{"otherCase", u"account=Ivanov", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
     LocalRecorder recorder = Make();
@@ -209,12 +262,18 @@ TEST_P(RegistrationStored, InBothTables) {
         Write(u"reg.ini"_s, QString::fromUtf16(GetParam().registration));
     }
     LocalRecorder recorder = Make();
+    recorder.BeginTest();
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
     recorder.Finish();
-    const QString prefix = u"2026-12-21|09:30:05|"_s + QString::fromUtf16(GetParam().stored);
-    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s), QStringList{prefix + u"|1|1|2|Пр."_s});
-    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s), QStringList{prefix + u"|1|0|5"_s});
+    const QString stored = QString::fromUtf16(GetParam().stored);
+    const QString prefix = u"2026-12-21|09:30:05|"_s + stored;
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s), QStringList{prefix + u"|1|1|2|Пр.|1"_s});
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s), QStringList{prefix + u"|1|0|5|1"_s});
+    // The attempt's keys too: an empty key must match itself when the attempts are counted.
+    EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s),
+              QStringList{u"1|"_s + stored +
+                          u"|ivanov|lab-3|2026-12-21 09:30:05|2026-12-21 09:30:05|finished"_s});
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, RegistrationStored,

@@ -1,6 +1,8 @@
-// The recorder's line protocol: one test as a table of messages and the recorder's answers,
-// malformed and out-of-order messages included, on real files; then the real recorder process
-// behind the window's PipeRecorder, and a window that goes away mid-test.
+// The recorder's line protocol: one test as a table of numbered messages and the recorder's
+// answers, a table of the requests it refuses (each ends the session) and a failure that may be
+// retried, on real files; then the real recorder process behind the window's PipeRecorder: its
+// attempts, their limits, an older table file, a window that goes away mid-test, and a recorder
+// whose replies come late or out of step.
 
 #include "knowledgetest/core/RecorderProtocol.h"
 
@@ -8,6 +10,7 @@
 #include "common/core/ConfigFile.h"
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/PipeRecorder.h"
+#include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRun.h"
 
@@ -85,31 +88,64 @@ TEST(RecorderLine, FieldsSurviveEveryCharacterThatFramesThem) {
     }
 }
 
-// One whole test through the protocol. Each row: the request as the window would send it and the
-// reply expected ("error" alone: refused, whatever the text).
-TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
-    TestFiles files = Files();
-    LocalRecorder recorder(files, 4);
+// A session with a RecorderServer on the course's files, numbering its requests as the window
+// does; each reply comes back as its fields.
+struct Session {
+    Course& course;
+    TestFiles files;
+    LocalRecorder recorder;
     QStringList logged;
-    constexpr std::uint32_t kSeed = 7;
-    RecorderServer server(
-        recorder, [&](const QString& text) { logged << text; },
-        ApplyLimits(ReadTestSettings(common::ConfigFile(own + u"mc.ini"_s))), kSeed);
-    // The questions the recorder will draw, and a request line with them.
-    QuestionDraw draw(kSeed);
+    RecorderServer server;
+    qint32 sequence = 0;
+
+    static constexpr std::uint32_t kSeed = 7;
+
+    explicit Session(Course& c)
+        : course(c), files(c.Files()),
+          recorder(files, 4, &QDateTime::currentDateTime, {}, {u"ivanov"_s, u"lab-3"_s}),
+          server(
+              recorder, [this](const QString& text) { logged << text; },
+              ApplyLimits(ReadTestSettings(common::ConfigFile(c.own + u"mc.ini"_s))), kSeed) {}
+
+    // The reply's lines, each as its fields.
+    std::vector<QStringList> Raw(const QByteArray& line) {
+        std::vector<QStringList> lines;
+        const QByteArray reply = server.Handle(line);
+        EXPECT_TRUE(reply.endsWith('\n')) << reply.toStdString();
+        for (const QByteArray& each : reply.chopped(1).split('\n')) {
+            const auto fields = DecodeLine(each);
+            EXPECT_TRUE(fields.has_value()) << each.toStdString();
+            lines.push_back(fields.value_or(QStringList{}));
+        }
+        return lines;
+    }
+    // The first line of the reply to the request under the next number, without the number
+    // (which must be the request's).
+    QStringList Send(const QString& request) {
+        ++sequence;
+        const auto lines = Raw(QString::number(sequence).toUtf8() + '\t' + request.toUtf8());
+        const QStringList& first = lines.front();
+        EXPECT_EQ(first.value(0), QString::number(sequence)) << request.toStdString();
+        return first.mid(1);
+    }
+};
+
+QString N(qint32 number) {
+    return QString::number(number);
+}
+
+// One whole test through the protocol: each row the request as the window sends it (its number
+// put in front) and the reply's values after the number.
+TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
+    Session session(*this);
+    QuestionDraw draw(Session::kSeed);
     const qint32 first = draw.Next(4);
     const qint32 second = draw.Next(4);
-    qint32 other = 1;
-    while (other == first || other == second) {
-        ++other;
-    }
-    const auto line = [](const QString& text) { return text.toUtf8(); };
-    const auto n = [](qint32 number) { return QString::number(number); };
     const auto shown = [&](qint32 number) {
         return QStringList{u"ok"_s,
-                           n(number),
-                           u"Вопрос "_s + n(number) + u"\tс табуляцией"_s,
-                           u"p"_s + n(number) + u".html"_s,
+                           N(number),
+                           u"Вопрос "_s + N(number) + u"\tс табуляцией"_s,
+                           u"p"_s + N(number) + u".html"_s,
                            own,
                            u"раз"_s,
                            u"два"_s,
@@ -117,106 +153,227 @@ TEST_F(Course, OneTestAsATableOfMessagesAndAnswers) {
                            QString(),
                            QString()};
     };
-    const QStringList refused{u"error"_s};
     const struct {
-        QByteArray request;
+        QString request;
         QStringList reply;
     } table[] = {
-        {"registration", refused}, // no hello first
-        {"hello\t1", refused},     // another version
-        {"hello\t2", {u"ok"_s, u"2"_s}},
-        {"rowcount", {u"ok"_s, u"0"_s}},
-        {"rowrange\t0\t0", {u"ok"_s, u"0"_s}},
-        {"rowrange\t0\t1", refused}, // the table is empty
-        {"question", refused},       // before the start
-        {"begin", {u"ok"_s}},
-        {"begin", refused},
-        {"registration", {u"ok"_s, u"Иванов"_s, u"Пётр"_s, u"Ильич"_s, u"ОК-1"_s, u"7"_s}},
-        {"frobnicate", refused},
-        {"question\t1", refused},                                // the window picks no question
-        {line(u"answer\t1\t"_s + n(first) + u"\t1"_s), refused}, // none asked yet
-        {"finish", refused},
+        {u"hello\t3"_s, {u"ok"_s, u"3"_s}},
+        {u"rowcount"_s, {u"ok"_s, u"0"_s}},
+        {u"rowrange\t0\t0"_s, {u"ok"_s, u"0"_s}},
+        {u"begin"_s, {u"ok"_s, u"1"_s}}, // the first attempt of these files
+        {u"registration"_s, {u"ok"_s, u"Иванов"_s, u"Пётр"_s, u"Ильич"_s, u"ОК-1"_s, u"7"_s}},
         // The question goes out without its right option.
-        {"question", shown(first)},
-        {"question", refused}, // one question at a time
-        {line(u"answer\t1\t"_s + n(first) + u"\t6"_s), refused},
-        {line(u"answer\t1\t"_s + n(first) + u"\t-1"_s), refused},
-        {line(u"answer\t1\t"_s + n(other) + u"\t1"_s), refused}, // not the question asked
-        {line(u"answer\t2\t"_s + n(first) + u"\t1"_s), refused}, // not its place
-        {line(u"answer\t1\t"_s + n(first)), refused},
-        {line(u"answer\t1\t"_s + n(first) + u"\t"_s + n(first)), {u"ok"_s, u"1"_s, u"1"_s, u"0"_s}},
-        {line(u"answer\t1\t"_s + n(first) + u"\t"_s + n(first)), refused}, // a second answer
-        {line(u"review\t"_s + n(first)), refused}, // no right answer before the end
-        {"finish", refused},                       // a question of the test is still to come
-        {"question", shown(second)},
-        {"finish", refused}, // a question is pending
-        {line(u"answer\t2\t"_s + n(second) + u"\t0"_s), {u"ok"_s, u"0"_s, u"1"_s, u"1"_s}},
-        {"question", refused}, // the test has its two questions
-        {"finish", {u"ok"_s, u"1"_s, u"1"_s, u"3"_s, u"1"_s, QString()}},
-        {"finish", refused},
-        {"question", refused}, // after the end
-        {line(u"answer\t3\t"_s + n(other) + u"\t1"_s), refused},
-        {"begin", refused},
-        {line(u"review\t"_s + n(other)), refused}, // not asked
-        {line(u"review\t"_s + n(first)),
-         {u"ok"_s, u"Вопрос "_s + n(first) + u"\tс табуляцией"_s,
+        {u"question"_s, shown(first)},
+        {u"answer\t1\t"_s + N(first) + u"\t"_s + N(first), {u"ok"_s, u"1"_s, u"1"_s, u"0"_s}},
+        {u"question"_s, shown(second)},
+        {u"answer\t2\t"_s + N(second) + u"\t0"_s, {u"ok"_s, u"0"_s, u"1"_s, u"1"_s}},
+        {u"finish"_s, {u"ok"_s, u"1"_s, u"1"_s, u"3"_s, u"1"_s, QString()}},
+        {u"review\t"_s + N(first),
+         {u"ok"_s, u"Вопрос "_s + N(first) + u"\tс табуляцией"_s,
           QStringList{u"раз"_s, u"два"_s, u"три\\n"_s}.value(first - 1),
-          u"p"_s + n(first) + u".html"_s, own}},
-        // The statistics in pages: the range must lie inside the table as it is now.
-        {"rowcount", {u"ok"_s, u"1"_s}},
-        {"rowrange\t1\t0", {u"ok"_s, u"0"_s}},
-        {"rowrange\t0\t2", refused},
-        {"rowrange\t2\t0", refused},
-        {"rowrange\t1\t1", refused},
-        {"rowrange\t0\t1001", refused}, // more than one request may carry
-        {"rowrange\t999999999\t999999999", refused},
-        {"rowrange\t-1\t1", refused},
-        {"rowrange\t0\t+1", refused},
-        {"rowrange\t0", refused},
-        {"rowrange\t0\t1\t1", refused},
-        {"rowcount\t0", refused},
-        {"rows", refused}, // the whole table in one reply is gone
-        {"bad\\q", refused},
-        {"\xd0", refused},
+          u"p"_s + N(first) + u".html"_s, own}},
+        {u"rowcount"_s, {u"ok"_s, u"1"_s}},
+        {u"rowrange\t1\t0"_s, {u"ok"_s, u"0"_s}},
+        // A range outside the table as it is now fails, and may be asked again.
+        {u"rowrange\t0\t2"_s, {u"retry"_s}},
+        {u"rowrange\t1\t1"_s, {u"retry"_s}},
     };
     for (const auto& row : table) {
-        const qsizetype logBefore = logged.size();
-        const QByteArray reply = server.Handle(row.request);
-        SCOPED_TRACE(row.request.toStdString() + " -> " + reply.toStdString());
-        ASSERT_TRUE(reply.endsWith('\n'));
-        const auto fields = DecodeLine(reply.chopped(1));
-        ASSERT_TRUE(fields.has_value());
-        if (row.reply == refused) {
-            EXPECT_EQ(fields->front(), u"error"_s);
-            ASSERT_EQ(fields->size(), 2);
-            // The text is the one the test's window shows.
-            EXPECT_TRUE(fields->at(1).startsWith(u"Регистратор теста отклонил "_s))
-                << fields->at(1).toStdString();
-            EXPECT_GT(logged.size(), logBefore); // every refusal is logged
+        const QStringList reply = session.Send(row.request);
+        SCOPED_TRACE(row.request.toStdString() + " -> " + reply.join(u'|').toStdString());
+        if (row.reply == QStringList{u"retry"_s}) {
+            EXPECT_EQ(reply.value(0), u"retry"_s);
+            EXPECT_EQ(reply.size(), 2);
         } else {
-            EXPECT_EQ(*fields, row.reply);
+            EXPECT_EQ(reply, row.reply);
         }
     }
+    EXPECT_FALSE(session.server.ended());
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 2);
     EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 1);
     EXPECT_EQ(Access(u"Enable"_s), u"1"_s);
     EXPECT_EQ(Access(u"Family"_s), u"Иванов"_s);
 
-    const QByteArray rows = server.Handle("rowrange\t0\t1");
-    EXPECT_TRUE(rows.startsWith("ok\t1\nrow\t")) << rows.toStdString();
-    EXPECT_EQ(rows.count('\n'), 2);
+    // The rows of a range carry the request's number too.
+    const auto rows = session.Raw("99\trowrange\t0\t1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{u"99"_s, u"ok"_s, u"1"_s}));
+    EXPECT_EQ(rows[1].mid(0, 2), (QStringList{u"99"_s, u"row"_s}));
+}
+
+// Every way a request breaks the recorder's rules, each on a session brought to where it is sent
+// by the requests before it: the reply is "refused" with a Russian text, under the request's
+// number (0 for a line that has none or an old one), it is logged, and the session is over:
+// the next request, however right, is refused too.
+TEST_F(Course, ARefusalEndsTheSession) {
+    QuestionDraw draw(Session::kSeed);
+    const qint32 first = draw.Next(4);
+    const qint32 second = draw.Next(4);
+    qint32 other = 1;
+    while (other == first || other == second) {
+        ++other;
+    }
+    const QString hello = u"hello\t3"_s;
+    const QStringList begun{hello, u"begin"_s};
+    const QStringList asked{hello, u"begin"_s, u"question"_s};
+    const QStringList answered{hello, u"begin"_s, u"question"_s,
+                               u"answer\t1\t"_s + N(first) + u"\t1"_s};
+    const QStringList finished =
+        answered + QStringList{u"question"_s, u"answer\t2\t"_s + N(second) + u"\t1"_s, u"finish"_s};
+    const struct {
+        const char* name;
+        QStringList before;
+        QByteArray line; // the whole line, its number included
+        bool numbered;   // the reply carries the request's number, not 0
+    } table[] = {
+        {"no hello first", {}, "1\tregistration", true},
+        {"another version", {}, "1\thello\t2", true},
+        {"an unnumbered request", {hello}, "registration", false},
+        {"a number that is no number", {hello}, "x2\tregistration", false},
+        {"a number not greater than the last", {hello}, "1\tregistration", false},
+        {"a malformed line", {hello}, "bad\\q", false},
+        {"a line that is not UTF-8", {hello}, "2\t\xd0", false},
+        {"an unknown request", {hello}, "2\tfrobnicate", true},
+        {"a question before the start", {hello}, "2\tquestion", true},
+        {"a second start", begun, "3\tbegin", true},
+        {"the window picks a question", begun, "3\tquestion\t1", true},
+        {"an answer with no question", begun, (u"3\tanswer\t1\t"_s + N(first) + u"\t1"_s).toUtf8(),
+         true},
+        {"a finish before any answer", begun, "3\tfinish", true},
+        {"two questions at once", asked, "4\tquestion", true},
+        {"an option above 5", asked, (u"4\tanswer\t1\t"_s + N(first) + u"\t6"_s).toUtf8(), true},
+        {"a negative option", asked, (u"4\tanswer\t1\t"_s + N(first) + u"\t-1"_s).toUtf8(), true},
+        {"not the question asked", asked, (u"4\tanswer\t1\t"_s + N(other) + u"\t1"_s).toUtf8(),
+         true},
+        {"not its place", asked, (u"4\tanswer\t2\t"_s + N(first) + u"\t1"_s).toUtf8(), true},
+        {"an answer short of a value", asked, (u"4\tanswer\t1\t"_s + N(first)).toUtf8(), true},
+        {"a second answer", answered, (u"5\tanswer\t1\t"_s + N(first) + u"\t1"_s).toUtf8(), true},
+        {"a review before the end", answered, (u"5\treview\t"_s + N(first)).toUtf8(), true},
+        {"a finish with a question to come", answered, "5\tfinish", true},
+        {"a question after the end", finished, "8\tquestion", true},
+        {"a second finish", finished, "8\tfinish", true},
+        {"a review of a question not asked", finished, (u"8\treview\t"_s + N(other)).toUtf8(),
+         true},
+        {"more rows than a request carries", finished, "8\trowrange\t0\t1001", true},
+        {"a negative first row", finished, "8\trowrange\t-1\t1", true},
+        {"a count with a sign", finished, "8\trowrange\t0\t+1", true},
+        {"a range short of a value", finished, "8\trowrange\t0", true},
+        {"a count with a value too many", finished, "8\trowcount\t0", true},
+        {"the whole table at once", finished, "8\trows", true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        Session session(*this);
+        for (const QString& request : row.before) {
+            ASSERT_EQ(session.Send(request).value(0), u"ok"_s) << request.toStdString();
+        }
+        const qsizetype logBefore = session.logged.size();
+        const QStringList reply = session.Raw(row.line).front();
+        ASSERT_EQ(reply.size(), 3) << reply.join(u'|').toStdString();
+        EXPECT_EQ(reply[0],
+                  row.numbered ? QString::fromUtf8(row.line.split('\t').front()) : u"0"_s);
+        EXPECT_EQ(reply[1], u"refused"_s);
+        EXPECT_TRUE(reply[2].startsWith(u"Регистратор теста отклонил "_s))
+            << reply[2].toStdString();
+        EXPECT_GT(session.logged.size(), logBefore);
+        EXPECT_TRUE(session.server.ended());
+        EXPECT_EQ(session.Raw("50\tregistration").front().value(1), u"refused"_s);
+    }
+    // Nothing was finished but the sessions that got there; no refusal recorded an answer.
+    EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 9);
+}
+
+// A failure of the files is no refusal: it is "retry", and the same request then succeeds.
+TEST_F(Course, AFailureOfTheFilesMayBeRetried) {
+    Session session(*this);
+    ASSERT_EQ(session.Send(u"hello\t3"_s).value(0), u"ok"_s);
+    ASSERT_TRUE(QFile::rename(own + u"results.db"_s, own + u"away.db"_s));
+    const QStringList failed = session.Send(u"begin"_s);
+    ASSERT_EQ(failed.value(0), u"retry"_s);
+    EXPECT_TRUE(failed.value(1).contains(own + u"results.db"_s)) << failed.value(1).toStdString();
+    EXPECT_FALSE(session.server.ended());
+    ASSERT_TRUE(QFile::rename(own + u"away.db"_s, own + u"results.db"_s));
+    EXPECT_EQ(session.Send(u"begin"_s), (QStringList{u"ok"_s, u"1"_s}));
 }
 
 class RecorderProcess : public Course {
 protected:
     PipeRecorder Start() { return PipeRecorder(QStringLiteral(TEST_RECORDER), {own}); }
+
+    // The fields of the Attempts table's rows that a test can know, oldest first.
+    QStringList Attempts() {
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"attempts"_s);
+            db.setDatabaseName(own + u"answers.db"_s);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(u"SELECT Attempt, Family, NZ, Account, Computer, State, "
+                               u"End_ <> '' FROM Attempts ORDER BY Attempt"_s));
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < 7; ++i) {
+                    fields << q.value(i).toString();
+                }
+                rows << fields.join(u'|');
+            }
+        }
+        QSqlDatabase::removeDatabase(u"attempts"_s);
+        return rows;
+    }
+    // The attempt column of a table's rows.
+    QStringList AttemptColumn(const QString& file, const QString& table) {
+        QStringList values;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"column"_s);
+            db.setDatabaseName(own + file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(u"SELECT Attempt FROM "_s + table + u" ORDER BY rowid"_s));
+            while (q.next()) {
+                values << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"column"_s);
+        return values;
+    }
+    // Answers the first question of a begun test.
+    static void AnswerFirst(PipeRecorder& recorder) {
+        const qint32 number = recorder.DrawQuestion(1);
+        recorder.Question(number);
+        recorder.Answer({1, number, number});
+    }
 };
+
+// What a call threw: "ended" for RecorderSessionEnded, "error" for another AppError, else "".
+template <typename Call>
+std::string Thrown(Call call, QString* text = nullptr) {
+    try {
+        call();
+    } catch (const RecorderSessionEnded& ended) {
+        if (text) {
+            *text = QString::fromUtf8(ended.what());
+        }
+        return "ended";
+    } catch (const common::AppError& error) {
+        if (text) {
+            *text = QString::fromUtf8(error.what());
+        }
+        return "error";
+    }
+    return "";
+}
+
+QString Me() {
+    return CaptureRecorderIdentity().account;
+}
 
 TEST_F(RecorderProcess, WholeTestThroughThePipe) {
     {
         PipeRecorder recorder = Start();
         EXPECT_EQ(recorder.Registration().Family, u"Иванов"_s);
         recorder.BeginTest();
+        EXPECT_EQ(recorder.attempt(), 1);
         EXPECT_EQ(Access(u"Enable"_s), u"0"_s); // cleared before the first question
         // The recorder draws the question, whatever the window proposed.
         const qint32 first = recorder.DrawQuestion(99);
@@ -230,7 +387,6 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
         const AnswerVerdict verdict = recorder.Answer({2, second, second % 3 + 1});
         EXPECT_FALSE(verdict.right);
         EXPECT_EQ(verdict.wrongCount, 1);
-        EXPECT_THROW(recorder.Answer({2, second, second}), common::AppError); // a second answer
         const TestResult result = recorder.Finish();
         EXPECT_TRUE(result.passed);
         EXPECT_EQ(result.grade, 3);
@@ -238,27 +394,146 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
                   QStringList({u"раз"_s, u"два"_s, u"три\\n"_s}).value(first - 1));
         ASSERT_EQ(recorder.ResultRowCount(), 1);
         EXPECT_EQ(recorder.ResultRowRange(0, 1).at(0).value(2), u"Иванов"_s);
-        EXPECT_THROW(recorder.ResultRowRange(0, 2), common::AppError); // refused, pipe still fine
+        // A range outside the table fails and the pipe goes on.
+        EXPECT_EQ(Thrown([&] { recorder.ResultRowRange(0, 2); }), "error");
         EXPECT_EQ(recorder.ResultRowRange(1, 0).size(), 0u);
+        EXPECT_TRUE(recorder.endedBecause().isEmpty());
     }
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 2);
     EXPECT_EQ(Access(u"Enable"_s), u"1"_s);
+    EXPECT_EQ(Attempts(), QStringList{u"1|Иванов|7|"_s + Me() + u'|' +
+                                      CaptureRecorderIdentity().computer + u"|finished|1"_s});
+    EXPECT_EQ(AttemptColumn(u"answers.db"_s, u"AnswerLog"_s), (QStringList{u"1"_s, u"1"_s}));
+    EXPECT_EQ(AttemptColumn(u"results.db"_s, u"ResultTable"_s), QStringList{u"1"_s});
 }
 
-TEST_F(RecorderProcess, WindowGoneMidTestLeavesNoPass) {
+TEST_F(RecorderProcess, ARefusalEndsTheSessionAndTheAttempt) {
     {
         PipeRecorder recorder = Start();
         recorder.BeginTest();
-        const qint32 first = recorder.DrawQuestion(1);
-        recorder.Question(first);
-        recorder.Answer({1, first, first});
+        AnswerFirst(recorder);
         recorder.Question(recorder.DrawQuestion(1));
-        // A window that would end the test after the one answer it knows is refused.
-        EXPECT_THROW(recorder.Finish(), common::AppError);
-    } // the pipe closes with the test unfinished
+        // A window that would end the test after the one answer it knows is refused...
+        QString text;
+        EXPECT_EQ(Thrown([&] { recorder.Finish(); }, &text), "ended");
+        EXPECT_TRUE(text.startsWith(u"Регистратор теста отклонил"_s)) << text.toStdString();
+        // ...and the pipe is not used again.
+        EXPECT_EQ(Thrown([&] { recorder.Registration(); }), "ended");
+    }
     EXPECT_EQ(Access(u"Enable"_s), u"0"_s);
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 1);
     EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 0);
+    EXPECT_EQ(Attempts().value(0).section(u'|', 5, 6), u"abandoned|1"_s);
+}
+
+// Sessions a script throws away after a verdict or two each count: they are attempts, marked
+// abandoned, and the limits of the settings refuse the next start with a text that names them.
+TEST_F(RecorderProcess, ThrowawaySessionsAreAbandonedAttemptsAndTheLimitsRefuseMore) {
+    const struct {
+        const char* setting;
+        int allowed;
+        const char* named;
+    } table[] = {
+        {"MaxAttempts=3", 3, "MaxAttempts"},
+        {"AttemptPause=5", 1, "AttemptPause"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.setting);
+        // Fresh files for each row.
+        ASSERT_TRUE(QFile::remove(own + u"answers.db"_s));
+        ASSERT_TRUE(QFile::remove(own + u"results.db"_s));
+        SetUp();
+        QFile mc(own + u"mc.ini"_s);
+        ASSERT_TRUE(mc.open(QIODevice::Append));
+        mc.write(QByteArray(row.setting) + '\n');
+        mc.close();
+        for (int i = 0; i < row.allowed; ++i) {
+            PipeRecorder recorder = Start();
+            recorder.BeginTest();
+            AnswerFirst(recorder);
+        } // the window goes away after one verdict
+        Write(u"access.ini"_s, u"[Access]\nEnable=1\n"_s);
+        PipeRecorder refused = Start();
+        QString text;
+        EXPECT_EQ(Thrown([&] { refused.BeginTest(); }, &text), "ended");
+        EXPECT_TRUE(text.startsWith(u"Тест не начат"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(row.named))) << text.toStdString();
+        EXPECT_EQ(Access(u"Enable"_s), u"1"_s); // a refused start changes nothing
+        QStringList states;
+        for (const QString& attempt : Attempts()) {
+            states << attempt.section(u'|', 5, 5);
+        }
+        QStringList expected(row.allowed, u"abandoned"_s);
+        expected << u"refused"_s;
+        EXPECT_EQ(states, expected);
+        EXPECT_EQ(AttemptColumn(u"answers.db"_s, u"AnswerLog"_s).size(), row.allowed);
+    }
+}
+
+// A table file made before the attempts: no Attempts table and no "Attempt" column. It records
+// as before, and the recorder adds the Attempts table beside the AnswerLog.
+TEST_F(RecorderProcess, AnOlderTableFileStillRecords) {
+    for (const QString& file : {u"answers.db"_s, u"results.db"_s}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"old"_s);
+        db.setDatabaseName(own + file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(u"DROP TABLE IF EXISTS Attempts"_s));
+        ASSERT_TRUE(q.exec(u"ALTER TABLE "_s +
+                           (file == u"answers.db"_s ? u"AnswerLog"_s : u"ResultTable"_s) +
+                           u" DROP COLUMN Attempt"_s));
+        q.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"old"_s);
+    }
+    {
+        PipeRecorder recorder = Start();
+        recorder.BeginTest();
+        AnswerFirst(recorder);
+        const qint32 second = recorder.DrawQuestion(1);
+        recorder.Question(second);
+        recorder.Answer({2, second, second});
+        EXPECT_EQ(recorder.Finish().grade, 5);
+    }
+    EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 2);
+    EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 1);
+    EXPECT_EQ(Attempts().value(0).section(u'|', 5, 5), u"finished"_s);
+}
+
+// The window's side against a recorder whose replies come out of step.
+TEST_F(RecorderProcess, AStaleReplyIsNeverTakenForTheAnswer) {
+    // Before the verdict a reply under the previous request's number: "right, 9 and 9".
+    PipeRecorder recorder(QStringLiteral(SLOW_RECORDER),
+                          {own, u"answer"_s, u"1"_s, u"0"_s, u"stale"_s});
+    recorder.BeginTest();
+    const qint32 number = recorder.DrawQuestion(1);
+    recorder.Question(number);
+    const AnswerVerdict verdict = recorder.Answer({1, number, number % 3 + 1});
+    EXPECT_FALSE(verdict.right);
+    EXPECT_EQ(verdict.rightCount, 0);
+    EXPECT_EQ(verdict.wrongCount, 1);
+    EXPECT_NE(recorder.DrawQuestion(1), number); // the pipe is still in step
+}
+
+TEST_F(RecorderProcess, AReplyAfterTheTimeoutEndsTheSessionAndSaysTheAnswerMayBeRecorded) {
+    QString text;
+    {
+        PipeRecorder recorder(QStringLiteral(SLOW_RECORDER), {own, u"answer"_s, u"1"_s, u"1500"_s},
+                              {300, 100});
+        recorder.BeginTest();
+        const qint32 number = recorder.DrawQuestion(1);
+        recorder.Question(number);
+        EXPECT_EQ(Thrown([&] { recorder.Answer({1, number, number}); }, &text), "ended");
+        // Never reused: the late verdict is not read as the reply to anything after it.
+        EXPECT_EQ(Thrown([&] { recorder.DrawQuestion(1); }), "ended");
+    }
+    EXPECT_EQ(text, u"Регистратор теста "_s + QStringLiteral(SLOW_RECORDER) +
+                        u" не ответил за 1 с. Тест прерван: записан ли ответ, неизвестно."_s);
+    // The recorder did record it (late), and the attempt it belongs to was abandoned with the
+    // pipe: the screen said "unknown", never "not recorded".
+    EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 1);
+    EXPECT_EQ(Attempts().value(0).section(u'|', 5, 5), u"abandoned"_s);
 }
 
 TEST_F(RecorderProcess, ARecorderThatCannotStartIsNamed) {

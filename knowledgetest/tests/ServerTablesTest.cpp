@@ -219,8 +219,8 @@ TEST(ServerTables, ExportAndCopyOfADatabaseWithBothTablesNeedTheKind) {
     EXPECT_THAT(ErrorOf([&] { CopyTable(db.uri(), db.uri()); }), HasSubstr("укажите"));
     AppendResult(db.uri(), {QDate(2026, 1, 2), QTime(9, 0, 0), {}, 7, 3, 4});
     ExportCsv(db.uri(), out, TableKind::ResultTable);
-    EXPECT_EQ(out.str(), "Date_,Time_,Family,Name,FN,Group,NZ,t_ansv,f_ansv,res\r\n"
-                         "2026-01-02,09:00:00,,,,,,7,3,4\r\n");
+    EXPECT_EQ(out.str(), "Date_,Time_,Family,Name,FN,Group,NZ,t_ansv,f_ansv,res,Attempt\r\n"
+                         "2026-01-02,09:00:00,,,,,,7,3,4,\r\n");
 }
 
 // A socket that takes the connection and never answers, as a hung server would: the connection

@@ -57,16 +57,21 @@ public:
     virtual std::string existingReason() const = 0;          // of a create on an existing one
     virtual bool exists(TableKind kind) const = 0;
 
+    // The kind's fields of every row ("Attempt" left out).
     QStringList rows(TableKind kind) const {
-        return query(kind,
-                     u"SELECT * FROM \""_s + TableName(kind) + u"\" ORDER BY "_s + orderColumn());
+        QStringList columns;
+        for (const FieldDef& f : TableFields(kind)) {
+            columns << u'"' + f.name + u'"';
+        }
+        return query(kind, u"SELECT "_s + columns.join(u", "_s) + u" FROM \""_s + TableName(kind) +
+                               u"\" ORDER BY "_s + orderColumn());
     }
 };
 
 class FilePlace : public Place {
 public:
     QString location(TableKind kind) const override {
-        return dir_.filePath(kind == TableKind::AnswerLog ? u"answers.db"_s : u"results.db"_s);
+        return dir_.filePath(kind == TableKind::ResultTable ? u"results.db"_s : u"answers.db"_s);
     }
     QStringList query(TableKind kind, const QString& sql) const override {
         QStringList rows;
@@ -237,19 +242,20 @@ TEST_P(Tables, ExportWritesCsvWithHeaderOldestFirst) {
     RegistrationRecord quoted = Student();
     quoted.Family = u"Смит, \"Джон\""_s;
     AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 7, 3, 4});
-    AppendResult(results, {QDate(2026, 1, 3), QTime(10, 1, 2), quoted, 2, 8, 1});
+    AppendResult(results, {QDate(2026, 1, 3), QTime(10, 1, 2), quoted, 2, 8, 1, 12});
     std::ostringstream out;
     ExportCsv(results, out);
+    // The attempt last; a row without one leaves it empty, on a server too (no "0").
     EXPECT_EQ(out.str(),
-              "Date_,Time_,Family,Name,FN,Group,NZ,t_ansv,f_ansv,res\r\n"
-              "2026-01-02,09:00:00,Иванов,Пётр,Сергеевич,ОК-21,07,7,3,4\r\n"
-              "2026-01-03,10:01:02,\"Смит, \"\"Джон\"\"\",Пётр,Сергеевич,ОК-21,07,2,8,1\r\n");
+              "Date_,Time_,Family,Name,FN,Group,NZ,t_ansv,f_ansv,res,Attempt\r\n"
+              "2026-01-02,09:00:00,Иванов,Пётр,Сергеевич,ОК-21,07,7,3,4,\r\n"
+              "2026-01-03,10:01:02,\"Смит, \"\"Джон\"\"\",Пётр,Сергеевич,ОК-21,07,2,8,1,12\r\n");
     EXPECT_EQ(DetectTableKind(results), TableKind::ResultTable);
 
     CreateTableFile(TableKind::AnswerLog, answers);
     std::ostringstream empty;
     ExportCsv(answers, empty, TableKind::AnswerLog);
-    EXPECT_EQ(empty.str(), "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res\r\n");
+    EXPECT_EQ(empty.str(), "Date_,Time_,Family,Name,FN,Group,NZ,Nquest,N_qu,N_ans,res,Attempt\r\n");
 }
 
 // Every row, oldest first, into an empty table on either back end; a table that has rows is left

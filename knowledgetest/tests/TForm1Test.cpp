@@ -7,6 +7,7 @@
 #include "common/testing/AccessibleDriver.h"
 #include "common/testing/TestLocale.h"
 #include "common/widgets/ErrorBox.h"
+#include "knowledgetest/core/PipeRecorder.h"
 #include "knowledgetest/core/StatTables.h"
 
 #include <QApplication>
@@ -59,8 +60,10 @@ QStringList Rows(const QString& file, const QString& table) {
         q.exec(u"SELECT * FROM "_s + table + u" ORDER BY rowid"_s);
         while (q.next()) {
             QStringList fields;
-            for (int i = 2; i < q.record().count(); ++i) { // without date and time
-                fields << q.value(i).toString();
+            for (int i = 2; i < q.record().count(); ++i) {     // without date and time
+                if (q.record().fieldName(i) != u"Attempt"_s) { // nor the attempt
+                    fields << q.value(i).toString();
+                }
             }
             rows << fields.join(u'|');
         }
@@ -129,6 +132,33 @@ class TForm1Test : public QObject {
         form = std::make_unique<TForm1>(own, [](QWidget* parent) { return new FakePage(parent); });
         form->show();
     }
+    // The window on a recorder process whose first reply to an answer comes delayMs late.
+    void startWithSlowRecorder(int delayMs, PipeTimes times) {
+        const QStringList arguments{own, u"answer"_s, u"1"_s, QString::number(delayMs)};
+        form = std::make_unique<TForm1>(
+            own, [](QWidget* parent) { return new FakePage(parent); }, nullptr,
+            [arguments, times](TestFiles&, qint32) {
+                return std::make_unique<PipeRecorder>(QStringLiteral(SLOW_RECORDER), arguments,
+                                                      times);
+            });
+        form->show();
+    }
+    // The states of the Attempts table's rows.
+    QStringList attemptStates() {
+        QStringList states;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"attempts"_s);
+            db.setDatabaseName(own + u"answers.db"_s);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(u"SELECT State FROM Attempts ORDER BY Attempt"_s);
+            while (q.next()) {
+                states << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"attempts"_s);
+        return states;
+    }
 
     int shownQuestion() { return child<QLabel>("Label2")->text().mid(7).toInt(); }
 
@@ -184,6 +214,64 @@ private slots:
     void cleanup() {
         form.reset();
         common::setMessageSink({});
+    }
+
+    // A recorder slower than a second over an answer: the window says that it waits (busy cursor
+    // and a line of text) and keeps drawing itself and running its timers; then the test goes on.
+    void aSlowReplyShowsTheWaitAndTheTestGoesOn() {
+        makeCourse(11, 2);
+        startWithSlowRecorder(1500, {10000, 300});
+        auto* waitLine = child<QLabel>("WaitLine");
+        QVERIFY(!waitLine->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(50);
+        bool shownWaiting = false;
+        bool busyCursor = false;
+        QTimer::singleShot(800, this, [&] {
+            shownWaiting = waitLine->isVisible();
+            busyCursor = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        const int question = shownQuestion();
+        option(RightOptionOf(question))->click();
+        child<QPushButton>("BitBtn1")->click(); // returns with the reply, 1.5 s later
+        QVERIFY(shownWaiting);
+        QVERIFY(busyCursor);
+        QVERIFY2(ticks >= 15,
+                 qPrintable(u"timer ticks while waiting: "_s + QString::number(ticks)));
+        QVERIFY(!waitLine->isVisible());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   1"_s);
+        QVERIFY(messages.isEmpty());
+        // The next question comes and is answered at once.
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        answerRight();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QFrame>("Panel6")->isVisible(), 5000);
+        QCOMPARE(child<QLabel>("Label17")->text(), u"2"_s);
+    }
+
+    // A reply later than the timeout: the window stops the test and says that whether the answer
+    // was recorded is unknown; the recorder did record it, and the attempt is abandoned.
+    void aReplyAfterTheTimeoutEndsTheTestWithAClearMessage() {
+        makeCourse(11, 2);
+        startWithSlowRecorder(2500, {1000, 200});
+        answer(1);
+        const QString said = u"Регистратор теста "_s + QStringLiteral(SLOW_RECORDER) +
+                             u" не ответил за 1 с. Тест прерван: записан ли ответ, неизвестно."_s;
+        QCOMPARE(messages, QStringList{said});
+        QCOMPARE(child<QLabel>("Label2")->text(), said); // it stays on screen
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QVERIFY(!option(1)->isEnabled());
+        QVERIFY(!child<QLabel>("WaitLine")->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled()); // no chain brings it back
+        form.reset(); // the window closes; the recorder ends once its late reply is written
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+        QCOMPARE(attemptStates(), QStringList{u"abandoned"_s});
+        QCOMPARE(accessEnable(), u"0"_s);
     }
 
     void wholeTestRecordsEveryAnswerAndTheResult() {
@@ -690,6 +778,24 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(child<QLabel>("Label4")->text(), QString());
         QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+    }
+
+    void registrationOfAnotherAccountIsRefusedWithItsReason() {
+        makeCourse(30, 1);
+        write(u"reg.ini"_s, u"[RegData]\nFamily=Иванова\nName=Анна\nFN=Игоревна\nGroup=РТ-31\n"
+                            u"NZ=47\nAccount=no-such-account-x\n"_s);
+        start();
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(u"Тест не будет записан: в файле регистрации указана "
+                                      u"учетная запись «no-such-account-x», а тест запущен из "
+                                      u"учетной записи «"_s),
+                 qPrintable(messages[0]));
+        QTest::qWait(50);
+        QCOMPARE(child<QLabel>("Label4")->text(), QString());
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(common::ConfigFile(own + u"access.ini"_s).readText(u"Access"_s, u"Enable"_s),
+                 u"7"_s);
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 0);
     }
 
     void refusedAccessWriteIsReportedAfterThePanels() {

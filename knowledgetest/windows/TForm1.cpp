@@ -294,7 +294,49 @@ void TForm1::setQuestionText(QLabel* label, const QString& text) {
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    if (waiting_) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TForm1::Guarded(const std::function<void()>& body) {
+    common::runGuarded([&] {
+        try {
+            body();
+        } catch (const RecorderSessionEnded& ended) {
+            SessionEnded(QString::fromUtf8(ended.what()));
+            throw;
+        }
+    });
+}
+
+void TForm1::SessionEnded(const QString& text) {
+    // Nothing more can be answered; the question area keeps saying why.
+    bitBtn1_->setEnabled(false);
+    for (QTimer* timer : timers_) {
+        timer->stop();
+    }
+    for (QRadioButton* option : radioButtons_) {
+        option->setEnabled(false);
+    }
+    SetShown(panel12_, false);
+    label2_->move(0, 0);
+    label2_->setText(text);
+}
+
+void TForm1::ShowWaiting(bool waiting) {
+    if (waiting == waiting_) {
+        return;
+    }
+    waiting_ = waiting;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+    waitLine_->setVisible(waiting);
+}
 
 void TForm1::buildQuestionScreen() {
     panel1_ = Named(new QFrame(sheet_), u"Panel1"_s);
@@ -339,15 +381,14 @@ void TForm1::buildQuestionScreen() {
     pageLayout->addWidget(webBrowser2_);
     SetShown(panel12_, false);
     connect(webBrowser2_, &common::PageControl::navigateComplete, this,
-            [this] { common::runGuarded([this] { WebBrowser2NavigateComplete2(); }); });
+            [this] { Guarded([this] { WebBrowser2NavigateComplete2(); }); });
 
     const int stripTop = kAreaHeight + 12;
     bitBtn1_ = Named(new QPushButton(u"Ответ"_s, sheet_), u"BitBtn1"_s);
     bitBtn1_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     bitBtn1_->setGeometry(kMargin, stripTop, 130, 38);
     bitBtn1_->setEnabled(false);
-    connect(bitBtn1_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn1Click(); }); });
+    connect(bitBtn1_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
     // "Ответ" from anywhere in the window, without walking the Tab chain to it; the caption stays
     // as it is, so the tooltip names the keys.
     bitBtn1_->setToolTip(u"Ответ (Ctrl+Enter)"_s);
@@ -379,6 +420,12 @@ void TForm1::buildQuestionScreen() {
     edit2_->setFont(bigger);
     edit2_->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
 
+    // Shown only while the recorder takes long over a request, beside the busy cursor.
+    waitLine_ = TextLabel(sheet_, u"WaitLine"_s, u"Ожидание ответа регистратора теста…"_s);
+    waitLine_->setWordWrap(true);
+    waitLine_->setGeometry(kMargin + 625, stripTop + 2, kWidth - kMargin - (kMargin + 625), 36);
+    waitLine_->hide();
+
     for (int k = 0; k < 7; ++k) {
         auto* timer = Named(new QTimer(this), u"Timer"_s + QString::number(k + 1));
         timer->setTimerType(Qt::PreciseTimer);
@@ -387,7 +434,7 @@ void TForm1::buildQuestionScreen() {
     }
     for (int k = 0; k < 5; ++k) {
         connect(timers_[k], &QTimer::timeout, this,
-                [this, k] { common::runGuarded([this, k] { OptionTimerTimer(k + 1); }); });
+                [this, k] { Guarded([this, k] { OptionTimerTimer(k + 1); }); });
     }
     connect(timers_[5], &QTimer::timeout, this, &TForm1::Timer6Timer);
     connect(timers_[6], &QTimer::timeout, this, &TForm1::Timer7Timer);
@@ -463,12 +510,9 @@ void TForm1::buildResultPanel() {
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, row, 0, 1, 2);
-    connect(bitBtn2_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn2Click(); }); });
-    connect(bitBtn3_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn3Click(); }); });
-    connect(bitBtn4_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn4Click(); }); });
+    connect(bitBtn2_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
+    connect(bitBtn3_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
+    connect(bitBtn4_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn4Click(); }); });
     // Tab takes the buttons as they stand: "Правильные ответы", "Статистика", "Выход".
     setTabOrder(bitBtn2_, bitBtn4_);
     setTabOrder(bitBtn4_, bitBtn3_);
@@ -512,7 +556,7 @@ void TForm1::buildReviewPanel() {
     pageLayout->addWidget(webBrowser1_);
     SetShown(panel11_, false);
     connect(webBrowser1_, &common::PageControl::navigateComplete, this,
-            [this] { common::runGuarded([this] { WebBrowser1NavigateComplete2(); }); });
+            [this] { Guarded([this] { WebBrowser1NavigateComplete2(); }); });
 
     const int buttonsTop = kAreaHeight - kMargin - 38;
     bitBtn5_ = Named(new QPushButton(u"<"_s, panel4_), u"BitBtn5"_s);
@@ -524,12 +568,9 @@ void TForm1::buildReviewPanel() {
     bitBtn7_ = Named(new QPushButton(u"Выход"_s, panel4_), u"BitBtn7"_s);
     bitBtn7_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     bitBtn7_->setGeometry(kMargin + 170, buttonsTop, 120, 38);
-    connect(bitBtn5_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn5Click(); }); });
-    connect(bitBtn6_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn6Click(); }); });
-    connect(bitBtn7_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn7Click(); }); });
+    connect(bitBtn5_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn5Click(); }); });
+    connect(bitBtn6_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn6Click(); }); });
+    connect(bitBtn7_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn7Click(); }); });
     SetShown(panel4_, false);
 }
 
@@ -559,8 +600,7 @@ void TForm1::buildStatisticsPanel() {
     bitBtn8_ = Named(new QPushButton(u"Закрыть"_s, panel10_), u"BitBtn8"_s);
     bitBtn8_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     bitBtn8_->setGeometry(kWidth - kMargin - 130, kAreaHeight - kMargin - 38, 130, 38);
-    connect(bitBtn8_, &QPushButton::clicked, this,
-            [this] { common::runGuarded([this] { BitBtn8Click(); }); });
+    connect(bitBtn8_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn8Click(); }); });
     SetShown(panel10_, false);
 }
 
@@ -572,7 +612,7 @@ void TForm1::showEvent(QShowEvent* event) {
     activated_ = true;
     common::CentreOnScreen(*this);
     QMetaObject::invokeMethod(
-        this, [this] { common::runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        this, [this] { Guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::FormActivate() {
@@ -584,6 +624,7 @@ void TForm1::FormActivate() {
     const RunSettings limited = ApplyLimits(settings);
     files_.emplace(settings, ownFolder_);
     recorder_ = recorderFactory_(*files_, limited.nErrors);
+    recorder_->setWaitingObserver([this](bool waiting) { ShowWaiting(waiting); });
     run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
 
     const RegistrationRecord& student = run_->ReadRegistration();
@@ -693,6 +734,8 @@ void TForm1::BitBtn1Click() {
     std::optional<AnswerStep> step;
     try {
         step = run_->Answer();
+    } catch (const RecorderSessionEnded&) {
+        throw; // the session is over: nothing can be answered again
     } catch (const common::AppError&) {
         // Not recorded, so not counted: the answer, its option still marked, can be given again.
         bitBtn1_->setEnabled(run_->buttons().answer);

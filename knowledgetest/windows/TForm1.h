@@ -84,6 +84,11 @@ private:
     void buildReviewPanel();
     void buildStatisticsPanel();
     void setVerdict(const QString& text, const QColor& colour);
+    // Runs a handler through common::runGuarded; a session with the recorder that ends in it
+    // leaves the test where it is, with the text in the question area.
+    void Guarded(const std::function<void()>& body);
+    void SessionEnded(const QString& text);
+    void ShowWaiting(bool waiting);
     void placeControls(QSize sheet);
     void setQuestionText(QLabel* label, const QString& text);
 
@@ -116,6 +121,8 @@ private:
     QLineEdit* edit3_ = nullptr;
     QLineEdit* edit2_ = nullptr;
     std::array<QTimer*, 7> timers_{};
+    QLabel* waitLine_ = nullptr;
+    bool waiting_ = false;
 
     QFrame* panel6_ = nullptr;
     QLabel* label5_ = nullptr;

@@ -1,8 +1,11 @@
-// Each lesson program's start up to its first shown window, against a minimal Qt Widgets window
-// started the same way: the program is started in its demo folder with a probe preloaded that
-// ends it at its first window's expose. Time is from the start of the process to that expose;
-// memory is the process's peak resident size. The ratios to the minimal window are printed from
-// the same run.
+// Each lesson program's start up to its first shown window, against two minimal Qt Widgets windows
+// started the same way (a bare one, and one that shows a label, an edit box and a button): the
+// program is started in its demo folder with a probe preloaded that ends it at its first window's
+// expose. Time is from the start of the process to that expose; memory is the process's peak
+// resident size. The ratios to the windows are printed from the same run; the goal is set against
+// the window that shows text.
+
+#include "common/testing/BenchmarkRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -29,6 +32,7 @@ struct Program {
 
 const Program kPrograms[] = {
     {"minimal_window", MINIMAL_WINDOW, LESSON1_FOLDER},
+    {"text_window", MINIMAL_TEXT_WINDOW, LESSON1_FOLDER},
     {"lesson1", LESSON1_PROGRAM, LESSON1_FOLDER},
     {"lesson1author", LESSON1AUTHOR_PROGRAM, LESSON1_FOLDER},
     {"lesson2", LESSON2_PROGRAM, LESSON2_FOLDER},
@@ -116,28 +120,6 @@ void BM_StartToFirstWindow(benchmark::State& state, const Program& program) {
     ::rmdir(report.substr(0, report.rfind('/')).c_str());
 }
 
-// Keeps each program's time per start and its peak memory for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Figures {
-        double seconds;
-        double peakMegabytes;
-    };
-    std::map<std::string, Figures> figures;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                const std::string name = run.benchmark_name();
-                const std::string program = name.substr(name.find('/') + 1);
-                figures[program.substr(0, program.find('/'))] = {
-                    run.real_accumulated_time / static_cast<double>(run.iterations),
-                    run.counters.at("peak_MB")};
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,17 +131,31 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& f = reporter.figures;
-    if (f.count("minimal_window")) {
-        const auto& anchor = f.at("minimal_window");
+    common::testing::RatioReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
+    const auto figures = [&](const std::string& program) {
+        return t.at("BM_StartToFirstWindow/" + program);
+    };
+    for (const char* anchor : {"minimal_window", "text_window"}) {
+        if (!t.has(std::string("BM_StartToFirstWindow/") + anchor)) {
+            continue;
+        }
+        const auto base = figures(anchor);
         for (const char* lesson : {"lesson1", "lesson1author", "lesson2"}) {
-            if (f.count(lesson)) {
-                std::printf("%s / minimal window: time %.2f, peak memory %.2f (target at most "
-                            "1.30 each)\n",
-                            lesson, f.at(lesson).seconds / anchor.seconds,
-                            f.at(lesson).peakMegabytes / anchor.peakMegabytes);
+            if (!t.has(std::string("BM_StartToFirstWindow/") + lesson)) {
+                continue;
+            }
+            const auto f = figures(lesson);
+            const double time = f.nanoseconds / base.nanoseconds;
+            const double memory = f.counters.at("peak_MB") / base.counters.at("peak_MB");
+            if (std::string(anchor) == "text_window") {
+                common::testing::PrintGoal(std::string(lesson) + " start against the text window",
+                                           time, 1.2);
+                common::testing::PrintGoal(
+                    std::string(lesson) + " peak memory against the text window", memory, 1.2);
+            } else {
+                std::printf("%s / bare window: time %.2f, peak memory %.2f\n", lesson, time,
+                            memory);
             }
         }
     }

@@ -3,6 +3,7 @@
 // of `pgrep -x`. The ratios are printed from the same run.
 
 #include "common/platform/Processes.h"
+#include "common/testing/BenchmarkRatios.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -78,34 +79,18 @@ void BM_PgrepRun(benchmark::State& state) {
 }
 BENCHMARK(BM_PgrepRun)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                nanoseconds[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.nanoseconds;
-    if (t.count("BM_BareProcFloor") && t.count("BM_IsProgramRunning")) {
-        const double floor = t.at("BM_BareProcFloor");
-        const double tick = t.at("BM_IsProgramRunning");
-        std::printf("tick / bare /proc floor: %.2f (target at most 1.20)\n", tick / floor);
-        if (t.count("BM_PgrepRun")) {
-            std::printf("tick / one pgrep -x run: %.3f\n", tick / t.at("BM_PgrepRun"));
+    common::testing::RatioReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
+    if (t.has("BM_BareProcFloor") && t.has("BM_IsProgramRunning")) {
+        const double tick = t.nanoseconds("BM_IsProgramRunning");
+        common::testing::PrintGoal("page reader tick against a bare /proc scan",
+                                   tick / t.nanoseconds("BM_BareProcFloor"), 1.2);
+        if (t.has("BM_PgrepRun")) {
+            std::printf("tick / one pgrep -x run: %.3f\n", tick / t.nanoseconds("BM_PgrepRun"));
         }
     }
     benchmark::Shutdown();

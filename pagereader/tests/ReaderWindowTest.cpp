@@ -151,7 +151,9 @@ private slots:
         QVERIFY(!reader.cover()->isVisible());
     }
 
-    void pageUnderTheCoverStaysLoadedAndScrolled() {
+    // Under the cover the theory is gone, not only hidden (a hidden page still hands its text to
+    // the accessibility bus); it comes back loaded and scrolled where it was.
+    void pageUnderTheCoverIsUnloadedAndComesBackScrolled() {
         Reader reader;
         QByteArray page = "<html><body>";
         for (int i = 0; i < 200; ++i) {
@@ -172,20 +174,53 @@ private slots:
         reader.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(reader.form.get()));
         QVERIFY(loaded.wait(30000));
-        QWebEnginePage* shownPage = shown->findChild<QWebEngineView*>()->page();
-        shownPage->runJavaScript(u"window.scrollTo(0, 600)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(shownPage->scrollPosition().y(), 600.0, 10000);
+        const auto scrolled = [&] {
+            return shown->findChild<QWebEngineView*>()->page()->scrollPosition().y();
+        };
+        shown->findChild<QWebEngineView*>()->page()->runJavaScript(u"window.scrollTo(0, 600)"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(scrolled(), 600.0, 10000);
 
         watcher.running = true;
         QVERIFY(reader.nextTick());
         QVERIFY(reader.cover()->isVisible());
+        QVERIFY(shown->isWithdrawn());
+        QCOMPARE(shown->findChild<QWebEngineView*>(), nullptr);
+        QCOMPARE(shown->findChild<QWebEnginePage*>(), nullptr);
         watcher.running = false;
         QVERIFY(reader.nextTick());
         QVERIFY(!reader.cover()->isVisible());
-        QTest::qWait(300);
-        QCOMPARE(shownPage->scrollPosition().y(), 600.0);
-        QCOMPARE(loaded.count(), 1);
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(scrolled(), 600.0);
+        QCOMPARE(shown->lastNavigation(), reader.own + u"page.html"_s);
         QCOMPARE(watcher.asked.last(), QString());
+    }
+
+    // A reader started while the test already runs shows the cover from the start and loads the
+    // theory only once the test has ended.
+    void aReaderStartedDuringTheTestLoadsTheTheoryOnlyAfterIt() {
+        Reader reader;
+        WriteFile(reader.own + u"page.html"_s, "<html><body><p>Теория</p></body></html>");
+        FakeWatcher watcher;
+        watcher.running = true;
+        reader.form =
+            std::make_unique<pagereader::TForm1>(pagereader::Environment{reader.own, &watcher});
+        common::PageControl* shown = reader.page("WebBrowser1");
+        QSignalSpy loaded(shown, &common::PageControl::navigateComplete);
+        WriteFile(reader.own + u"mc.ini"_s, "[Files]\nFileHTML=page.html\n");
+        reader.form->show();
+        QVERIFY(reader.cover()->isVisible());
+        QVERIFY(shown->isWithdrawn());
+        QCOMPARE(shown->findChild<QWebEngineView*>(), nullptr);
+        QVERIFY(!loaded.wait(1500));
+        watcher.running = false;
+        QVERIFY(reader.nextTick());
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(shown->findChild<QWebEngineView*>()->isVisible());
+        QString text;
+        shown->findChild<QWebEngineView*>()->page()->toPlainText(
+            [&text](const QString& t) { text = t; });
+        QTRY_COMPARE_WITH_TIMEOUT(text.trimmed(), u"Теория"_s, 10000);
     }
 
     void withoutLockPageTheCoverShowsTheTwoLines() {
@@ -328,7 +363,6 @@ private slots:
         QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
                     (QApplication::focusWidget() == shown ||
                      shown->isAncestorOf(QApplication::focusWidget())));
-        QWidget* pageFocus = QApplication::focusWidget();
         // The keys a student would use, sent where the keyboard goes.
         const auto keys = [&] {
             QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
@@ -361,20 +395,22 @@ private slots:
         QApplication::clipboard()->clear();
         keys();
         QVERIFY(!QApplication::clipboard()->text().contains(u"Теория"_s));
-        QCOMPARE(scrolled(), 300.0);
+        QCOMPARE(shown->findChild<QWebEngineView*>(), nullptr); // no page left to scroll
         // The pointer cannot reach it either: a click on the page's place lands on the cover.
         QCOMPARE(reader.form->childAt(reader.form->rect().center())->window(), reader.form.get());
         QVERIFY(!shown->isAncestorOf(reader.form->childAt(reader.form->rect().center())));
-        // Nor a screen reader: the page is out of the accessibility tree's visible part.
+        // Nor a screen reader: the control is out of the accessibility tree's visible part (and
+        // holds no page; the bus test reads the whole tree).
         QVERIFY(QAccessible::queryAccessibleInterface(shown)->state().invisible);
 
         watcher.running = false;
         QVERIFY(reader.nextTick());
         QVERIFY(shown->isVisible() && shown->isEnabled());
-        QTRY_COMPARE(QApplication::focusWidget(), pageFocus);
-        QTest::qWait(300);
+        QVERIFY(loaded.wait(30000));
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                    shown->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(scrolled(), 300.0);
-        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.count(), 2);
     }
 
     void withoutMcIniTheOwnFolderShowsAndNothingLocks() {

@@ -3,8 +3,11 @@
 #include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
+#include "lessons/engine/windows/DecimalKey.h"
 #include "lessons/engine/windows/Pictures.h"
+#include "lessons/engine/windows/ResultsWindow.h"
 #include "lessons/engine/windows/SolutionWindow.h"
+#include "lessons/engine/windows/VariantSelector.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -78,9 +81,8 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
 
     auto* variantRow = new QHBoxLayout;
     auto* variantLabel = makeLabel(QStringLiteral("Label3"), QStringLiteral("Вариант"));
-    variant_ = new QComboBox(this);
+    variant_ = new VariantSelector(QStringLiteral("Вариант"), this);
     variant_->setObjectName(QStringLiteral("ComboBox1"));
-    variant_->setAccessibleName(QStringLiteral("Вариант"));
     variant_->setEditable(false); // a pure drop-down list: the variant always stays 1..10
     variant_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                         QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
@@ -206,6 +208,13 @@ QWidget* LessonMainWindow::control(const QString& name) const {
 }
 
 void LessonMainWindow::setProblemTabOrder(const QList<QWidget*>& controls) {
+    for (const auto& fields : run_.parameters().answerFields) {
+        for (const auto& field : fields) {
+            if (auto* edit = qobject_cast<QLineEdit*>(control(QString::fromStdString(field)))) {
+                TypeLocaleSeparatorFromKeypad(edit);
+            }
+        }
+    }
     QList<QWidget*> chain{memo_};
     chain += controls;
     chain << answer_;
@@ -220,10 +229,10 @@ void LessonMainWindow::setProblemTabOrder(const QList<QWidget*>& controls) {
 }
 
 void LessonMainWindow::setMemoLines(const QStringList& lines) {
-    memo_->clear();
-    for (const auto& line : lines) {
-        memo_->appendPlainText(line);
-    }
+    // One change with the caret on the first line: a screen reader reads the new statement from
+    // its start (line by line appends were read from the last line only).
+    memo_->setPlainText(lines.join(u'\n'));
+    memo_->moveCursor(QTextCursor::Start);
 }
 
 QString LessonMainWindow::fieldText(std::string_view field) const {
@@ -236,12 +245,38 @@ QString LessonMainWindow::fieldText(std::string_view field) const {
 }
 
 void LessonMainWindow::updateButtons() {
+    QWidget* focused = focusWidget();
     const ButtonStates states = run_.buttons();
     start_->setEnabled(states.start);
     previous_->setEnabled(states.previous);
     next_->setEnabled(states.next);
     answer_->setEnabled(states.answer);
     check_->setEnabled(states.check);
+    keepFocusInButtonRow(focused);
+}
+
+void LessonMainWindow::keepFocusInButtonRow(QWidget* focused) {
+    // A disabled button hands the focus on along the Tab chain, which from the last button of the
+    // row wraps to "Ф.И.О.". The focus stays in the row instead, on the nearest enabled button,
+    // to the right first.
+    QList<QWidget*> row;
+    for (int i = 0; i < buttonRow_->count(); ++i) {
+        if (QWidget* button = buttonRow_->itemAt(i)->widget()) {
+            row << button;
+        }
+    }
+    const auto at = row.indexOf(focused);
+    if (at < 0 || focused->isEnabled()) {
+        return;
+    }
+    for (qsizetype step = 1; step < row.size(); ++step) {
+        for (const qsizetype i : {at + step, at - step}) {
+            if (i >= 0 && i < row.size() && row[i]->isEnabled() && row[i]->isVisibleTo(this)) {
+                row[i]->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
 }
 
 void LessonMainWindow::displayProblem() {
@@ -312,9 +347,14 @@ void LessonMainWindow::Button5Click() {
             }
         }
         auto* results = form(2);
-        auto* heading =
-            results->findChild<QLabel*>(QString::fromStdString(run_.parameters().headingLabel));
-        heading->setText(QString::fromStdString(ResultsHeading(name_->text().toStdString())));
+        const QString heading = QString::fromStdString(ResultsHeading(name_->text().toStdString()));
+        if (auto* resultsWindow = qobject_cast<ResultsWindow*>(results)) {
+            resultsWindow->setHeading(heading);
+            resultsWindow->updateRowReadings();
+        } else {
+            results->findChild<QLabel*>(QString::fromStdString(run_.parameters().headingLabel))
+                ->setText(heading);
+        }
         results->show();
         results->raise();
         results->activateWindow();

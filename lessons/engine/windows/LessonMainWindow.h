@@ -75,7 +75,8 @@ protected:
     // Tab walks the window top to bottom: Edit1, ComboBox1, "Начать", Memo1, then the lesson's
     // problem controls in the order given (as they stand on the screen), "Ответить" and the
     // buttons of the button row. Called once the problem controls are built; without it they
-    // would come after the buttons created before them.
+    // would come after the buttons created before them. It also makes the keypad's decimal key
+    // type the locale's separator in the answer fields.
     void setProblemTabOrder(const QList<QWidget*>& controls);
 
     // The control of the main window with that object name, or an std::logic_error.
@@ -89,6 +90,7 @@ protected:
 private:
     void followListSelection();
     void updateButtons();
+    void keepFocusInButtonRow(QWidget* focused);
     void displayProblem();
     void writeLabel(const LabelText& text);
     QString fieldText(std::string_view field) const;

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -61,7 +62,8 @@ RowClick RowHandler(int row) {
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
-    : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size) {
+    : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
+      rows_(layout.rows) {
     auto* grid = new QGridLayout(this);
     // Tight enough that three nine-character values ("-1,23E-15") fit side by side in the
     // window's fixed width.
@@ -69,12 +71,12 @@ ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(16);
 
-    auto* heading = makeLabel(this, layout.headingLabel, layout.headingText);
+    heading_ = makeLabel(this, layout.headingLabel, layout.headingText);
     QFont headingFont(QStringLiteral("Times New Roman"));
     headingFont.setPixelSize(layout.headingPixelSize);
     headingFont.setUnderline(true);
-    heading->setFont(headingFont);
-    grid->addWidget(heading, 0, 0, 1, 5, Qt::AlignHCenter);
+    heading_->setFont(headingFont);
+    grid->addWidget(heading_, 0, 0, 1, 5, Qt::AlignHCenter);
 
     QFont bold = font();
     bold.setBold(true);
@@ -93,6 +95,7 @@ ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
         grid->addWidget(makeLabel(this, row.verdict), gridRow, 3);
         auto* button = new QPushButton(QStringLiteral("Посмотреть решение"), this);
         button->setObjectName(row.button);
+        button->setAccessibleName(QStringLiteral("Посмотреть решение задачи %1").arg(row.number));
         grid->addWidget(button, gridRow, 4);
         connect(button, &QPushButton::clicked, this, RowHandler(number));
         ++gridRow;
@@ -105,6 +108,50 @@ ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
 
 void ResultsWindow::setSolutionWindow(int row, SolutionWindow* window) {
     solutions_[row] = window;
+}
+
+void ResultsWindow::setHeading(const QString& text) {
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    heading_->setText(heading_->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    heading_->setToolTip(text);
+    heading_->setAccessibleName(text);
+}
+
+QString ResultsWindow::linesText(const LabelLines& lines) const {
+    QStringList lineTexts;
+    for (const auto& line : lines) {
+        QStringList values;
+        for (const QString& name : line) {
+            if (const auto* label = findChild<QLabel*>(name); label != nullptr) {
+                if (!label->text().isEmpty()) {
+                    values << label->text();
+                }
+            }
+        }
+        if (!values.isEmpty()) {
+            lineTexts << values.join(u' ');
+        }
+    }
+    return lineTexts.join(QStringLiteral("; "));
+}
+
+void ResultsWindow::updateRowReadings() {
+    for (const ResultsRow& row : rows_) {
+        auto* verdict = findChild<QLabel*>(row.verdict);
+        auto* button = findChild<QPushButton*>(row.button);
+        if (verdict == nullptr || button == nullptr) {
+            throw std::logic_error("results window: a row without its verdict or button");
+        }
+        const QString reading =
+            QStringLiteral("Задача %1. Правильный ответ: %2. Ваш ответ: %3. "
+                           "Вывод: %4")
+                .arg(row.number, linesText(row.correct), linesText(row.given), verdict->text());
+        verdict->setAccessibleName(
+            QStringLiteral("Задача %1, вывод: %2").arg(row.number, verdict->text()));
+        verdict->setAccessibleDescription(reading);
+        button->setAccessibleDescription(reading);
+    }
 }
 
 void ResultsWindow::ButtonClick(int row) {

@@ -48,6 +48,15 @@ public:
     // The solution window that row's button (1-based) opens.
     void setSolutionWindow(int row, SolutionWindow* window);
 
+    // The heading with the student's name. A name too long for the window is cut with "…" on
+    // the screen; the tooltip and the accessible name keep the whole heading.
+    void setHeading(const QString& text);
+
+    // Once the check has written the labels: each row's verdict and its "Посмотреть решение"
+    // are read with their problem, the correct answer and the student's answer, so a screen
+    // reader that reaches either one hears the whole row.
+    void updateRowReadings();
+
     // "Посмотреть решение" of a row: shows its solution window and loads its picture; a picture
     // that cannot be opened shows the error box.
     void ButtonClick(int row);
@@ -61,6 +70,10 @@ public:
     void Button6Click() { ButtonClick(6); }
 
 private:
+    QString linesText(const LabelLines& lines) const;
+
+    std::vector<ResultsRow> rows_;
+    QLabel* heading_ = nullptr;
     std::map<int, SolutionWindow*> solutions_;
 };
 

@@ -3,6 +3,8 @@
 #include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QPixmap>
 #include <QScreen>
@@ -17,6 +19,67 @@ namespace {
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The picture of a worked solution. A screen reader gets it as a picture named by the window's
+// caption whose text is the worked solution (its description), so that it can be read line by
+// line and word by word, not only spoken once.
+class WorkedSolutionPicture final : public QLabel {
+    Q_OBJECT
+public:
+    explicit WorkedSolutionPicture(QWidget* parent) : QLabel(parent) {}
+};
+
+class AccessibleWorkedSolution final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleWorkedSolution(QWidget* picture)
+        : QAccessibleWidget(picture, QAccessible::Graphic) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // A read-only text without a selection; the caret only marks where reading goes on.
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return cursor_; }
+    void setCursorPosition(int position) override {
+        cursor_ = std::clamp(position, 0, characterCount());
+    }
+    QString text(int startOffset, int endOffset) const override {
+        return solution().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(solution().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
+
+private:
+    QString solution() const { return widget()->accessibleDescription(); }
+    int cursor_ = 0;
+};
+
+QAccessibleInterface* WorkedSolutionFactory(const QString& className, QObject* object) {
+    if (auto* picture = qobject_cast<WorkedSolutionPicture*>(object);
+        picture != nullptr &&
+        className == QLatin1String(WorkedSolutionPicture::staticMetaObject.className())) {
+        return new AccessibleWorkedSolution(picture);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -65,8 +128,20 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
-    image_ = makePictureBox(sheet, QStringLiteral("Image1"), layout.caption);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&WorkedSolutionFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    image_ = new WorkedSolutionPicture(sheet);
+    image_->setObjectName(QStringLiteral("Image1"));
+    image_->setAccessibleName(layout.caption);
+    image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image_->move(0, 0);
+    // The window opens with the focus on the worked solution, which a screen reader then reads
+    // (the picture's description), not on the scroll area around it.
+    image_->setFocusPolicy(Qt::StrongFocus);
+    scroll->setAccessibleName(layout.caption);
     // A picture with its labels has nothing to offer in a context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
     image_->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -121,6 +196,7 @@ void SolutionWindow::updateDescription() {
 
 void SolutionWindow::openSolution() {
     showNonModal();
+    image_->setFocus(Qt::ActiveWindowFocusReason);
     updateDescription();
     loadPicture(image_, pictureFile_);
     if (scale_ < 1.0) {
@@ -133,3 +209,5 @@ void SolutionWindow::openSolution() {
 }
 
 } // namespace lessons
+
+#include "SolutionWindow.moc"

@@ -2,6 +2,7 @@
 
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
+#include "lessons/engine/windows/DecimalKey.h"
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QGridLayout>
@@ -108,6 +109,7 @@ TForm10::TForm10(QWidget* mainWindow)
             edit->setAccessibleName(QString::fromUtf8(group.caption) + QStringLiteral(", ") +
                                     QString::fromUtf8(f.caption));
             edit->setMaximumWidth(110);
+            lessons::TypeLocaleSeparatorFromKeypad(edit); // every field holds a number
             auto* caption = MakeLabel(this, f.label, QString::fromUtf8(f.caption));
             caption->setBuddy(edit);
             box->addWidget(caption, row, 0);

@@ -115,9 +115,7 @@ private:
         lessons::ReadVariantTable(table);
         return table;
     }
-    void writeTable(const lesson1::VariantTable& table) {
-        lessons::WriteVariantTable(table);
-    }
+    void writeTable(const lesson1::VariantTable& table) { lessons::WriteVariantTable(table); }
     // The check's texts for the given answers (those stored by default), written with a point.
     std::vector<lessons::LabelText> pointTexts(int problem, std::vector<double> answers = {}) {
         std::vector<lessons::LabelText> texts;
@@ -244,6 +242,33 @@ private slots:
             QCOMPARE(messages_[0].text,
                      u"'"_s + wrong + u"' is not a valid floating point value"_s);
         }
+    }
+
+    // The keypad's decimal key types the locale's separator into an answer field, whichever the
+    // keyboard layout gives it ("." or ","); the stored answer then reads as typed. The main
+    // keyboard's point and comma type what they always did.
+    void theKeypadsDecimalKeyTypesTheLocalesSeparator_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("keypad point") << int(Qt::Key_Period);
+        QTest::newRow("keypad comma") << int(Qt::Key_Comma);
+    }
+    void theKeypadsDecimalKeyTypesTheLocalesSeparator() {
+        QFETCH(int, key);
+        open();
+        start();
+        auto* edit = in<QLineEdit>(form_.get(), u"Edit2"_s);
+        edit->setFocus();
+        QTest::keyClicks(edit, u"1"_s);
+        QTest::keyClick(edit, static_cast<Qt::Key>(key), Qt::KeypadModifier);
+        QTest::keyClicks(edit, u"5"_s);
+        QCOMPARE(edit->text(), Localised(u"1.5"_s));
+        click(form_.get(), "Button2");
+        QVERIFY(messages_.empty());
+        QCOMPARE(form_->run().answers(1).front(), 1.5);
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Period);
+        QTest::keyClick(edit, Qt::Key_Comma);
+        QCOMPARE(edit->text(), u".,"_s);
     }
 
     void resultsAndEverySolutionLabel() {

@@ -747,6 +747,39 @@ private slots:
         QVERIFY(!in<QLabel>(form_->solution(9), "Image1")->pixmap().isNull());
     }
 
+    // A screen reader hears the worked solution when the window opens, and the results rows
+    // with their problems; a long name is cut on the screen, never in its tooltip or name.
+    void theResultsAndSolutionsAreReadWithTheirProblems() {
+        open();
+        const QString name =
+            QString(QStringLiteral("Константинопольский-Ааааааааааааааааааааааааа ")).repeated(7);
+        accessible::setText(ctl("Edit1"), name);
+        click("Button1");
+        answerAll(QStringLiteral("1"));
+        click("Button5");
+        auto* results = form_->results();
+        auto* heading = in<QLabel>(results, "Label33");
+        const QString full = QStringLiteral("Вот Ваш результат, ") + name;
+        QCOMPARE(heading->toolTip(), full);
+        QCOMPARE(accessible::name(heading), full);
+        QVERIFY(heading->text().endsWith(QStringLiteral("…")));
+        QVERIFY(heading->sizeHint().width() <= results->width());
+        QCOMPARE(accessible::name(in<QWidget>(results, "Button3")),
+                 QStringLiteral("Посмотреть решение задачи 3"));
+        QCOMPARE(accessible::name(in<QWidget>(results, "Label25")),
+                 QStringLiteral("Задача 3, вывод: ") + label(results, "Label25"));
+        QVERIFY(accessible::description(in<QWidget>(results, "Button3"))
+                    .startsWith(QStringLiteral("Задача 3. Правильный ответ: ") +
+                                label(results, "Label13")));
+
+        QVERIFY(accessible::press(in<QWidget>(results, "Button3")));
+        auto* solution = form_->solution(6);
+        QVERIFY(QTest::qWaitForWindowActive(solution));
+        QCOMPARE(solution->focusWidget(), in<QWidget>(solution, "Image1"));
+        QVERIFY(!solution->description().isEmpty());
+        QCOMPARE(accessible::description(solution->focusWidget()), solution->description());
+    }
+
     void aMissingPictureStopsTheDisplay() {
         open();
         click("Button1");
