@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,12 +81,12 @@ QString FocusName() {
 
 // Types the key until the focus is on the named control (at most ten times).
 // A name that ends in "*" stands for every name that begins so.
-bool TabUntil(const QString& key, const QString& expected) {
+bool TabUntil(const QString& key, const QString& expected, int most = 10) {
     const auto reached = [&] {
         return expected.endsWith(u'*') ? FocusName().startsWith(expected.chopped(1))
                                        : FocusName() == expected;
     };
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < most; ++i) {
         if (reached()) {
             return true;
         }
@@ -357,6 +358,58 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         common::setMessageSink({});
+    }
+
+    // Lesson 1 from the name to the results by keys alone: Tab to each control, the keys of the
+    // name and the answers, Enter on "Начать", "Ответить", "Следующая задача" and "Проверка";
+    // Escape closes the results.
+    void aWholeLessonByKeysAlone() {
+        QTemporaryDir dir;
+        CopyFolder(QStringLiteral(LESSON1_DEMO_DIR), dir.path());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        {
+            QStringList messages;
+            common::setMessageSink([&](const common::Message& m) { messages << m.text; });
+            lesson1::TForm1 form(lesson1::LessonEdition::Student);
+            form.showMaximized();
+            QTRY_VERIFY(form.isActiveWindow());
+            const int stops = 25;
+            QVERIFY(TabUntil(u"Tab"_s, u"Edit1"_s, stops));
+            QVERIFY(PressKeys({u"I"_s, u"v"_s, u"a"_s, u"n"_s}));
+            QVERIFY(TabUntil(u"Tab"_s, u"Button1"_s, stops));
+            QVERIFY(PressKeys({u"Return"_s}));
+            QTRY_COMPARE(form.run().currentProblem(), 1);
+            for (int problem = 1; problem <= 6; ++problem) {
+                for (const char* field : {"Edit2", "Edit3", "Edit4"}) {
+                    auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(field));
+                    if (edit != nullptr && edit->isVisible() && edit->isEnabled()) {
+                        QVERIFY(TabUntil(u"Tab"_s, QString::fromLatin1(field), stops));
+                        QVERIFY(PressKeys({u"1"_s, u"comma"_s, u"5"_s}));
+                        QTRY_COMPARE(edit->text(), u"1,5"_s);
+                    }
+                }
+                QVERIFY(TabUntil(u"Tab"_s, u"Button2"_s, stops));
+                QVERIFY(PressKeys({u"Return"_s}));
+                if (problem < 6) {
+                    QVERIFY(TabUntil(u"Tab"_s, u"Button4"_s, stops));
+                    QVERIFY(PressKeys({u"Return"_s}));
+                    QTRY_COMPARE(form.run().currentProblem(), problem + 1);
+                }
+            }
+            QWidget* results = form.results();
+            QVERIFY(TabUntil(u"Tab"_s, u"Button5"_s, stops));
+            QVERIFY(PressKeys({u"Return"_s}));
+            QTRY_VERIFY(results->isVisible());
+            QTRY_VERIFY(results->isActiveWindow());
+            QCOMPARE(results->findChild<QLabel*>(u"Label33"_s)->text(),
+                     u"Вот Ваш результат, Ivan"_s);
+            QVERIFY(PressKeys({u"Escape"_s}));
+            QTRY_VERIFY(!results->isVisible());
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+            common::setMessageSink({});
+        }
+        QDir::setCurrent(before);
     }
 
     // Lesson 1 after the check: a click on the main window leaves the results window above it
