@@ -5,12 +5,14 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
 #include "common/platform/Files.h"
+#include "courseadmin/CheckFileLayout.h"
 #include "courseadmin/CueSimulation.h"
 #include "courseadmin/PackageCheck.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/ScreenRoom.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
+#include "lessons/journal/core/JournalSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,10 +26,20 @@ using namespace Qt::StringLiterals;
 namespace courseadmin::check {
 namespace {
 
-enum Program { Shell, PageReader, Test, kProgramCount };
+enum Program { Shell, PageReader, Test, Lesson, kProgramCount };
 
-// The program files that read an mc.ini beside them.
-const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s};
+// The program files that read an mc.ini beside them; a lesson's is optional (its journal only).
+const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s,
+                                                          u"lesson1"_s};
+const std::array<QString, 3> kLessonPrograms = {u"lesson1"_s, u"lesson1author"_s, u"lesson2"_s};
+
+bool ProgramIn(const QString& folder, int program) {
+    if (program != Lesson) {
+        return QFileInfo(folder + kProgramFiles[program]).isFile();
+    }
+    return std::any_of(kLessonPrograms.begin(), kLessonPrograms.end(),
+                       [&](const QString& name) { return QFileInfo(folder + name).isFile(); });
+}
 
 // The keys each program reads from its mc.ini: the programs' own tables.
 std::span<const common::ConfigKey> ProgramKeys(int program) {
@@ -36,6 +48,8 @@ std::span<const common::ConfigKey> ProgramKeys(int program) {
         return common::shellkeys::kAll;
     case PageReader:
         return common::pagereaderkeys::kAll;
+    case Lesson:
+        return common::lessonkeys::kAll;
     default:
         return common::testkeys::kAll;
     }
@@ -116,7 +130,7 @@ public:
         : folder_(folder), iniName_(folder + u"mc.ini"_s), config_(iniName_), package_(package),
           report_(report) {
         for (int p = 0; p < kProgramCount; ++p) {
-            present_[p] = QFileInfo(folder_ + kProgramFiles[p]).isFile();
+            present_[p] = ProgramIn(folder_, p);
             anyProgram_ = anyProgram_ || present_[p];
         }
         for (int p = 0; p < kProgramCount; ++p) {
@@ -125,6 +139,7 @@ public:
     }
 
     void run() {
+        CheckIniLayout(iniName_, u"программа пакета"_s, report_);
         checkSectionsAndKeys();
         checkIntegers();
         checkFolderValues();
@@ -133,6 +148,9 @@ public:
         checkLockProgram();
         if (reads_[Test]) {
             checkTestFiles();
+        }
+        if (present_[Lesson]) {
+            checkJournal();
         }
     }
 
@@ -386,6 +404,11 @@ private:
         const QString fileName =
             QDir::cleanPath(files.fullName(knowledgetest::TestFile::Questions));
         const common::ConfigFile questions(fileName);
+        CheckIniLayout(fileName, u"тест"_s, report_);
+        if (settings.nQuestions >= 2) {
+            CheckQuestionsBeyondDraw(fileName, questions.sectionNames(), settings.nQuestions,
+                                     report_);
+        }
         const qint64 last = qint64(settings.nQuestions) - 1;
         // The numbers that have a section; the others are reported as ranges, so that a huge
         // NQuestions gives one line and not millions.
@@ -431,10 +454,26 @@ private:
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"текст вопроса \"q\" пуст или отсутствует"_s);
             }
+            // A question of two to four options has its last ones empty, as an import of
+            // such a question writes it: the test shows them as empty buttons, so it is a
+            // warning; an empty option before a written one stays a problem.
+            int written = 5;
+            while (written > 0 && item.options[written - 1].isEmpty()) {
+                --written;
+            }
+            const bool fewer =
+                written >= 2 && question.rightOption >= 1 && question.rightOption <= written;
+            if (fewer && written < 5) {
+                report_.warn(fileName, at + u"вариантов "_s + QString::number(written) + u", a"_s +
+                                           QString::number(written + 1) +
+                                           u"-a5 пусты: тест покажет их пустыми"_s);
+            }
             for (int i = 0; i < 5; ++i) {
                 if (item.options[i].isEmpty()) {
-                    report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
-                                              u" пуст или отсутствует"_s);
+                    if (!(fewer && i >= written)) {
+                        report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
+                                                  u" пуст или отсутствует"_s);
+                    }
                     continue;
                 }
                 for (int j = 0; j < i; ++j) {
@@ -457,6 +496,8 @@ private:
                 const QString page = Resolve(folder_, item.pageFullName());
                 if (!QFileInfo(page).isFile()) {
                     report_.add(fileName, at + u"страницы "_s + page + u" нет"_s);
+                } else {
+                    CheckPageImages(page, u"[q"_s + QString::number(n) + u"]"_s, report_);
                 }
             }
         }
@@ -547,6 +588,32 @@ private:
         }
     }
 
+    // The lessons' journal the recorder appends a check to: there, with its fields, taking a row.
+    void checkJournal() {
+        const QString setting = lessonjournal::JournalSetting(folder_);
+        if (setting.isEmpty()) {
+            return;
+        }
+        const QString where = lessonjournal::JournalLocation(folder_, setting);
+        const QString shown =
+            knowledgetest::IsServerLocation(where) ? where : QDir::cleanPath(where);
+        const QStringList leftovers = knowledgetest::LeftoverFilesOf(where);
+        for (const QString& leftover : leftovers) {
+            report_.add(QDir::cleanPath(leftover),
+                        u"остался от прерванной записи в журнал занятий "_s + shown +
+                            u" (если занятие сейчас не идет); журнал не проверялся, чтобы не "
+                            u"тронуть его"_s);
+        }
+        if (!leftovers.isEmpty()) {
+            return;
+        }
+        try {
+            knowledgetest::CheckTableFile(knowledgetest::TableKind::LessonJournal, where);
+        } catch (const common::AppError& error) {
+            report_.add(shown, u"[Journal] Table: "_s + QString::fromUtf8(error.what()));
+        }
+    }
+
     QString folder_;
     QString iniName_;
     common::ConfigFile config_;
@@ -561,9 +628,9 @@ private:
 
 QStringList ConfigReadersIn(const QString& folder) {
     QStringList names;
-    for (const QString& program : kProgramFiles) {
-        if (QFileInfo(folder + program).isFile()) {
-            names << program;
+    for (const int program : {Shell, PageReader, Test}) {
+        if (ProgramIn(folder, program)) {
+            names << kProgramFiles[program];
         }
     }
     return names;

@@ -6,20 +6,26 @@
 #include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/ItemAnalysis.h"
+#include "courseadmin/LessonReportPage.h"
 #include "courseadmin/QuestionRules.h"
 #include "courseadmin/ReportPage.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
+#include "lessons/journal/core/JournalSettings.h"
+#include "lessons/journal/core/LessonJudging.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -29,17 +35,37 @@ namespace {
 void PrintReportHelp(std::ostream& out) {
     out << "Вызов: courseadmin report ПАПКА_ТЕСТА --out ПАПКА [--from ГГГГ-ММ-ДД] [--to "
            "ГГГГ-ММ-ДД]\n"
-           "                          [--group ГРУППА]\n\n"
+           "                          [--group ГРУППА] [--include-unfinished] [--first-attempt]\n"
+           "                          [--csv-format russian|plain] [--title НАЗВАНИЕ]\n"
+           "                          [--lessons ПАПКА_ЗАНЯТИЙ]\n"
+           "       courseadmin report --lessons ПАПКА_ЗАНЯТИЙ --out ПАПКА [--csv-format ...]\n\n"
            "Читает mc.ini теста в ПАПКЕ_ТЕСТА: его две таблицы статистики (файлы или таблицы\n"
-           "сервера), его файл вопросов и NErrors, и записывает в ПАПКУ (создаёт её, если нет):\n"
-           "  questions.csv  по строке на каждый заданный вопрос: asked, right, facility,\n"
-           "                 discrimination (исправленная корреляция вопроса с остатком теста),\n"
-           "                 доля каждого варианта (0 = ничего не выбрано) и признаки easy,\n"
-           "                 hard, negative, unused:K, longest\n"
-           "  index.html     самостоятельная страница на русском: сводка, распределение оценок,\n"
-           "                 сдавшие по группам и по датам, вопросы от самого трудного к самому\n"
-           "                 лёгкому и диаграмма трудности против различающей способности\n"
-           "--from, --to и --group оставляют строки этих дат (включительно) и этой группы.\n\n"
+           "сервера), его файл вопросов, NQuestions, NQuestionsTest и NErrors, и записывает в\n"
+           "ПАПКУ (создаёт её, если нет):\n"
+           "  questions.csv  по строке на каждый заданный вопрос: asked, right, facility, sd,\n"
+           "                 discrimination (корреляция вопроса с остатком теста), efficiency,\n"
+           "                 guess (балл случайного выбора), right_option, число и доля выборов\n"
+           "                 каждого варианта (0 = ничего не выбрано), признаки few, easy, hard,\n"
+           "                 negative, unused:K, longest и текст вопроса\n"
+           "  index.html     самостоятельная страница на русском: сводка, баллы и надёжность,\n"
+           "                 оценки, сдавшие по группам и по датам, попытки студентов, вопросы\n"
+           "                 от самого трудного к самому лёгкому и диаграммы\n"
+           "Строки собираются в попытки: по номеру попытки, а в старых таблицах по студенту,\n"
+           "порядку вопросов и времени, так что тесты на многих компьютерах сразу считаются\n"
+           "верно. Показатели вопросов берутся из законченных попыток;\n"
+           "--include-unfinished добавляет незаконченные, --first-attempt оставляет только\n"
+           "первую попытку каждого студента. --from, --to и --group оставляют попытки,\n"
+           "начатые в эти даты (включительно), и эту группу.\n"
+           "Журналы практических занятий ([Journal] Table в mc.ini папок lesson1/ и lesson2/\n"
+           "внутри ПАПКИ_ЗАНЯТИЙ; в пакете - ../lessons/ от папки теста) дают часть страницы\n"
+           "\"Практические занятия\" и файлы lessons.csv (по занятию, задаче и варианту: доля\n"
+           "решивших с первой проверки студента и по всем проверкам, отметка hard у варианта,\n"
+           "где с первой проверки решают задач намного меньше, чем в остальных) и\n"
+           "lesson_students.csv (по студенту: число проверок, лучшая и последняя).\n"
+           "--title называет тест на странице (по умолчанию - ПАПКА_ТЕСТА, как она задана).\n"
+           "--csv-format russian (по умолчанию): UTF-8 с меткой BOM, разделитель ';',\n"
+           "десятичная запятая, как открывает таблицу русская версия LibreOffice Calc и Excel;\n"
+           "plain: UTF-8 без метки, ',' и десятичная точка.\n\n"
            "Код завершения: 0, если записано, 2 при неверных аргументах или таблице, которую не\n"
            "удаётся прочитать.\n";
 }
@@ -79,25 +105,124 @@ std::unique_ptr<QApplication> EnsureApplication() {
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// The journals the lessons of a lessons' folder name (lesson1/, lesson2/), each location once
+// with the lessons that write to it.
+std::map<QString, std::set<int>> JournalsIn(QString folder) {
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    std::map<QString, std::set<int>> journals;
+    for (int lesson = 1; lesson <= lessonjournal::kLessonCount; ++lesson) {
+        const QString lessonFolder = folder + u"lesson"_s + QString::number(lesson) + u'/';
+        const QString setting = lessonjournal::JournalSetting(lessonFolder);
+        if (!setting.isEmpty()) {
+            // One file reached from both lessons' folders is one journal.
+            QString location = lessonjournal::JournalLocation(lessonFolder, setting);
+            if (!knowledgetest::IsServerLocation(location)) {
+                location = QDir::cleanPath(QFileInfo(location).absoluteFilePath());
+            }
+            journals[location].insert(lesson);
+        }
+    }
+    return journals;
+}
+
+// The lessons' part: alone on its page, or added to the test's page (testPage not empty).
+int RunLessonsReport(const QString& folder, const std::string& out, report::CsvFormat format,
+                     const QString& testPage, Io io) {
+    const auto journals = JournalsIn(folder);
+    if (journals.empty()) {
+        io.err << "courseadmin report: в '" << folder.toStdString()
+               << "' ни у lesson1/, ни у lesson2/ нет журнала ([Journal] Table в mc.ini)\n";
+        return kExitUsage;
+    }
+    const auto application = EnsureApplication();
+    report::LessonJournalAnalysis analysis;
+    QStringList where;
+    try {
+        for (const auto& [location, lessons] : journals) {
+            where << (knowledgetest::IsServerLocation(location) ? location
+                                                                : QDir::cleanPath(location));
+            knowledgetest::ReadRows(location, knowledgetest::TableKind::LessonJournal,
+                                    [&](const QVariantList& row) {
+                                        if (row.size() > 3 && lessons.contains(row[3].toInt())) {
+                                            analysis.addRow(row);
+                                        }
+                                    });
+        }
+    } catch (const common::AppError& error) {
+        io.err << "courseadmin report: " << error.what() << "\n";
+        return kExitUsage;
+    }
+    const QString target = QString::fromStdString(out);
+    if (!QDir().mkpath(target)) {
+        io.err << "courseadmin report: не удаётся создать папку '" << out << "'\n";
+        return kExitUsage;
+    }
+    const QString section = report::LessonsSection(analysis, where.join(u", "_s));
+    QString page = testPage;
+    if (page.isEmpty()) {
+        page = report::LessonsPage(analysis, where.join(u", "_s));
+    } else {
+        page.insert(page.lastIndexOf(u"</body>"_s), section);
+    }
+    if (!WriteFile(target + u"/lessons.csv"_s, report::LessonProblemsCsv(analysis, format), io) ||
+        !WriteFile(target + u"/lesson_students.csv"_s, report::LessonStudentsCsv(analysis, format),
+                   io) ||
+        !WriteFile(target + u"/index.html"_s, page.toUtf8(), io)) {
+        return kExitUsage;
+    }
+    io.out << "courseadmin report: проверок занятий: " << analysis.checks() << "; записано в "
+           << out << "\n";
+    return kExitOk;
+}
+
 } // namespace
 
 int RunReport(std::span<const std::string> args, Io io) {
     std::vector<std::string> positional;
     std::optional<std::string> out;
     report::RowFilter filter;
+    std::optional<QString> title;
+    bool includeUnfinished = false;
+    bool firstAttempt = false;
+    std::optional<std::string> lessonsFolder;
+    report::CsvFormat csvFormat = report::CsvFormat::Russian;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             PrintReportHelp(io.out);
             return kExitOk;
         }
-        if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group") {
+        if (arg == "--include-unfinished") {
+            includeUnfinished = true;
+            continue;
+        }
+        if (arg == "--first-attempt") {
+            firstAttempt = true;
+            continue;
+        }
+        if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group" ||
+            arg == "--csv-format" || arg == "--title" || arg == "--lessons") {
             if (i + 1 == args.size()) {
                 return UsageError(io, "у " + arg + " должно быть значение");
             }
             const std::string value = args[++i];
             if (arg == "--out") {
                 out = value;
+            } else if (arg == "--lessons") {
+                lessonsFolder = value;
+            } else if (arg == "--title") {
+                title = QString::fromStdString(value);
+            } else if (arg == "--csv-format") {
+                if (value == "russian") {
+                    csvFormat = report::CsvFormat::Russian;
+                } else if (value == "plain") {
+                    csvFormat = report::CsvFormat::Plain;
+                } else {
+                    return UsageError(io, "у --csv-format значение russian или plain, а не '" +
+                                              value + "'");
+                }
             } else if (arg == "--group") {
                 filter.group = QString::fromStdString(value);
             } else {
@@ -115,8 +240,11 @@ int RunReport(std::span<const std::string> args, Io io) {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 1 || !out) {
-        return UsageError(io, "нужны папка теста и --out ПАПКА");
+    if (positional.size() > 1 || (positional.empty() && !lessonsFolder) || !out) {
+        return UsageError(io, "нужны папка теста (или --lessons ПАПКА) и --out ПАПКА");
+    }
+    if (positional.empty()) {
+        return RunLessonsReport(QString::fromStdString(*lessonsFolder), *out, csvFormat, {}, io);
     }
     QString folder = QDir(QString::fromStdString(positional[0])).absolutePath();
     if (!folder.endsWith(u'/')) {
@@ -141,16 +269,26 @@ int RunReport(std::span<const std::string> args, Io io) {
         }
     }
     knowledgetest::TestFiles files(settings, folder);
-    report::ItemAnalysis analysis(filter);
-    report::ResultSummary summary(filter, settings.nErrors);
+    const knowledgetest::RunSettings run = knowledgetest::ApplyLimits(settings);
+    report::AnalysisOptions options;
+    options.filter = filter;
+    options.testLength = run.hasQuestions ? std::max(run.nQuestionsTest, 1) : 1;
+    options.includeUnfinished = includeUnfinished;
+    options.firstAttemptOnly = firstAttempt;
+    report::ItemAnalysis analysis(options);
+    report::ResultSummary summary(filter, settings.nErrors, firstAttempt);
     try {
+        // Result rows first: they end their students' attempts.
+        knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Results),
+                                knowledgetest::TableKind::ResultTable,
+                                [&](const QVariantList& row) {
+                                    summary.addRow(row);
+                                    analysis.addResult(row);
+                                });
         knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Answers),
                                 knowledgetest::TableKind::AnswerLog,
                                 [&](const QVariantList& row) { analysis.addRow(row); });
         analysis.finish();
-        knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Results),
-                                knowledgetest::TableKind::ResultTable,
-                                [&](const QVariantList& row) { summary.addRow(row); });
     } catch (const common::AppError& error) {
         io.err << "courseadmin report: " << error.what() << "\n";
         return kExitUsage;
@@ -159,14 +297,21 @@ int RunReport(std::span<const std::string> args, Io io) {
     // The question file, read once, for the texts and the longest-option rule.
     const common::ConfigFile bank(files.fullName(knowledgetest::TestFile::Questions));
     report::PageInput page;
-    std::map<qint32, bool> longest;
     for (const auto& [number, stats] : analysis.questions()) {
         const knowledgetest::Question question =
             knowledgetest::ReadQuestionFrom(bank, number, files);
-        longest[number] = RightIsUniqueLongest(question);
-        page.questions[number] = {question.item.text, longest[number]};
+        report::QuestionFacts facts;
+        facts.longest = RightIsUniqueLongest(question);
+        facts.rightOption = question.rightOption;
+        facts.options = static_cast<int>(
+            std::count_if(question.item.options.begin(), question.item.options.end(),
+                          [](const QString& option) { return !option.trimmed().isEmpty(); }));
+        facts.text = question.item.text;
+        page.questions[number] = facts;
     }
-    page.testFolder = folder;
+    // The test as the teacher named it on the command line.
+    page.testName = title.value_or(QDir::cleanPath(QString::fromStdString(positional[0])));
+    page.nQuestions = settings.nQuestions;
     page.period =
         !filter.from && !filter.to
             ? u"все даты"_s
@@ -181,13 +326,24 @@ int RunReport(std::span<const std::string> args, Io io) {
         io.err << "courseadmin report: не удаётся создать папку '" << *out << "'\n";
         return kExitUsage;
     }
-    if (!WriteFile(target + u"/questions.csv"_s, report::QuestionsCsv(analysis, longest).toUtf8(),
-                   io) ||
-        !WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
+    if (!WriteFile(target + u"/questions.csv"_s,
+                   report::QuestionsCsv(analysis, page.questions, csvFormat), io)) {
+        return kExitUsage;
+    }
+    // In a package the lessons beside the test have their part on the same page.
+    const QString lessons =
+        lessonsFolder ? QString::fromStdString(*lessonsFolder) : folder + u"../lessons/"_s;
+    if (lessonsFolder || !JournalsIn(lessons).empty()) {
+        const int status = RunLessonsReport(lessons, *out, csvFormat, report::ReportPage(page), io);
+        if (status != kExitOk) {
+            return status;
+        }
+    } else if (!WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
         return kExitUsage;
     }
     io.out << "courseadmin report: вопросов: " << analysis.questions().size()
-           << ", законченных тестов: " << summary.attempts() << "; записано в " << *out << "\n";
+           << ", попыток: " << analysis.attempts()
+           << " (законченных: " << analysis.finishedAttempts() << "); записано в " << *out << "\n";
     return kExitOk;
 }
 
