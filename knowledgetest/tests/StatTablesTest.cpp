@@ -252,6 +252,18 @@ TEST_P(Tables, ExportWritesCsvWithHeaderOldestFirst) {
               "2026-01-03,10:01:02,\"Смит, \"\"Джон\"\"\",Пётр,Сергеевич,ОК-21,07,2,8,1,12\r\n");
     EXPECT_EQ(DetectTableKind(results), TableKind::ResultTable);
 
+    // Values written by another program: NULLs in text fields, line breaks, a lone quote.
+    place->query(TableKind::ResultTable,
+                 u"INSERT INTO \"ResultTable\" (\"Date_\", \"Time_\", \"Family\", \"Name\", "
+                 u"\"FN\", \"Group\", \"NZ\", \"t_ansv\", \"f_ansv\", \"res\") VALUES "
+                 u"(NULL, '', 'Строка' || char(10) || 'вторая', 'а\"б', 'в' || char(13), "
+                 u"NULL, ',', NULL, 0, -3)"_s.replace(u"char("_s,
+                                                      answers == results ? u"chr("_s : u"char("_s));
+    std::ostringstream odd;
+    ExportCsv(results, odd);
+    EXPECT_EQ(odd.str().substr(out.str().size()),
+              ",,\"Строка\nвторая\",\"а\"\"б\",\"в\r\",,\",\",,0,-3,\r\n");
+
     CreateTableFile(TableKind::AnswerLog, answers);
     std::ostringstream empty;
     ExportCsv(answers, empty, TableKind::AnswerLog);
