@@ -21,6 +21,8 @@ option(COURSE_BENCHMARKS "Build the benchmarks (CTest label bench)" ON)
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql Test WebEngineWidgets)
 find_package(GTest REQUIRED)
+# libpq itself, under Qt's driver: statements with real parameters and the link's socket.
+find_package(PostgreSQL REQUIRED)
 include(GoogleTest)
 
 add_library(project_settings INTERFACE)
@@ -68,10 +70,10 @@ set(COURSE_PG_STATE "${CMAKE_BINARY_DIR}/pg-test-server.state")
 set(COURSE_PG_SCRIPT "${CMAKE_SOURCE_DIR}/tools/pg-test-server.sh")
 set(COURSE_PG_ENVIRONMENT "COURSE_TEST_PG_STATE=${COURSE_PG_STATE}")
 
-# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SERVER])
+# course_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [SERVER] [HOST_ACCOUNTS])
 # A GoogleTest program whose cases are registered one by one with CTest.
 function(course_add_gtest name)
-    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER;HOST_ACCOUNTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE project_settings GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     set(environment ${COURSE_TEST_ENVIRONMENT})
@@ -81,6 +83,10 @@ function(course_add_gtest name)
     if(ARG_SERVER)
         list(APPEND environment ${COURSE_PG_ENVIRONMENT})
         set(properties FIXTURES_REQUIRED pg_server)
+    endif()
+    # Tests that add accounts to the host, or check that nothing did, never run beside each other.
+    if(ARG_HOST_ACCOUNTS)
+        list(APPEND properties RESOURCE_LOCK host_accounts)
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${environment})
     # A list given in PROPERTIES is split on its way through the discovery script, so that only

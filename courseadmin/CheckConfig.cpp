@@ -312,6 +312,10 @@ private:
             file.folder = EffectiveFolder(folder_, file.folder);
         }
         knowledgetest::TestFiles files(settings, folder_);
+        // The tables are reached as the recorder reaches them, with its credentials: run as
+        // root (or as the recorder's account) on a protected computer, the check can read them.
+        knowledgetest::UseServerCredentials(
+            knowledgetest::CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
         checkLimits(settings);
         CheckProtection(folder_, files, report_);
         using knowledgetest::TestFile;

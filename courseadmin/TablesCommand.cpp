@@ -6,7 +6,9 @@
 #include "knowledgetest/core/StatTables.h"
 
 #include <QString>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace courseadmin {
 namespace {
@@ -19,14 +21,17 @@ void PrintUsage(std::ostream& out) {
            "           к уже созданной таблице AnswerLog\n"
            "       courseadmin tables export [answers|results|attempts] ТАБЛИЦА\n"
            "           напечатать строки таблицы в CSV\n"
-           "       courseadmin tables copy [answers|results|attempts] ОТКУДА КУДА\n"
-           "           скопировать все строки таблицы в пустую таблицу того же вида\n"
+           "       courseadmin tables copy [answers|results|attempts] ОТКУДА КУДА [--append]\n"
+           "           скопировать все строки таблицы в пустую таблицу того же вида; с --append\n"
+           "           добавить их (ответы и результаты) в непустую, пропуская строки, которые в\n"
+           "           ней уже есть\n"
            "ТАБЛИЦА - файл таблицы (SQLite) или база данных сервера PostgreSQL, заданная URI\n"
            "postgresql://[пользователь@][узел][:порт]/база[?параметр=значение&...], никогда с\n"
-           "паролем (вход по правилам сервера: peer, сертификат клиента или ~/.pgpass / "
-           "PGPASSFILE).\n"
-           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только INSERT и SELECT\n"
-           "(на таблицу попыток еще UPDATE: регистратор отмечает конец попытки).\n"
+           "паролем (вход по правилам сервера: peer, сертификат клиента или файл паролей\n"
+           "преподавателя ~/.pgpass / PGPASSFILE).\n"
+           "На сервере --student-role РОЛЬ даёт РОЛИ на новую таблицу только то, что нужно\n"
+           "регистратору теста: на AnswerLog - INSERT, на ResultTable - INSERT и SELECT, на\n"
+           "таблицу попыток - INSERT, SELECT и UPDATE (регистратор отмечает конец попытки).\n"
            "answers или results нужно указать, если в базе сервера есть обе таблицы; attempts\n"
            "указывается всегда (таблица попыток лежит в файле или базе таблицы AnswerLog).\n"
            "Существующий файл или таблица никогда не перезаписываются. CSV - в UTF-8, со строкой\n"
@@ -61,7 +66,18 @@ int RunTables(std::span<const std::string> args, Io io) {
                 return kExitOk;
             }
             if (args.size() == 5 && args[3] == "--student-role" && !args[4].empty()) {
-                knowledgetest::CreateTableFile(*KindOf(args[1]), text(args[2]), text(args[4]));
+                const knowledgetest::TableKind kind = *KindOf(args[1]);
+                knowledgetest::CreateTableFile(kind, text(args[2]), text(args[4]));
+                // What the role may do, as granted: a new AnswerLog brings its Attempts.
+                std::vector<knowledgetest::TableKind> granted{kind};
+                if (kind == knowledgetest::TableKind::AnswerLog) {
+                    granted.push_back(knowledgetest::TableKind::Attempts);
+                }
+                for (const knowledgetest::TableKind each : granted) {
+                    io.out << "роли «" << args[4] << "» дано на "
+                           << knowledgetest::TableName(each).toStdString() << ": "
+                           << knowledgetest::StudentRights(each).toStdString() << "\n";
+                }
                 return kExitOk;
             }
         }
@@ -73,16 +89,24 @@ int RunTables(std::span<const std::string> args, Io io) {
             knowledgetest::ExportCsv(text(args[2]), io.out, KindOf(args[1]));
             return kExitOk;
         }
-        if (args.size() == 3 && args[0] == "copy") {
-            const int rows = knowledgetest::CopyTable(text(args[1]), text(args[2]));
-            io.out << "скопировано строк: " << rows << "\n";
-            return kExitOk;
-        }
-        if (args.size() == 4 && args[0] == "copy" && KindOf(args[1])) {
-            const int rows =
-                knowledgetest::CopyTable(text(args[2]), text(args[3]), KindOf(args[1]));
-            io.out << "скопировано строк: " << rows << "\n";
-            return kExitOk;
+        if (args.size() >= 3 && args[0] == "copy") {
+            std::vector<std::string> words(args.begin() + 1, args.end());
+            const auto flag = std::find(words.begin(), words.end(), "--append");
+            const bool append = flag != words.end();
+            if (append) {
+                words.erase(flag);
+            }
+            std::optional<knowledgetest::TableKind> kind;
+            if (words.size() == 3 && KindOf(words[0])) {
+                kind = KindOf(words[0]);
+                words.erase(words.begin());
+            }
+            if (words.size() == 2) {
+                const int rows =
+                    knowledgetest::CopyTable(text(words[0]), text(words[1]), kind, append);
+                io.out << (append ? "добавлено строк: " : "скопировано строк: ") << rows << "\n";
+                return kExitOk;
+            }
         }
     } catch (const common::AppError& error) {
         io.err << "courseadmin tables: " << error.what() << "\n";

@@ -770,6 +770,11 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
     }
     EXPECT_TRUE(refusedKept) << "no refused attempt of " << g_other.name;
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore);
+    // The teacher sees the try: a refused attempt under the other account.
+    const std::vector<QStringList> attempts = Rows(answers, u"Attempts"_s);
+    ASSERT_FALSE(attempts.empty());
+    EXPECT_EQ(attempts.back().value(6), QString::fromStdString(g_other.name));
+    EXPECT_EQ(attempts.back().value(10), u"refused"_s);
 
     // The student named there records as ever.
     RecorderProcess student(g_student, 022);

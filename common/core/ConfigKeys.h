@@ -67,6 +67,11 @@ inline constexpr ConfigKey PathTestTable{u"Files", u"PathTestTable"};
 inline constexpr ConfigKey FileTestTable{u"Files", u"FileTestTable"};
 inline constexpr ConfigKey PathEnableAccess{u"Files", u"PathEnableAccess"};
 inline constexpr ConfigKey FileEnableAccess{u"Files", u"FileEnableAccess"};
+// The recorder's credentials for a server table: its libpq password file (empty: "pgpass" in the
+// test's folder) and the folder of its client certificate "client.crt", key "client.key" and the
+// server's certificate authority "root.crt" (empty: "pg/" in the test's folder).
+inline constexpr ConfigKey ServerPassFile{u"Files", u"ServerPassFile"};
+inline constexpr ConfigKey ServerKeyFolder{u"Files", u"ServerKeyFolder"};
 inline constexpr ConfigKey NQuestions{u"TestSettings", u"NQuestions", KeyKind::Integer, 30};
 inline constexpr ConfigKey NQuestionsTest{u"TestSettings", u"NQuestionsTest", KeyKind::Integer, 10};
 inline constexpr ConfigKey NErrors{u"TestSettings", u"NErrors", KeyKind::Integer, 4};
@@ -75,10 +80,25 @@ inline constexpr ConfigKey MaxAttempts{u"TestSettings", u"MaxAttempts", KeyKind:
 inline constexpr ConfigKey AttemptPause{u"TestSettings", u"AttemptPause", KeyKind::Integer, 0};
 inline constexpr ConfigKey SpeedShift{u"MiscSettings", u"SpeedShift", KeyKind::Integer, 0};
 inline constexpr ConfigKey DelayItem{u"MiscSettings", u"DelayItem", KeyKind::Integer, 50};
-inline constexpr ConfigKey kAll[] = {
-    PathAnsQuest,  FileAnsQuest,  PathInfReg,       FileInfReg,       z,          w,
-    PathTestTable, FileTestTable, PathEnableAccess, FileEnableAccess, NQuestions, NQuestionsTest,
-    NErrors,       MaxAttempts,   AttemptPause,     SpeedShift,       DelayItem};
+inline constexpr ConfigKey kAll[] = {PathAnsQuest,
+                                     FileAnsQuest,
+                                     PathInfReg,
+                                     FileInfReg,
+                                     z,
+                                     w,
+                                     PathTestTable,
+                                     FileTestTable,
+                                     PathEnableAccess,
+                                     FileEnableAccess,
+                                     ServerPassFile,
+                                     ServerKeyFolder,
+                                     NQuestions,
+                                     NQuestionsTest,
+                                     NErrors,
+                                     MaxAttempts,
+                                     AttemptPause,
+                                     SpeedShift,
+                                     DelayItem};
 } // namespace testkeys
 
 // The keys of the registration file that the test reads beside the student's five (which it

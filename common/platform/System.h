@@ -46,6 +46,10 @@ bool WriteStandardOutput(const QByteArray& bytes);
 // without "\n" is no line). A line longer than maxLength is read to its end and handed on cut.
 bool ReadStandardInputLine(QByteArray& line, qsizetype maxLength);
 
+// Ends both directions of a connected socket at once: a call blocked reading or writing it in
+// another thread returns with an error. Nothing for a descriptor that is no socket.
+void ShutDownSocket(int descriptor);
+
 // Whether the file or folder exists, is owned by root and no one else may change what it holds:
 // writable by no one else, or, for a folder, writable besides root only by the process's own
 // group and sticky (that group may add files of its own there but never replace root's).

@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -91,6 +92,12 @@ void TakeProgramAccount() {
 void ReplaceEnvironment(const char* lang) {
     ::clearenv();
     ::setenv("LANG", lang, 1);
+}
+
+void ShutDownSocket(int descriptor) {
+    if (descriptor >= 0) {
+        ::shutdown(descriptor, SHUT_RDWR);
+    }
 }
 
 void IgnoreBrokenPipe() {

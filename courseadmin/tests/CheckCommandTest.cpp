@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -471,6 +473,18 @@ INSTANTIATE_TEST_SUITE_P(
                                                       p.path(u"test/data/answers.db"_s));
                    },
                    "test/data/answers.db", "AnswerLog"},
+        BrokenCase{"AttemptsTableOfOtherFields",
+                   [](P p) {
+                       QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"attempts"_s);
+                       db.setDatabaseName(p.path(u"test/data/answers.db"_s));
+                       db.open();
+                       QSqlQuery(u"DROP TABLE Attempts"_s, db).exec();
+                       QSqlQuery(u"CREATE TABLE Attempts (Attempt INTEGER)"_s, db).exec();
+                       db.close();
+                       db = QSqlDatabase();
+                       QSqlDatabase::removeDatabase(u"attempts"_s);
+                   },
+                   "test/data/answers.db", "поля таблицы Attempts не те"},
         BrokenCase{"ResultTableGarbage",
                    [](P p) { p.write(u"test/data/results.db"_s, QByteArray(4096, '\x5a')); },
                    "test/data/results.db", "results.db"},
@@ -560,6 +574,34 @@ TEST_F(CheckCommandTest, ServerTablesAreCheckedOnTheServer) {
     EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
     EXPECT_EQ(r.out, uri.toStdString() + ": Не удается открыть таблицу AnswerLog на сервере " +
                          uri.toStdString() + ": в базе нет таблицы AnswerLog\n");
+}
+
+// On a protected computer the check is run as root and reaches the server as the recorder does,
+// with the recorder's password file in the test's folder; without it the server refuses.
+TEST_F(CheckCommandTest, ServerTablesAreCheckedWithTheRecordersCredentials) {
+    const Package package;
+    const knowledgetest::pgtest::ScratchDatabase db;
+    const QString role = db.name() + u"_rec"_s;
+    ASSERT_EQ(db.exec({u"CREATE ROLE "_s + role + u" LOGIN PASSWORD 'check-only'"_s}), QString());
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, db.uri(), role);
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable, db.uri(), role);
+    const QByteArray uri = knowledgetest::pgtest::TlsUri(db.folder(), db.name(), role).toUtf8();
+    package.replace(u"test/mc.ini"_s, "w=results.db", "w=" + uri);
+    package.replace(u"test/mc.ini"_s, "FileTestTable=data/answers.db", "FileTestTable=" + uri);
+    package.write(u"test/pgpass"_s,
+                  (u"localhost:*:"_s + db.name() + u':' + role + u":check-only\n"_s).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(package.path(u"test/pgpass"_s),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.err;
+
+    QFile::remove(package.path(u"test/pgpass"_s));
+    r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitProblemsFound);
+    EXPECT_NE(r.out.find("Не удается открыть таблицу ResultTable на сервере " + uri.toStdString()),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(CheckCommandTest, FolderWithoutConfigOrVariantFileIsAProblem) {

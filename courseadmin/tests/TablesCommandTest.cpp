@@ -3,6 +3,9 @@
 #include "knowledgetest/tests/TestServer.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,6 +89,11 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
         << err.str();
     ASSERT_EQ(Run({"tables", "export", "attempts", elsewhere}), courseadmin::kExitOk) << err.str();
     EXPECT_EQ(out.str(), attempts);
+    // Added to the table that holds it already: nothing is added twice.
+    ASSERT_EQ(Run({"tables", "copy", "answers", answers, elsewhere, "--append"}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "добавлено строк: 0\n");
 }
 
 TEST_P(TablesCommandOn, RefusesToOverwrite) {
@@ -94,6 +102,39 @@ TEST_P(TablesCommandOn, RefusesToOverwrite) {
     EXPECT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr(db ? "таблица уже есть" : "файл уже есть"));
     EXPECT_THAT(err.str(), HasSubstr(answers));
+}
+
+// An answers table made before the attempts gets its Attempts table beside it, once; a place
+// without an answers table gets none.
+TEST_P(TablesCommandOn, AddsTheAttemptsTableToAnOlderAnswersTable) {
+    const std::string answers = Table("a.db");
+    ASSERT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitOk) << err.str();
+    if (db) {
+        ASSERT_EQ(db->exec({u"DROP TABLE \"Attempts\""_s}), QString());
+    } else {
+        QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        file.setDatabaseName(QString::fromStdString(answers));
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(QSqlQuery(u"DROP TABLE Attempts"_s, file).lastError().type() ==
+                    QSqlError::NoError);
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"older"_s);
+    }
+    EXPECT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("нет таблицы Attempts"));
+    ASSERT_EQ(Run({"tables", "create", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    ASSERT_EQ(Run({"tables", "export", "attempts", answers}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), "Attempt,Family,Name,FN,Group,NZ,Account,Computer,Start_,End_,State\r\n");
+    EXPECT_EQ(Run({"tables", "create", "attempts", answers}), courseadmin::kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("таблица уже есть"));
+
+    if (!db) { // a file of results only
+        const std::string results = File("r.db");
+        ASSERT_EQ(Run({"tables", "create", "results", results}), courseadmin::kExitOk);
+        EXPECT_EQ(Run({"tables", "create", "attempts", results}), courseadmin::kExitUsage);
+        EXPECT_THAT(err.str(), HasSubstr("нет таблицы AnswerLog"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, TablesCommandOn, ::testing::Values("files", "server"),
@@ -111,6 +152,21 @@ TEST_F(TablesCommand, StudentRoleIsGrantedOnTheServerOnly) {
                       u"WHERE grantee = '"_s +
                       role + u"' ORDER BY privilege_type"_s),
               (QStringList{u"INSERT"_s, u"SELECT"_s}));
+    EXPECT_EQ(out.str(), "роли «" + role.toStdString() + "» дано на ResultTable: INSERT, SELECT\n");
+    // The answers are only appended, never read back; their attempts are appended, read and
+    // ended.
+    ASSERT_EQ(Run({"tables", "create", "answers", db.uri().toStdString(), "--student-role",
+                   role.toStdString()}),
+              courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "роли «" + role.toStdString() + "» дано на AnswerLog: INSERT\nроли «" +
+                             role.toStdString() + "» дано на Attempts: INSERT, SELECT, UPDATE\n");
+    EXPECT_EQ(
+        db.rows(u"SELECT table_name, privilege_type FROM "_s
+                u"information_schema.role_table_grants WHERE grantee = '"_s +
+                role + u"' ORDER BY table_name, privilege_type"_s),
+        (QStringList{u"AnswerLog|INSERT"_s, u"Attempts|INSERT"_s, u"Attempts|SELECT"_s,
+                     u"Attempts|UPDATE"_s, u"ResultTable|INSERT"_s, u"ResultTable|SELECT"_s}));
     EXPECT_EQ(Run({"tables", "create", "results", File("r.db"), "--student-role", "s"}),
               courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("роль задается только таблице на сервере"));

@@ -1,8 +1,9 @@
 // The statistics tables under load: appending one answer row to an AnswerLog of a thousand and of
 // a million rows (the append must not grow with the table), and opening the statistics grid on a
 // ResultTable of ten and of a hundred thousand rows; the same append and grid on a PostgreSQL
-// server (the tests' throwaway server, through its Unix socket). The ratios are printed from the
-// same run.
+// server (the tests' throwaway server, through its Unix socket, and over TCP with TLS and
+// scram-sha-256 as a classroom reaches it, the connection kept for the test or new for every
+// answer). The ratios are printed from the same run.
 
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
@@ -10,6 +11,7 @@
 #include "knowledgetest/tests/TestServer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTableView>
@@ -142,6 +144,62 @@ void BM_AppendAnswerServer(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendAnswerServer)->Iterations(200)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
+// A database on the server reached over TCP with TLS and scram-sha-256, as a classroom reaches
+// the department's server: a role with a password, the recorder's password file for it, an
+// AnswerLog of a thousand rows. Its URI.
+QString TlsTable() {
+    static std::unique_ptr<pgtest::ScratchDatabase> db;
+    static QString uri;
+    if (db) {
+        return uri;
+    }
+    db = std::make_unique<pgtest::ScratchDatabase>();
+    const QString role = db->name() + u"_rec"_s;
+    db->exec({u"CREATE ROLE "_s + role + u" LOGIN PASSWORD 'bench-only'"_s});
+    CreateTableFile(TableKind::AnswerLog, db->uri(), role);
+    db->exec({u"INSERT INTO \"AnswerLog\" (\"Date_\", \"Time_\", \"Family\", \"Nquest\") "_s
+              u"SELECT '2026-12-21', '14:05:09', 'Соколова', g FROM generate_series(1, 1000) g"_s});
+    const QString passfile = Folder().filePath(u"pgpass"_s);
+    QFile file(passfile);
+    file.open(QIODevice::WriteOnly);
+    file.write((u"localhost:*:"_s + db->name() + u':' + role + u":bench-only\n"_s).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    UseServerCredentials({passfile, {}, {}, {}});
+    uri = pgtest::TlsUri(db->folder(), db->name(), role);
+    return uri;
+}
+
+// The recorder's way: one connection for the whole test, one transaction per answer.
+void BM_AppendAnswerServerTls(benchmark::State& state) {
+    const QString table = TlsTable();
+    const AnswerRow row{QDate(2026, 12, 21), QTime(14, 5, 9), Student(), 3, 17, 2, true};
+    AttemptTables tables(table, table);
+    for (int i = 0; i < 50; ++i) {
+        tables.AppendAnswer(row);
+    }
+    for (auto _ : state) {
+        tables.AppendAnswer(row);
+    }
+}
+BENCHMARK(BM_AppendAnswerServerTls)->Iterations(200)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+// A new TLS connection and scram login for every answer, as the one-row functions do.
+void BM_AppendAnswerServerTlsNewConnection(benchmark::State& state) {
+    const QString table = TlsTable();
+    const AnswerRow row{QDate(2026, 12, 21), QTime(14, 5, 9), Student(), 3, 17, 2, true};
+    for (int i = 0; i < 5; ++i) {
+        AppendAnswer(table, row);
+    }
+    for (auto _ : state) {
+        AppendAnswer(table, row);
+    }
+}
+BENCHMARK(BM_AppendAnswerServerTlsNewConnection)
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_OpenStatisticsServer(benchmark::State& state) {
     const QString table =
         ServerTableWithRows(TableKind::ResultTable, static_cast<int>(state.range(0)));
@@ -201,6 +259,14 @@ int main(int argc, char** argv) {
     ratio("BM_AppendAnswerServer/iterations:200/repeats:7",
           "BM_AppendAnswer/1000/iterations:200/repeats:7",
           "append one answer, server table / table file, 1 000 rows each, medians");
+    ratio("BM_AppendAnswerServerTls/iterations:200/repeats:7",
+          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+          "append one answer over TLS and scram-sha-256, connection kept for the test / table "
+          "file, medians (goal about 2)");
+    ratio("BM_AppendAnswerServerTlsNewConnection/iterations:50/repeats:5",
+          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+          "append one answer over TLS and scram-sha-256, a new connection each / table file, "
+          "medians");
     ratio("BM_OpenStatisticsServer/100000/repeats:5", "BM_OpenStatisticsServer/10/repeats:5",
           "open the statistics view on the server, 100 000 rows / 10 rows, medians");
     ratio("BM_OpenStatisticsServer/10/repeats:5", "BM_OpenStatistics/10/repeats:5",

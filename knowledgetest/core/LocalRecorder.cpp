@@ -39,7 +39,8 @@ bool AnswerTally::passed(qint32 nErrors) const {
 LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock,
                              AttemptLimits limits, RecorderIdentity identity)
     : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)), limits_(limits),
-      identity_(std::move(identity)) {}
+      identity_(std::move(identity)),
+      tables_(files.fullName(TestFile::Answers), files.fullName(TestFile::Results)) {}
 
 LocalRecorder::~LocalRecorder() {
     try {
@@ -50,11 +51,11 @@ LocalRecorder::~LocalRecorder() {
 }
 
 void LocalRecorder::Abandon() {
-    if (attempt_ == 0 || finished_ || abandoned_) {
+    if (attempt_ == 0 || result_ || abandoned_) {
         return;
     }
     abandoned_ = true;
-    EndAttempt(files_.fullName(TestFile::Answers), attempt_, AttemptState::Abandoned, clock_());
+    tables_.EndAttempt(attempt_, AttemptState::Abandoned, clock_());
 }
 
 RegistrationRecord LocalRecorder::Registration() {
@@ -86,11 +87,10 @@ void LocalRecorder::BeginTest() {
              u"», а тест запущен из учетной записи «"_s + identity_.account + u"»."_s)
                 .toStdString());
     }
-    CheckTableFile(TableKind::AnswerLog, answers);
-    CheckTableFile(TableKind::ResultTable, files_.fullName(TestFile::Results));
+    tables_.Check();
     // A refused start changes nothing else: an earlier pass stays where no test was begun.
-    const BegunAttempt begun = BeginAttempt(
-        answers, {Registration(), identity_.account, identity_.computer, clock_()}, limits_);
+    const BegunAttempt begun = tables_.BeginAttempt(
+        {Registration(), identity_.account, identity_.computer, clock_()}, limits_);
     if (!begun.refusal.isEmpty()) {
         throw RecorderRefusal(begun.refusal.toStdString());
     }
@@ -100,7 +100,7 @@ void LocalRecorder::BeginTest() {
 }
 
 QuestionItem LocalRecorder::Question(qint32 number) {
-    if (finished_ || pending_ || number < 1 ||
+    if (result_ || pending_ || number < 1 ||
         std::find(asked_.begin(), asked_.end(), number) != asked_.end()) {
         Refuse("вопрос не по порядку");
     }
@@ -117,9 +117,8 @@ AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
     const bool right = IsRightAnswer(answer.chosen, pending_->rightOption);
     const QDateTime now = clock_();
     // Recorded first, counted after: an answer whose row could not be appended is not counted.
-    AppendAnswer(files_.fullName(TestFile::Answers),
-                 {now.date(), now.time(), Registration(), answer.ordinal, answer.number,
-                  answer.chosen, right, attempt_});
+    tables_.AppendAnswer({now.date(), now.time(), Registration(), answer.ordinal, answer.number,
+                          answer.chosen, right, attempt_});
     tally_.Count(right);
     asked_.push_back(answer.number);
     pending_.reset();
@@ -127,15 +126,20 @@ AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
 }
 
 TestResult LocalRecorder::Finish() {
-    if (finished_ || pending_ || tally_.answered() == 0) {
+    // Asked again after its result row was stored (the reply was lost on its way), the finish
+    // gives the same result and stores nothing more.
+    if (result_) {
+        return *result_;
+    }
+    if (pending_ || tally_.answered() == 0) {
         Refuse("окончание теста не по порядку");
     }
     TestResult result{tally_.right(), tally_.wrong(), tally_.grade(), tally_.passed(nErrors_), {}};
     const QDateTime now = clock_();
-    AppendResult(files_.fullName(TestFile::Results),
-                 {now.date(), now.time(), Registration(), result.rightCount, result.wrongCount,
-                  result.grade, attempt_});
-    finished_ = true;
+    // A failed row leaves the test unfinished, its answers kept: the finish may be asked again.
+    tables_.AppendResult({now.date(), now.time(), Registration(), result.rightCount,
+                          result.wrongCount, result.grade, attempt_});
+    result_ = result;
     try {
         WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
@@ -143,7 +147,7 @@ TestResult LocalRecorder::Finish() {
     }
     if (attempt_ != 0) {
         try {
-            EndAttempt(files_.fullName(TestFile::Answers), attempt_, AttemptState::Finished, now);
+            tables_.EndAttempt(attempt_, AttemptState::Finished, now);
         } catch (const common::AppError& error) {
             // The result row stands; the attempt stays "running" and the student is told.
             if (result.accessError.isEmpty()) {
@@ -151,11 +155,12 @@ TestResult LocalRecorder::Finish() {
             }
         }
     }
+    result_ = result;
     return result;
 }
 
 ReviewItem LocalRecorder::Review(qint32 number) {
-    if (!finished_ || std::find(asked_.begin(), asked_.end(), number) == asked_.end()) {
+    if (!result_ || std::find(asked_.begin(), asked_.end(), number) == asked_.end()) {
         Refuse("просмотр вопроса не по порядку");
     }
     return bank_.Read(number).review();
@@ -165,6 +170,7 @@ qint32 LocalRecorder::ResultRowCount() {
     const QString location = files_.fullName(TestFile::Results);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
                                      TableKind::ResultTable);
+    const TableConnection::StepDeadline deadline(connection);
     return CountResultRows(connection, location);
 }
 
@@ -172,6 +178,7 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const QString location = files_.fullName(TestFile::Results);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
                                      TableKind::ResultTable);
+    const TableConnection::StepDeadline deadline(connection);
     const int total = CountResultRows(connection, location);
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {

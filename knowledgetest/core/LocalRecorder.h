@@ -75,11 +75,14 @@ private:
     qint32 pendingNumber_ = 0;
     std::vector<qint32> asked_; // numbers answered, in order
     AnswerTally tally_;
-    bool finished_ = false;
     AttemptLimits limits_;
     RecorderIdentity identity_;
     qint64 attempt_ = 0; // the attempt begun, 0 before the start
     bool abandoned_ = false;
+    // The tables of this test, a server's connection kept from the start to the result row.
+    AttemptTables tables_;
+    // Set once the result row is stored; a finish asked again gives this same result.
+    std::optional<TestResult> result_;
 };
 
 } // namespace knowledgetest

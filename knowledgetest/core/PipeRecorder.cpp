@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/RecorderProtocol.h"
+#include "knowledgetest/core/TableLocation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
 namespace {
+
+// The recorder gives up on a server first: its longest request (the start's check of two tables on
+// one kept connection: one login, two steps) ends inside the window's wait, so the window hears
+// the recorder's reason and never waits on a link that nothing answers.
+static_assert(kConnectTimeoutSeconds * 1000 + 2 * kServerStepDeadlineMs <
+              PipeTimes{}.replyTimeoutMs);
 
 qint32 ToInt(const QString& text) {
     return text.toInt();

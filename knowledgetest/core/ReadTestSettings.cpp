@@ -17,6 +17,8 @@ TestSettings ReadTestSettings(const common::ConfigFile& config) {
     pair(TestFile::Results, keys::z, keys::w);
     pair(TestFile::Answers, keys::PathTestTable, keys::FileTestTable);
     pair(TestFile::Access, keys::PathEnableAccess, keys::FileEnableAccess);
+    s.serverPassFile = common::ReadText(config, keys::ServerPassFile);
+    s.serverKeyFolder = common::ReadText(config, keys::ServerKeyFolder);
     s.nQuestions = common::ReadInteger(config, keys::NQuestions);
     s.nQuestionsTest = common::ReadInteger(config, keys::NQuestionsTest);
     s.nErrors = common::ReadInteger(config, keys::NErrors);

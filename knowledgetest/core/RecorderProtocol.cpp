@@ -150,7 +150,9 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         greeted_ = true;
         return ok({QString::number(kRecorderProtocolVersion)});
     }
-    // After the result only the review and the statistics; no question before the check.
+    // After the result only the review and the statistics (a finish whose reply was lost ends the
+    // session by its number, so a second one is out of order); no question before the check. A
+    // finish that failed to store its result may come again: the test is not finished yet.
     const bool afterEnd =
         finished_ && request != u"review"_s && request != u"rowcount"_s && request != u"rowrange"_s;
     const bool beforeCheck =

@@ -46,10 +46,10 @@ const QStringList& ResultTableModel::ColumnTitles() {
 int CountResultRows(const TableConnection& connection, const QString& location) {
     QSqlQuery query(connection.database());
     if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
-        throw common::AppError(kOpenFailed
-                                   .arg(PlaceOf(location, TableKind::ResultTable),
-                                        ErrorReason(query.lastError()))
-                                   .toStdString());
+        throw common::AppError(
+            kOpenFailed
+                .arg(PlaceOf(location, TableKind::ResultTable), ErrorReason(query.lastError()))
+                .toStdString());
     }
     return query.value(0).toInt();
 }
@@ -66,22 +66,11 @@ std::vector<QVariantList> ReadResultRange(const TableConnection& connection, int
         columns << u'"' + f.name + u'"';
     }
     const bool fromEnd = first > total / 2;
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    query.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY "_s +
-                  connection.orderColumn() + (fromEnd ? u" DESC"_s : QString()) +
-                  u" LIMIT ? OFFSET ?"_s);
-    query.addBindValue(count);
-    query.addBindValue(fromEnd ? total - first - count : first);
-    if (query.exec()) {
-        while (query.next()) {
-            QVariantList row;
-            for (int i = 0; i < columns.size(); ++i) {
-                row << query.value(i);
-            }
-            rows.push_back(std::move(row));
-        }
-    }
+    TableConnection::Rows found = connection.execBound(
+        u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY "_s +
+            connection.orderColumn() + (fromEnd ? u" DESC"_s : QString()) + u" LIMIT ? OFFSET ?"_s,
+        {count, fromEnd ? total - first - count : first});
+    rows = std::move(found.rows);
     if (fromEnd) {
         std::reverse(rows.begin(), rows.end());
     }

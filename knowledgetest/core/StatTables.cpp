@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,26 +57,34 @@ bool TakesAttempt(TableKind kind) {
 void Exec(QSqlQuery& query, const QString& sql, const QString& what,
           const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
+        Fail(what, connection, kind, connection.reason(query.lastError()));
     }
 }
 
-// A prepared statement with its values bound in order; false with the query's error when it fails.
-bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values) {
-    if (!query.prepare(sql)) {
-        return false;
+// The rows of a statement with bound values (TableConnection::execBound: never a named prepared
+// statement on a server); fails with what when it fails.
+std::vector<QVariantList> BoundRows(const TableConnection& connection, const QString& sql,
+                                    const QVariantList& values, const QString& what,
+                                    std::optional<TableKind> kind) {
+    TableConnection::Rows result = connection.execBound(sql, values);
+    if (!result.ok) {
+        Fail(what, connection, kind, result.reason);
     }
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    return query.exec();
+    return std::move(result.rows);
 }
 
 // Begins, commits and rolls back a transaction. A file's transaction takes the write lock at once,
-// so that a writer waits for another at its start and never fails halfway.
+// so that a writer waits for another at its start and never fails halfway. On a server the
+// statement timeout is set inside the transaction (SET LOCAL): a setting at startup is refused by
+// poolers, and one for the session would stay with a pooled server connection that the next
+// client gets.
 void Begin(const TableConnection& connection, const QString& what, std::optional<TableKind> kind) {
     QSqlQuery query(connection.database());
     Exec(query, connection.isServer() ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s, what, connection, kind);
+    if (connection.isServer()) {
+        Exec(query, u"SET LOCAL statement_timeout = "_s + QString::number(kStatementTimeoutMs),
+             what, connection, kind);
+    }
 }
 
 void Rollback(const TableConnection& connection) {
@@ -83,11 +92,26 @@ void Rollback(const TableConnection& connection) {
     rollback.exec(u"ROLLBACK"_s);
 }
 
-[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+[[noreturn]] void RollbackAndFail(const QString& reason, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
-    const QString reason = ErrorReason(failed.lastError());
     Rollback(connection);
     Fail(what, connection, kind, reason);
+}
+
+[[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
+                                  const TableConnection& connection, TableKind kind) {
+    RollbackAndFail(connection.reason(failed.lastError()), what, connection, kind);
+}
+
+// A bound statement inside a transaction; on failure the transaction is rolled back.
+std::vector<QVariantList> BoundRowsOrRollback(const TableConnection& connection, const QString& sql,
+                                              const QVariantList& values, const QString& what,
+                                              TableKind kind) {
+    TableConnection::Rows result = connection.execBound(sql, values);
+    if (!result.ok) {
+        RollbackAndFail(result.reason, what, connection, kind);
+    }
+    return std::move(result.rows);
 }
 
 void Commit(const TableConnection& connection, const QString& what, TableKind kind) {
@@ -103,12 +127,9 @@ QString RegclassText(TableKind kind) {
 }
 
 bool ServerTableExists(const TableConnection& connection, TableKind kind, const QString& what) {
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query, u"SELECT to_regclass(?) IS NOT NULL"_s, {RegclassText(kind)}) ||
-        !query.next()) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
-    }
-    return query.value(0).toBool();
+    const auto rows = BoundRows(connection, u"SELECT to_regclass(?) IS NOT NULL"_s,
+                                {RegclassText(kind)}, what, kind);
+    return !rows.empty() && rows.front().value(0).toBool();
 }
 
 // The fields the table has, as name and declared type, in their order; empty when there is no
@@ -116,24 +137,23 @@ bool ServerTableExists(const TableConnection& connection, TableKind kind, const 
 // anywhere else it counts as a field, so the comparison fails.
 std::vector<std::pair<QString, QString>> ActualFields(const TableConnection& connection,
                                                       TableKind kind, const QString& what) {
-    QSqlQuery query(connection.database());
+    std::vector<std::pair<QString, QString>> fields;
     if (connection.isServer()) {
-        if (!ExecBound(query,
-                       u"SELECT attname, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
-                       u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
-                       u"ORDER BY attnum"_s,
-                       {RegclassText(kind)})) {
-            Fail(what, connection, kind, ErrorReason(query.lastError()));
+        for (const QVariantList& row : BoundRows(
+                 connection,
+                 u"SELECT attname::text, upper(format_type(atttypid, atttypmod)) FROM pg_attribute "
+                 u"WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
+                 u"ORDER BY attnum"_s,
+                 {RegclassText(kind)}, what, kind)) {
+            fields.emplace_back(row.value(0).toString(), row.value(1).toString());
         }
     } else {
+        QSqlQuery query(connection.database());
         Exec(query, u"PRAGMA table_info("_s + Quoted(TableName(kind)) + u')', what, connection,
              kind);
-    }
-    std::vector<std::pair<QString, QString>> fields;
-    while (query.next()) {
-        const int type = connection.isServer() ? 1 : 2;
-        fields.emplace_back(query.value(type - 1).toString(),
-                            query.value(type).toString().toUpper());
+        while (query.next()) {
+            fields.emplace_back(query.value(1).toString(), query.value(2).toString().toUpper());
+        }
     }
     if (connection.isServer() && !fields.empty()) {
         if (fields.front() != std::pair{QString::fromUtf16(kServerRowColumn), u"BIGINT"_s}) {
@@ -197,23 +217,33 @@ QString InsertStatement(TableKind kind, bool withAttempt = false) {
            u") VALUES ("_s + marks.join(u", "_s) + u')';
 }
 
-// Appends the row; its attempt goes into the "Attempt" column where the table has one.
-void AppendRow(TableKind kind, const QString& location, const QVariantList& values,
-               qint64 attempt) {
-    const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
-                                     kind);
+// Appends the row in one transaction, under the recorder's deadline for a step; its attempt goes
+// into the "Attempt" column where the table has one.
+void AppendRowOn(const TableConnection& connection, TableKind kind, const QVariantList& values,
+                 qint64 attempt) {
+    const TableConnection::StepDeadline deadline(connection);
     Begin(connection, kWriteFailed, kind);
-    const bool withAttempt =
-        MatchFields(ActualFields(connection, kind, kWriteFailed), kind) == Fields::WithAttempt;
+    std::vector<std::pair<QString, QString>> fields;
+    try {
+        fields = ActualFields(connection, kind, kWriteFailed);
+    } catch (const common::AppError&) {
+        Rollback(connection);
+        throw;
+    }
+    const bool withAttempt = MatchFields(fields, kind) == Fields::WithAttempt;
     QVariantList bound = values;
     if (withAttempt) {
         bound << (attempt > 0 ? QVariant(attempt) : QVariant(QMetaType(QMetaType::LongLong)));
     }
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query, InsertStatement(kind, withAttempt), bound)) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
+    BoundRowsOrRollback(connection, InsertStatement(kind, withAttempt), bound, kWriteFailed, kind);
     Commit(connection, kWriteFailed, kind);
+}
+
+void AppendRow(TableKind kind, const QString& location, const QVariantList& values,
+               qint64 attempt) {
+    const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
+                                     kind);
+    AppendRowOn(connection, kind, values, attempt);
 }
 
 // The statement that makes the kind's table, with the "Attempt" column where it takes one.
@@ -288,11 +318,46 @@ void ForEachRow(const TableConnection& connection, TableKind kind, const QString
         each(values);
     }
     if (query.lastError().isValid()) {
-        Fail(what, connection, kind, ErrorReason(query.lastError()));
+        Fail(what, connection, kind, connection.reason(query.lastError()));
     }
 }
 
+QVariantList AnswerValues(const AnswerRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
+    return values;
+}
+
+QVariantList ResultValues(const ResultRow& row) {
+    QVariantList values = StudentValues(row.date, row.time, row.student);
+    values << row.right << row.wrong << row.grade;
+    return values;
+}
+
+// A row's values as one comparable text: the type of each value and the value itself.
+QString RowKey(const QVariantList& values, int count) {
+    QStringList parts;
+    for (int i = 0; i < count && i < values.size(); ++i) {
+        parts << (values[i].isNull() ? u"n"_s : u"v"_s + values[i].toString());
+    }
+    return parts.join(QChar(0));
+}
+
+void CheckServerTable(const TableConnection& connection, TableKind kind);
+
 } // namespace
+
+QString StudentRights(TableKind kind) {
+    switch (kind) {
+    case TableKind::AnswerLog:
+        return u"INSERT"_s;
+    case TableKind::ResultTable:
+        return u"INSERT, SELECT"_s;
+    case TableKind::Attempts:
+        break;
+    }
+    return u"INSERT, SELECT, UPDATE"_s;
+}
 
 const std::vector<FieldDef>& TableFields(TableKind kind) {
     static const std::vector<FieldDef> answers{
@@ -388,13 +453,11 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
     } else if (ServerTableExists(connection, kind, kCreateFailed)) {
         refuse(u"таблица уже есть"_s);
     }
-    if (!studentRole.isEmpty()) {
-        if (!ExecBound(query, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {studentRole})) {
-            RollbackAndFail(query, kCreateFailed, connection, kind);
-        }
-        if (!query.next()) {
-            refuse(u"нет роли «"_s + studentRole + u"»"_s);
-        }
+    if (!studentRole.isEmpty() &&
+        BoundRowsOrRollback(connection, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s,
+                            {studentRole}, kCreateFailed, kind)
+            .empty()) {
+        refuse(u"нет роли «"_s + studentRole + u"»"_s);
     }
     for (TableKind each : kinds) {
         if (server && each == TableKind::Attempts && !alone &&
@@ -404,27 +467,38 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
         if (!query.exec(CreateStatement(each, server))) {
             RollbackAndFail(query, kCreateFailed, connection, each);
         }
-        // The recorder ends its attempts, so it may change the Attempts rows, not delete them.
-        const QString rights =
-            each == TableKind::Attempts ? u"INSERT, SELECT, UPDATE"_s : u"INSERT, SELECT"_s;
         if (!studentRole.isEmpty() &&
-            !query.exec(u"GRANT "_s + rights + u" ON "_s + Quoted(TableName(each)) + u" TO "_s +
-                        Quoted(studentRole))) {
+            !query.exec(u"GRANT "_s + StudentRights(each) + u" ON "_s + Quoted(TableName(each)) +
+                        u" TO "_s + Quoted(studentRole))) {
             RollbackAndFail(query, kCreateFailed, connection, each);
         }
     }
     Commit(connection, kCreateFailed, kind);
 }
 
+namespace {
+void CheckTableOn(const TableConnection& connection, TableKind kind);
+}
+
 void CheckTableFile(TableKind kind, const QString& location) {
     const TableConnection connection(location, TableConnection::Mode::ReadWrite, kOpenFailed, kind);
-    RequireFields(connection, kind, kOpenFailed);
-    // The attempts beside the AnswerLog: a file made before them gets them at the first start; a
-    // server's must be made by its administrator (courseadmin tables create attempts).
-    if (kind == TableKind::AnswerLog &&
-        (connection.isServer() ||
-         !ActualFields(connection, TableKind::Attempts, kOpenFailed).empty())) {
-        RequireFields(connection, TableKind::Attempts, kOpenFailed);
+    CheckTableOn(connection, kind);
+}
+
+namespace {
+
+void CheckTableOn(const TableConnection& connection, TableKind kind) {
+    const QString& location = connection.location();
+    {
+        const TableConnection::StepDeadline deadline(connection);
+        RequireFields(connection, kind, kOpenFailed);
+        // The attempts beside the AnswerLog: a file made before them gets them at the first start;
+        // a server's must be made by its administrator (courseadmin tables create attempts).
+        if (kind == TableKind::AnswerLog &&
+            (connection.isServer() ||
+             !ActualFields(connection, TableKind::Attempts, kOpenFailed).empty())) {
+            RequireFields(connection, TableKind::Attempts, kOpenFailed);
+        }
     }
     if (!connection.isServer()) {
         if (!QFileInfo(location).isWritable()) {
@@ -433,20 +507,22 @@ void CheckTableFile(TableKind kind, const QString& location) {
         ProveAppend(connection, kind);
         return;
     }
-    QSqlQuery query(connection.database());
-    // The rights first, for a plain message; then a row of empty fields inserted and taken back,
-    // which also meets what the rights do not show (a server that only reads, a full disk).
-    if (!ExecBound(query,
-                   u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
-                   u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
-                   {RegclassText(kind), RegclassText(kind)}) ||
-        !query.next()) {
-        Fail(kOpenFailed, connection, kind, ErrorReason(query.lastError()));
-    }
-    if (!query.value(0).toBool()) {
+    CheckServerTable(connection, kind);
+}
+
+// The start's check of a server table: the rights first, for a plain message; then a row of
+// empty fields inserted and taken back, which also meets what the rights do not show (a server
+// that only reads, a full disk).
+void CheckServerTable(const TableConnection& connection, TableKind kind) {
+    const TableConnection::StepDeadline deadline(connection);
+    const auto rights = BoundRows(connection,
+                                  u"SELECT has_table_privilege(to_regclass(?), 'INSERT'), "
+                                  u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
+                                  {RegclassText(kind), RegclassText(kind)}, kOpenFailed, kind);
+    if (rights.empty() || !rights.front().value(0).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);
     }
-    if (kind == TableKind::ResultTable && !query.value(1).toBool()) {
+    if (kind == TableKind::ResultTable && !rights.front().value(1).toBool()) {
         Fail(kOpenFailed, connection, kind, u"нет права читать строки (SELECT)"_s);
     }
     Begin(connection, kOpenFailed, kind);
@@ -454,11 +530,11 @@ void CheckTableFile(TableKind kind, const QString& location) {
     for (std::size_t i = 0; i < TableFields(kind).size(); ++i) {
         empty << QVariant();
     }
-    if (!ExecBound(query, InsertStatement(kind), empty)) {
-        RollbackAndFail(query, kOpenFailed, connection, kind);
-    }
+    BoundRowsOrRollback(connection, InsertStatement(kind), empty, kOpenFailed, kind);
     Rollback(connection);
 }
+
+} // namespace
 
 QStringList LeftoverFilesOf(const QString& location) {
     if (IsServerLocation(location)) {
@@ -481,15 +557,11 @@ QStringList LeftoverFilesOf(const QString& location) {
 }
 
 void AppendAnswer(const QString& location, const AnswerRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.nquest << row.nqu << row.nans << (row.right ? u"Пр."_s : u"Непр."_s);
-    AppendRow(TableKind::AnswerLog, location, values, row.attempt);
+    AppendRow(TableKind::AnswerLog, location, AnswerValues(row), row.attempt);
 }
 
 void AppendResult(const QString& location, const ResultRow& row) {
-    QVariantList values = StudentValues(row.date, row.time, row.student);
-    values << row.right << row.wrong << row.grade;
-    AppendRow(TableKind::ResultTable, location, values, row.attempt);
+    AppendRow(TableKind::ResultTable, location, ResultValues(row), row.attempt);
 }
 
 namespace {
@@ -539,11 +611,12 @@ QString LimitRefusal(const std::vector<std::pair<QString, QString>>& earlier,
 
 } // namespace
 
-BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
-                          const AttemptLimits& limits) {
+namespace {
+
+BegunAttempt BeginAttemptOn(const TableConnection& connection, const AttemptStart& start,
+                            const AttemptLimits& limits, const QString& refusedBecause) {
     constexpr TableKind kind = TableKind::Attempts;
-    const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
-                                     kWriteFailed, kind);
+    const TableConnection::StepDeadline deadline(connection);
     Begin(connection, kWriteFailed, kind);
     QSqlQuery query(connection.database());
     if (connection.isServer()) {
@@ -565,19 +638,18 @@ BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& st
         NotNull(CutToSize(start.student.Family, 20)), NotNull(CutToSize(start.student.Name, 15)),
         NotNull(CutToSize(start.student.FN, 20)), NotNull(CutToSize(start.student.Group, 8)),
         NotNull(CutToSize(start.student.NZ, 3))};
-    if (!ExecBound(query,
-                   u"SELECT \"Start_\", \"End_\" FROM \"Attempts\" WHERE \"Family\" = ? AND "
-                   u"\"Name\" = ? AND \"FN\" = ? AND \"Group\" = ? AND \"NZ\" = ? AND "
-                   u"\"State\" <> 'refused'"_s,
-                   keys)) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
     std::vector<std::pair<QString, QString>> earlier;
-    while (query.next()) {
-        earlier.emplace_back(query.value(0).toString(), query.value(1).toString());
+    for (const QVariantList& row : BoundRowsOrRollback(
+             connection,
+             u"SELECT \"Start_\", \"End_\" FROM \"Attempts\" WHERE \"Family\" = ? AND "
+             u"\"Name\" = ? AND \"FN\" = ? AND \"Group\" = ? AND \"NZ\" = ? AND "
+             u"\"State\" <> 'refused'"_s,
+             keys, kWriteFailed, kind)) {
+        earlier.emplace_back(row.value(0).toString(), row.value(1).toString());
     }
     BegunAttempt begun;
-    begun.refusal = LimitRefusal(earlier, start.start, limits);
+    begun.refusal =
+        refusedBecause.isEmpty() ? LimitRefusal(earlier, start.start, limits) : refusedBecause;
     if (!query.exec(u"SELECT COALESCE(MAX(\"Attempt\"), 0) + 1 FROM \"Attempts\""_s) ||
         !query.next()) {
         RollbackAndFail(query, kWriteFailed, connection, kind);
@@ -590,27 +662,38 @@ BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& st
            << moment << (begun.refusal.isEmpty() ? u""_s : moment)
            << AttemptStateName(begun.refusal.isEmpty() ? AttemptState::Running
                                                        : AttemptState::Refused);
-    if (!ExecBound(query, InsertStatement(kind), values)) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
+    BoundRowsOrRollback(connection, InsertStatement(kind), values, kWriteFailed, kind);
     Commit(connection, kWriteFailed, kind);
     return begun;
 }
 
+void EndAttemptOn(const TableConnection& connection, qint64 attempt, AttemptState state,
+                  const QDateTime& end) {
+    constexpr TableKind kind = TableKind::Attempts;
+    const TableConnection::StepDeadline deadline(connection);
+    Begin(connection, kWriteFailed, kind);
+    BoundRowsOrRollback(connection,
+                        u"UPDATE \"Attempts\" SET \"State\" = ?, \"End_\" = ? WHERE "
+                        u"\"Attempt\" = ? AND \"State\" = 'running'"_s,
+                        {AttemptStateName(state), end.toString(kMoment), attempt}, kWriteFailed,
+                        kind);
+    Commit(connection, kWriteFailed, kind);
+}
+
+} // namespace
+
+BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
+                          const AttemptLimits& limits, const QString& refusedBecause) {
+    const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
+                                     kWriteFailed, TableKind::Attempts);
+    return BeginAttemptOn(connection, start, limits, refusedBecause);
+}
+
 void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,
                 const QDateTime& end) {
-    constexpr TableKind kind = TableKind::Attempts;
     const TableConnection connection(answersLocation, TableConnection::Mode::ReadWrite,
-                                     kWriteFailed, kind);
-    Begin(connection, kWriteFailed, kind);
-    QSqlQuery query(connection.database());
-    if (!ExecBound(query,
-                   u"UPDATE \"Attempts\" SET \"State\" = ?, \"End_\" = ? WHERE \"Attempt\" = ? "
-                   u"AND \"State\" = 'running'"_s,
-                   {AttemptStateName(state), end.toString(kMoment), attempt})) {
-        RollbackAndFail(query, kWriteFailed, connection, kind);
-    }
-    Commit(connection, kWriteFailed, kind);
+                                     kWriteFailed, TableKind::Attempts);
+    EndAttemptOn(connection, attempt, state, end);
 }
 
 TableKind DetectTableKind(const QString& location) {
@@ -791,8 +874,15 @@ void ReadRows(const QString& location, TableKind kind,
     ForEachRow(connection, kind, kOpenFailed, row);
 }
 
-int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given) {
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given, bool append) {
     const TableKind kind = given ? *given : DetectTableKind(from);
+    if (append && kind == TableKind::Attempts) {
+        throw common::AppError(
+            kCopyFailed
+                .arg(PlaceOf(to, kind),
+                     u"попытки добавлять нельзя: их номера в разных классах совпадают"_s)
+                .toStdString());
+    }
     std::vector<QVariantList> rows;
     bool sourceAttempt = false;
     {
@@ -805,33 +895,150 @@ int CopyTable(const QString& from, const QString& to, std::optional<TableKind> g
     const TableConnection target(to, TableConnection::Mode::ReadWrite, kCopyFailed, kind);
     const bool targetAttempt = RequireFields(target, kind, kCopyFailed);
     // A row's attempt goes along where both tables have the column; an older target drops it,
-    // an older source leaves it empty.
-    const bool withAttempt = sourceAttempt && targetAttempt;
-    const int fieldCount = static_cast<int>(TableFields(kind).size()) + (withAttempt ? 1 : 0);
+    // an older source leaves it empty. Added to another classroom's rows, the attempt numbers of
+    // this one would name that one's attempts: they are left empty.
+    const bool withAttempt = sourceAttempt && targetAttempt && !append;
+    const int fieldCount = static_cast<int>(TableFields(kind).size());
     Begin(target, kCopyFailed, kind);
     QSqlQuery query(target.database());
-    if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
-        RollbackAndFail(query, kCopyFailed, target, kind);
-    }
-    if (query.value(0).toLongLong() != 0) {
-        Rollback(target);
-        Fail(kCopyFailed, target, kind,
-             u"таблица не пуста (строк: "_s + query.value(0).toString() +
-                 u"); копировать можно только в пустую таблицу"_s);
-    }
-    if (!query.prepare(InsertStatement(kind, withAttempt))) {
-        RollbackAndFail(query, kCopyFailed, target, kind);
-    }
-    for (const QVariantList& values : rows) {
-        for (int i = 0; i < fieldCount; ++i) {
-            query.bindValue(i, values[i]);
-        }
-        if (!query.exec()) {
+    if (!append) {
+        if (!query.exec(u"SELECT COUNT(*) FROM "_s + Quoted(TableName(kind))) || !query.next()) {
             RollbackAndFail(query, kCopyFailed, target, kind);
         }
+        if (query.value(0).toLongLong() != 0) {
+            Rollback(target);
+            Fail(kCopyFailed, target, kind,
+                 u"таблица не пуста (строк: "_s + query.value(0).toString() +
+                     u"); копировать можно только в пустую таблицу (или добавить: --append)"_s);
+        }
+        query.finish();
+    }
+    // Appending: a row the target already holds (every field but the attempt equal) is not added
+    // again, as often as it is there, so copying the same history twice adds nothing the second
+    // time. On a server the table is locked against other writers for the comparison.
+    QHash<QString, qint64> held;
+    if (append) {
+        if (target.isServer()) {
+            Exec(query, u"LOCK TABLE "_s + Quoted(TableName(kind)) + u" IN EXCLUSIVE MODE"_s,
+                 kCopyFailed, target, kind);
+        }
+        try {
+            ForEachRow(target, kind, kCopyFailed,
+                       [&](const QVariantList& values) { ++held[RowKey(values, fieldCount)]; });
+        } catch (const common::AppError&) {
+            Rollback(target);
+            throw;
+        }
+    }
+    const QString insert = InsertStatement(kind, withAttempt);
+    int copied = 0;
+    for (const QVariantList& values : rows) {
+        if (append) {
+            if (qint64& count = held[RowKey(values, fieldCount)]; count > 0) {
+                --count;
+                continue;
+            }
+        }
+        BoundRowsOrRollback(target, insert, values.mid(0, fieldCount + (withAttempt ? 1 : 0)),
+                            kCopyFailed, kind);
+        ++copied;
     }
     Commit(target, kCopyFailed, kind);
-    return static_cast<int>(rows.size());
+    return copied;
+}
+
+struct AttemptTables::Held {
+    std::shared_ptr<TableConnection> answers;
+    std::shared_ptr<TableConnection> results;
+};
+
+AttemptTables::AttemptTables(QString answers, QString results)
+    : answers_(std::move(answers)), results_(std::move(results)), held_(std::make_unique<Held>()) {}
+
+AttemptTables::~AttemptTables() = default;
+
+template <typename Step>
+void AttemptTables::OnServer(TableKind kind, const QString& what, Step step) {
+    const bool answers = kind != TableKind::ResultTable; // the attempts live beside the answers
+    std::shared_ptr<TableConnection>& mine = answers ? held_->answers : held_->results;
+    std::shared_ptr<TableConnection>& other = answers ? held_->results : held_->answers;
+    const QString& location = answers ? answers_ : results_;
+    if (mine && mine->broken()) {
+        mine.reset();
+    }
+    if (!mine) {
+        if (answers_ == results_ && other && !other->broken()) {
+            mine = other;
+        } else {
+            mine = std::make_shared<TableConnection>(location, TableConnection::Mode::ReadWrite,
+                                                     what, kind);
+        }
+    }
+    try {
+        step(*mine);
+    } catch (const common::AppError&) {
+        if (mine->broken()) {
+            if (other == mine) {
+                other.reset();
+            }
+            mine.reset();
+        }
+        throw;
+    }
+}
+
+void AttemptTables::Check() {
+    for (const auto& [kind, location] :
+         {std::pair{TableKind::AnswerLog, answers_}, std::pair{TableKind::ResultTable, results_}}) {
+        if (!IsServerLocation(location)) {
+            CheckTableFile(kind, location);
+            continue;
+        }
+        OnServer(kind, kOpenFailed,
+                 [kind](const TableConnection& connection) { CheckTableOn(connection, kind); });
+    }
+}
+
+BegunAttempt AttemptTables::BeginAttempt(const AttemptStart& start, const AttemptLimits& limits,
+                                         const QString& refusedBecause) {
+    if (!IsServerLocation(answers_)) {
+        return knowledgetest::BeginAttempt(answers_, start, limits, refusedBecause);
+    }
+    BegunAttempt begun;
+    OnServer(TableKind::Attempts, kWriteFailed, [&](const TableConnection& connection) {
+        begun = BeginAttemptOn(connection, start, limits, refusedBecause);
+    });
+    return begun;
+}
+
+void AttemptTables::EndAttempt(qint64 attempt, AttemptState state, const QDateTime& end) {
+    if (!IsServerLocation(answers_)) {
+        knowledgetest::EndAttempt(answers_, attempt, state, end);
+        return;
+    }
+    OnServer(TableKind::Attempts, kWriteFailed, [&](const TableConnection& connection) {
+        EndAttemptOn(connection, attempt, state, end);
+    });
+}
+
+void AttemptTables::AppendAnswer(const AnswerRow& row) {
+    if (!IsServerLocation(answers_)) {
+        knowledgetest::AppendAnswer(answers_, row);
+        return;
+    }
+    OnServer(TableKind::AnswerLog, kWriteFailed, [&](const TableConnection& connection) {
+        AppendRowOn(connection, TableKind::AnswerLog, AnswerValues(row), row.attempt);
+    });
+}
+
+void AttemptTables::AppendResult(const ResultRow& row) {
+    if (!IsServerLocation(results_)) {
+        knowledgetest::AppendResult(results_, row);
+        return;
+    }
+    OnServer(TableKind::ResultTable, kWriteFailed, [&](const TableConnection& connection) {
+        AppendRowOn(connection, TableKind::ResultTable, ResultValues(row), row.attempt);
+    });
 }
 
 } // namespace knowledgetest

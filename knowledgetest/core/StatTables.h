@@ -32,6 +32,7 @@
 #include <QTime>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -97,10 +98,11 @@ struct BegunAttempt {
 };
 
 // Adds the attempt's row in one transaction with the check of the limits, so that two starts at
-// once cannot both pass it. In a file without the Attempts table the table is made first. Throws
+// once cannot both pass it; with refusedBecause the start is refused for that reason whatever the
+// limits say. In a file without the Attempts table the table is made first. Throws
 // common::AppError naming the place when the row cannot be added.
 BegunAttempt BeginAttempt(const QString& answersLocation, const AttemptStart& start,
-                          const AttemptLimits& limits);
+                          const AttemptLimits& limits, const QString& refusedBecause = {});
 
 // Ends a running attempt: its state and end. An attempt already ended stays as it is.
 void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState state,
@@ -110,11 +112,17 @@ void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState sta
 QString CutToSize(const QString& text, int size);
 
 // Makes a new, empty table at the location. Refuses an existing file or table. On a server the
-// table is created, and studentRole (when not empty) granted only INSERT and SELECT on it, in one
-// transaction; a file takes no role. A new AnswerLog comes with its Attempts table (on a server
-// the role may also UPDATE that one, to end its attempts); Attempts alone is added to an existing
-// AnswerLog's file or database. Throws common::AppError.
+// table is created, and studentRole (when not empty) granted only what the recorder needs
+// (StudentRights), in one transaction; a file takes no role. A new AnswerLog comes with its
+// Attempts table; Attempts alone is added to an existing AnswerLog's file or database. Throws
+// common::AppError.
 void CreateTableFile(TableKind kind, const QString& location, const QString& studentRole = {});
+
+// What the recorder's role may do to a server table: append answers (it never reads one: they
+// would show the right options), append and read results (the statistics view), and append, read
+// and end its attempts (the limits count them): "INSERT", "INSERT, SELECT" or
+// "INSERT, SELECT, UPDATE". Never DELETE.
+QString StudentRights(TableKind kind);
 
 // Checks that the table is there with its fields and that a row can be appended.
 // Throws common::AppError naming the file or server and table and what is wrong.
@@ -151,9 +159,44 @@ void ReadRows(const QString& location, TableKind kind,
               const std::function<void(const QVariantList&)>& row);
 
 // Copies every row of the table at from, oldest first, into the empty table of the same kind at
-// to, in one transaction ("Attempt" too where both have it); returns the number of rows. Without a
-// kind it is detected at from. Throws common::AppError, leaving to as it was.
-int CopyTable(const QString& from, const QString& to, std::optional<TableKind> kind = std::nullopt);
+// to, in one transaction ("Attempt" too where both have it); returns the number of rows copied.
+// Without a kind it is detected at from. With append the target may hold rows: a row it already
+// holds (every field but the attempt equal) is not added again, so a classroom's history copied
+// twice is there once; the rows' attempts are left empty (another classroom's attempt numbers
+// would name this one's attempts), and the Attempts table itself cannot be appended. Throws
+// common::AppError, leaving to as it was.
+int CopyTable(const QString& from, const QString& to, std::optional<TableKind> kind = std::nullopt,
+              bool append = false);
+
+// The tables as one test's recorder writes them. A server table is reached through one
+// connection, opened at the first need and kept for the whole test (one for all the tables when
+// they are in one database), so an answer costs one transaction, not a new login; a step that
+// fails on a broken link drops it, and the next step connects afresh. Every server step is bound
+// by the recorder's deadline (kServerStepDeadlineMs). A file is opened for each row, as
+// AppendAnswer does. Throws common::AppError as the free functions do.
+class AttemptTables {
+public:
+    AttemptTables(QString answers, QString results);
+    ~AttemptTables();
+    AttemptTables(const AttemptTables&) = delete;
+    AttemptTables& operator=(const AttemptTables&) = delete;
+
+    void Check();
+    BegunAttempt BeginAttempt(const AttemptStart& start, const AttemptLimits& limits,
+                              const QString& refusedBecause = {});
+    void EndAttempt(qint64 attempt, AttemptState state, const QDateTime& end);
+    void AppendAnswer(const AnswerRow& row);
+    void AppendResult(const ResultRow& row);
+
+private:
+    struct Held;
+    template <typename Step>
+    void OnServer(TableKind kind, const QString& what, Step step);
+
+    QString answers_;
+    QString results_;
+    std::unique_ptr<Held> held_;
+};
 
 // One CSV field with RFC 4180 quoting.
 QString CsvField(const QString& value);

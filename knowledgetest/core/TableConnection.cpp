@@ -3,13 +3,19 @@
 #include "common/core/AppError.h"
 #include "common/core/DatabaseErrors.h"
 #include "common/platform/SafeFile.h"
+#include "common/platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +112,176 @@ QSqlDatabase TableConnection::database() const {
 
 QString ErrorReason(const QSqlError& error) {
     return common::DatabaseReason(error.text(), error.nativeErrorCode());
+}
+
+namespace {
+
+// The type identifiers of the server's built-in types (pg_type.oid), fixed in every version.
+constexpr Oid kBoolType = 16;
+constexpr Oid kInt8Type = 20;
+constexpr Oid kInt2Type = 21;
+constexpr Oid kInt4Type = 23;
+
+PGconn* ServerHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the driver's handle by libpq's struct: "pg_conn*" (older Qt said "PGconn*").
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
+                              qstrcmp(handle.typeName(), "PGconn*") != 0)) {
+        return nullptr;
+    }
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// "?" marks become "$1", "$2", ...; the package's statements hold no "?" in a literal.
+QByteArray NumberedMarks(const QString& sql) {
+    QString out;
+    int next = 0;
+    for (const QChar ch : sql) {
+        if (ch == u'?') {
+            out += u'$' + QString::number(++next);
+        } else {
+            out += ch;
+        }
+    }
+    return out.toUtf8();
+}
+
+QVariant ServerValue(const PGresult* result, int row, int column) {
+    if (PQgetisnull(result, row, column)) {
+        return {};
+    }
+    const char* text = PQgetvalue(result, row, column);
+    switch (PQftype(result, column)) {
+    case kBoolType:
+        return QVariant(text[0] == 't');
+    case kInt2Type:
+    case kInt4Type:
+        return QVariant(QByteArray(text).toInt());
+    case kInt8Type:
+        return QVariant(QByteArray(text).toLongLong());
+    default:
+        return QVariant(QString::fromUtf8(text));
+    }
+}
+
+} // namespace
+
+TableConnection::Rows TableConnection::execBound(const QString& sql,
+                                                 const QVariantList& values) const {
+    Rows out;
+    if (!server_) {
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        bool ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant& value : values) {
+                query.addBindValue(value);
+            }
+            ok = query.exec();
+        }
+        while (ok && query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i) {
+                row << query.value(i);
+            }
+            out.rows.push_back(std::move(row));
+        }
+        if (!ok || query.lastError().isValid()) {
+            out.ok = false;
+            out.reason = reason(query.lastError());
+        }
+        return out;
+    }
+    PGconn* link = ServerHandle(database());
+    if (!link) {
+        out.ok = false;
+        out.reason = u"нет подключения к серверу"_s;
+        return out;
+    }
+    std::vector<QByteArray> texts;
+    texts.reserve(static_cast<std::size_t>(values.size()));
+    std::vector<const char*> pointers;
+    for (const QVariant& value : values) {
+        if (value.isNull()) {
+            texts.emplace_back();
+            pointers.push_back(nullptr);
+            continue;
+        }
+        texts.push_back(value.typeId() == QMetaType::Bool ? QByteArray(value.toBool() ? "t" : "f")
+                                                          : value.toString().toUtf8());
+        pointers.push_back(texts.back().constData());
+    }
+    const QByteArray statement = NumberedMarks(sql);
+    PGresult* result = PQexecParams(link, statement.constData(), static_cast<int>(pointers.size()),
+                                    nullptr, pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        out.ok = false;
+        const QString message =
+            QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(link))
+                .trimmed();
+        const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        out.reason = reason(QSqlError(message, {}, QSqlError::StatementError,
+                                      QString::fromLatin1(code ? code : "")));
+    } else {
+        for (int row = 0; row < PQntuples(result); ++row) {
+            QVariantList line;
+            for (int column = 0; column < PQnfields(result); ++column) {
+                line << ServerValue(result, row, column);
+            }
+            out.rows.push_back(std::move(line));
+        }
+    }
+    PQclear(result);
+    return out;
+}
+
+QString TableConnection::reason(const QSqlError& error) const {
+    if (cut_) {
+        return u"сервер не ответил за "_s + QString::number(deadlineMs_ / 1000) +
+               u" с, связь с ним прервана"_s;
+    }
+    return ErrorReason(error);
+}
+
+bool TableConnection::broken() const {
+    if (!server_) {
+        return false;
+    }
+    PGconn* link = ServerHandle(database());
+    return cut_ || !link || PQstatus(link) != CONNECTION_OK;
+}
+
+int TableConnection::socketDescriptor() const {
+    PGconn* link = ServerHandle(database());
+    return link ? PQsocket(link) : -1;
+}
+
+TableConnection::StepDeadline::StepDeadline(const TableConnection& connection, int ms) {
+    if (!connection.server_) {
+        return;
+    }
+    connection.deadlineMs_ = ms;
+    const int descriptor = connection.socketDescriptor();
+    watch_ = std::thread([this, &connection, descriptor, ms] {
+        std::unique_lock lock(mutex_);
+        if (!done_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return finished_; })) {
+            connection.cut_ = true;
+            common::ShutDownSocket(descriptor);
+        }
+    });
+}
+
+TableConnection::StepDeadline::~StepDeadline() {
+    if (!watch_.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    done_.notify_one();
+    watch_.join();
 }
 
 QString TableConnection::orderColumn() const {

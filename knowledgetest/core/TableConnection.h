@@ -1,6 +1,6 @@
 #pragma once
 
-// One short-lived connection to the place of a statistics table: an SQLite file or a database on
+// One connection to the place of a statistics table: an SQLite file or a database on
 // a PostgreSQL server (see TableLocation.h). A file connection never creates the file unless asked
 // to (a missing file is an error naming it) and waits for other writers up to the busy timeout; a
 // server connection gives up after the connect timeout. The connection is removed when the object
@@ -11,7 +11,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariantList>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace knowledgetest {
 
@@ -42,10 +48,51 @@ public:
     // server table's identity column "Row_".
     QString orderColumn() const;
 
+    // The rows of a statement whose "?" marks take values, in order. On a server it is sent as
+    // an unnamed statement with real parameters (never a named prepared one, which a pooler
+    // could hand on to another client between transactions); integers, booleans and texts come
+    // back as such, NULL as a null value. ok false with the Russian reason on failure.
+    struct Rows {
+        bool ok = true;
+        QString reason;
+        std::vector<QVariantList> rows;
+    };
+    Rows execBound(const QString& sql, const QVariantList& values) const;
+
+    // The Russian reason for a failed statement on this connection; a step cut by its deadline
+    // (StepDeadline) says so instead of the driver's words about a closed link.
+    QString reason(const QSqlError& error) const;
+
+    // Whether a step on this connection failed so that the link cannot be trusted any more (cut
+    // by the deadline, or the server's connection is gone): a connection kept for the test is
+    // then dropped and the next step opens a new one.
+    bool broken() const;
+
+    // Bounds one step (a transaction) on a server connection: when it lasts longer than
+    // kServerStepDeadlineMs the link is cut, so the call waiting on it returns at once with an
+    // error. Nothing on a file.
+    class StepDeadline {
+    public:
+        explicit StepDeadline(const TableConnection& connection, int ms = kServerStepDeadlineMs);
+        ~StepDeadline();
+        StepDeadline(const StepDeadline&) = delete;
+        StepDeadline& operator=(const StepDeadline&) = delete;
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable done_;
+        bool finished_ = false;
+        std::thread watch_;
+    };
+
 private:
+    int socketDescriptor() const;
+
     QString location_;
     QString connectionName_;
     bool server_ = false;
+    mutable std::atomic<bool> cut_{false};
+    mutable std::atomic<int> deadlineMs_{0};
 };
 
 // The Russian reason for a failed step on either engine: the driver's message and the server's

@@ -2,6 +2,7 @@
 
 #include "common/core/AppError.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -17,17 +18,41 @@ const QString kScheme = u"postgresql://"_s;
 
 const QString kPasswordRefused =
     u"Адрес таблицы %1 содержит пароль. Пароль в mc.ini не пишется: сервер проверяет вход сам "
-    u"(peer, сертификат клиента) или по файлу паролей ~/.pgpass (или файлу, названному "
-    u"в переменной PGPASSFILE)"_s;
+    u"(peer, сертификат клиента) или по файлу паролей: у регистратора теста test/pgpass "
+    u"(ключ ServerPassFile в mc.ini), у courseadmin ~/.pgpass преподавателя (или PGPASSFILE)"_s;
 const QString kBadUri = u"Неверный адрес таблицы на сервере %1: %2"_s;
 
-// libpq keywords a URI may set besides host, port, dbname and user. Anything else, among them
-// "options" (server settings), is refused.
+// libpq keywords a URI may set besides host, port, dbname, user and the numbers below. Anything
+// else, among them "options" (server settings at startup, which poolers refuse), is refused.
 constexpr std::array<QStringView, 11> kOtherKeywords{
     u"hostaddr",   u"sslmode",          u"sslcert",
     u"sslkey",     u"sslrootcert",      u"sslcrl",
     u"passfile",   u"application_name", u"target_session_attrs",
     u"gssencmode", u"krbsrvname"};
+
+// The numeric keywords, their accepted range and the value the package sets when the URI names
+// none: a link that stops answering is given up after about 9 s, idle or busy, well inside the
+// recorder's own deadline for a step.
+struct NumberKeyword {
+    QStringView key;
+    int least;
+    int most;
+    int byDefault;
+    QStringView unit;
+};
+constexpr std::array<NumberKeyword, 6> kNumberKeywords{{
+    {u"connect_timeout", 1, 60, kConnectTimeoutSeconds, u"секунд"},
+    {u"keepalives", 0, 1, 1, u"(0 или 1)"},
+    {u"keepalives_idle", 1, 60, kKeepalivesIdleSeconds, u"секунд"},
+    {u"keepalives_interval", 1, 60, kKeepalivesIntervalSeconds, u"секунд"},
+    {u"keepalives_count", 1, 20, kKeepalivesCount, u"проб"},
+    {u"tcp_user_timeout", 1000, 60000, kTcpUserTimeoutMs, u"миллисекунд"},
+}};
+
+ServerCredentials& Credentials() {
+    static ServerCredentials credentials;
+    return credentials;
+}
 
 [[noreturn]] void Refuse(const QString& uri, const QString& reason) {
     throw common::AppError(kBadUri.arg(uri, reason).toStdString());
@@ -133,8 +158,12 @@ ServerAddress ParseServerUri(const QString& uri) {
         address.port = PortOf(uri, portText.toString());
     }
 
-    int connectTimeout = kConnectTimeoutSeconds;
+    std::array<int, kNumberKeywords.size()> numbers{};
+    for (std::size_t i = 0; i < kNumberKeywords.size(); ++i) {
+        numbers[i] = kNumberKeywords[i].byDefault;
+    }
     QStringList options;
+    QStringList named; // the other keywords the URI sets
     if (!query.isEmpty()) {
         for (const QStringView pair : query.split(u'&')) {
             const qsizetype equals = pair.indexOf(u'=');
@@ -154,15 +183,23 @@ ServerAddress ParseServerUri(const QString& uri) {
                 address.database = value;
             } else if (key == u"user"_s) {
                 address.user = value;
-            } else if (key == u"connect_timeout"_s) {
+            } else if (const auto number =
+                           std::find_if(kNumberKeywords.begin(), kNumberKeywords.end(),
+                                        [&](const NumberKeyword& k) { return k.key == key; });
+                       number != kNumberKeywords.end()) {
                 bool ok = false;
-                connectTimeout = value.toInt(&ok);
-                if (!ok || connectTimeout < 1 || connectTimeout > 60) {
-                    Refuse(uri, u"connect_timeout — целое число секунд от 1 до 60"_s);
+                const int given = value.toInt(&ok);
+                if (!ok || given < number->least || given > number->most ||
+                    value.startsWith(u'+')) {
+                    Refuse(uri, key + u" — целое число "_s + number->unit.toString() + u" от "_s +
+                                    QString::number(number->least) + u" до "_s +
+                                    QString::number(number->most));
                 }
+                numbers[static_cast<std::size_t>(number - kNumberKeywords.begin())] = given;
             } else if (std::find(kOtherKeywords.begin(), kOtherKeywords.end(), QStringView(key)) !=
                        kOtherKeywords.end()) {
                 options << key + u'=' + Quoted(value);
+                named << key;
             } else {
                 Refuse(uri, u"неизвестный параметр «"_s + key + u"»"_s);
             }
@@ -171,11 +208,45 @@ ServerAddress ParseServerUri(const QString& uri) {
     if (address.host.contains(u',')) {
         Refuse(uri, u"можно назвать только один сервер"_s);
     }
-    options.prepend(u"connect_timeout="_s + Quoted(QString::number(connectTimeout)));
-    options << u"options="_s +
-                   Quoted(u"-c statement_timeout="_s + QString::number(kStatementTimeoutMs));
-    address.options = options.join(u';');
+    // The recorder's own credentials, always named to libpq, so that neither the environment
+    // (PGPASSFILE, cleared in the recorder anyway) nor an account's home decides them; a URI
+    // that names its own keeps them.
+    const ServerCredentials& own = Credentials();
+    for (const auto& [key, path] :
+         {std::pair{u"passfile"_s, own.passfile}, std::pair{u"sslcert"_s, own.sslcert},
+          std::pair{u"sslkey"_s, own.sslkey}, std::pair{u"sslrootcert"_s, own.sslrootcert}}) {
+        if (!path.isEmpty() && !named.contains(key)) {
+            options << key + u'=' + Quoted(path);
+        }
+    }
+    QStringList numberOptions;
+    for (std::size_t i = 0; i < kNumberKeywords.size(); ++i) {
+        numberOptions << kNumberKeywords[i].key.toString() + u'=' +
+                             Quoted(QString::number(numbers[i]));
+    }
+    address.options = (numberOptions + options).join(u';');
     return address;
+}
+
+void UseServerCredentials(const ServerCredentials& credentials) {
+    Credentials() = credentials;
+}
+
+ServerCredentials CredentialsIn(const QString& passfile, const QString& keyFolder) {
+    ServerCredentials found;
+    const auto existing = [](const QString& path) {
+        return QFileInfo(path).isFile() ? path : QString();
+    };
+    found.passfile = existing(passfile);
+    const QString folder = keyFolder.endsWith(u'/') ? keyFolder : keyFolder + u'/';
+    found.sslcert = existing(folder + u"client.crt"_s);
+    found.sslkey = existing(folder + u"client.key"_s);
+    found.sslrootcert = existing(folder + u"root.crt"_s);
+    if (found.sslcert.isEmpty() || found.sslkey.isEmpty()) {
+        found.sslcert.clear(); // a certificate without its key (or a key alone) is no credential
+        found.sslkey.clear();
+    }
+    return found;
 }
 
 QString PlaceOf(const QString& location, std::optional<TableKind> kind) {

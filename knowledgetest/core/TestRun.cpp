@@ -36,7 +36,8 @@ std::uint32_t TestRun::SeedFromClock() {
 
 TestButtons TestRun::buttons() const {
     TestButtons b;
-    b.answer = phase_ == TestPhase::OptionsShown;
+    b.answer = phase_ == TestPhase::OptionsShown ||
+               (phase_ == TestPhase::Answered && last_ && finishFailed_);
     if (phase_ == TestPhase::Review) {
         b.reviewPrevious = reviewIndex_ > 1;
         b.reviewNext = reviewIndex_ < askedCount();
@@ -113,7 +114,9 @@ std::optional<AnswerStep> TestRun::Answer() {
 
 const TestResult& TestRun::Finish() {
     if (phase_ == TestPhase::Answered && last_) {
+        finishFailed_ = true; // until the recorder says the result is stored
         result_ = recorder_.Finish();
+        finishFailed_ = false;
         phase_ = TestPhase::Finished;
     }
     return result_;

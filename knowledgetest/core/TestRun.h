@@ -12,7 +12,8 @@
 //
 // QuestionShown: the five options appear one by one (the option chain); OptionsShown: all are
 // shown and "Ответ" is usable; Answered: the verdict is given and, unless the test is over, the
-// options disappear one by one. An answer that could not be recorded leaves OptionsShown as it was.
+// options disappear one by one. An answer that could not be recorded leaves OptionsShown as it was;
+// a result that could not be recorded leaves Answered with "Ответ" usable to record it again.
 
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/TestRecorder.h"
@@ -123,9 +124,12 @@ public:
     qint32 wrongCount() const { return wrongCount_; }
 
     // After the last answer: grade and record the test. Throws common::AppError when the result
-    // could not be recorded (the run stays Answered). The result's accessError says whether the
+    // could not be recorded: the run stays Answered, "Ответ" becomes usable again and Finish may
+    // be called again until the result is stored. The result's accessError says whether the
     // access file was written.
     const TestResult& Finish();
+    // The last answer is recorded and the result is not yet: Finish is what comes next.
+    bool awaitingFinish() const { return phase_ == TestPhase::Answered && last_; }
     const TestResult& result() const { return result_; }
 
     // The review of the asked questions, from the result panel (Open* return false and change
@@ -160,6 +164,7 @@ private:
     qint32 rightCount_ = 0;
     qint32 wrongCount_ = 0;
     bool last_ = false;
+    bool finishFailed_ = false;
     TestResult result_;
     qint32 reviewIndex_ = 0;
     ReviewItem reviewItem_;

@@ -27,7 +27,21 @@ RunSettings ApplyLimits(const TestSettings& s) {
 }
 
 TestFiles::TestFiles(const TestSettings& settings, QString ownFolder)
-    : values_(settings.files), ownFolder_(std::move(ownFolder)) {}
+    : values_(settings.files), passFile_(settings.serverPassFile),
+      keyFolder_(settings.serverKeyFolder), ownFolder_(std::move(ownFolder)) {}
+
+QString TestFiles::inOwnFolder(const QString& value, const QString& byDefault) const {
+    const QString given = value.isEmpty() ? byDefault : value;
+    return given.startsWith(u'/') ? given : ownFolder_ + given;
+}
+
+QString TestFiles::serverPassFile() const {
+    return inOwnFolder(passFile_, u"pgpass"_s);
+}
+
+QString TestFiles::serverKeyFolder() const {
+    return inOwnFolder(keyFolder_, u"pg/"_s);
+}
 
 QString TestFiles::fullName(TestFile file) {
     const auto i = static_cast<int>(file);

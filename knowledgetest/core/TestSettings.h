@@ -31,6 +31,8 @@ inline constexpr int kMaxQuestionsPerTest = 50;
 // The keys of mc.ini as read, before any limit is applied.
 struct TestSettings {
     std::array<FileValues, kTestFileCount> files; // indexed by TestFile
+    QString serverPassFile;                       // empty: "pgpass" in the own folder
+    QString serverKeyFolder;                      // empty: "pg/" in the own folder
     qint32 nQuestions = 30;
     qint32 nQuestionsTest = 10;
     qint32 nErrors = 4;
@@ -78,8 +80,16 @@ public:
 
     const QString& ownFolder() const { return ownFolder_; }
 
+    // Where the recorder's server credentials are (a relative value is in the own folder).
+    QString serverPassFile() const;
+    QString serverKeyFolder() const;
+
 private:
+    QString inOwnFolder(const QString& value, const QString& byDefault) const;
+
     std::array<FileValues, kTestFileCount> values_;
+    QString passFile_;
+    QString keyFolder_;
     std::array<std::optional<QString>, kTestFileCount> folders_;
     QString ownFolder_;
 };

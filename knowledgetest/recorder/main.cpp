@@ -13,8 +13,9 @@
 // installed by an ordinary user) the same steps change nothing, and one argument may name the
 // test's folder instead of this program's own.
 //
-// A closed pipe (the window is gone) ends the recorder: an unfinished test records no result and
-// leaves the access file as the start left it, Enable=0.
+// A closed pipe (the window is gone) or a refusal ends the recorder: an unfinished test records no
+// result, leaves the access file as the start left it, Enable=0, and its attempt is marked
+// abandoned.
 
 #include "common/core/AppError.h"
 #include "common/core/ConfigFile.h"
@@ -22,6 +23,7 @@
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
+#include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
 
 #include <QCoreApplication>
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
     const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
     const RunSettings limited = ApplyLimits(settings);
     TestFiles files(settings, folder);
+    // Named to libpq by path: the environment (PGPASSFILE) and a home folder play no part.
+    UseServerCredentials(CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
     LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
                            {limited.maxAttempts, limited.attemptPause}, identity);
     RecorderServer server(recorder, &Log, limited, std::random_device{}());

@@ -160,8 +160,11 @@ TEST_F(Recorder, RefusesCallsOutOfOrderAndRecordsNothingForThem) {
     EXPECT_THROW(recorder.Question(1), common::AppError);       // asked already
     EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s).size(), 1);
 
-    recorder.Finish();
-    EXPECT_THROW(recorder.Finish(), common::AppError);
+    const TestResult first = recorder.Finish();
+    // A finish asked again (its reply lost) gives the same result and records no second row.
+    const TestResult again = recorder.Finish();
+    EXPECT_EQ(again.rightCount, first.rightCount);
+    EXPECT_EQ(again.grade, first.grade);
     EXPECT_THROW(recorder.Question(3), common::AppError);
     EXPECT_THROW(recorder.Review(3), common::AppError); // not asked
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
@@ -226,13 +229,19 @@ TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
     EXPECT_EQ(verdict.wrongCount, 0);
 }
 
-TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFile) {
+TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFileAndCanBeRecordedAgain) {
     LocalRecorder recorder = Make();
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
     QFile::remove(own + u"results.db"_s);
     EXPECT_THROW(recorder.Finish(), common::AppError);
     EXPECT_EQ(Enable(), u"7"_s);
+    EXPECT_THROW(recorder.Review(1), common::AppError); // not finished
+
+    CreateTableFile(TableKind::ResultTable, own + u"results.db"_s);
+    EXPECT_EQ(recorder.Finish().rightCount, 1);
+    EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
+    EXPECT_EQ(Enable(), u"1"_s);
 }
 
 TEST_F(Recorder, AnAccessFileThatCannotBeWrittenIsReportedAfterTheResult) {

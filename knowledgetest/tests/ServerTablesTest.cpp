@@ -59,8 +59,10 @@ QString Encoded(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// A student role, named with a quote and a blank so that only a quoted identifier names it.
-TEST(ServerTables, StudentRoleMayAppendAndReadButNeverChangeOrDelete) {
+// A student role, named with a quote and a blank so that only a quoted identifier names it. It may
+// append to both tables and read the results (the statistics view), never read an answer (which
+// would show the right options) nor change or delete a row.
+TEST(ServerTables, StudentRoleMayAppendAndReadResultsButNeverChangeOrDelete) {
     ScratchDatabase db;
     const QString student = db.name() + u" o\"k"_s;
     const QString other = db.name() + u"_other"_s;
@@ -76,15 +78,16 @@ TEST(ServerTables, StudentRoleMayAppendAndReadButNeverChangeOrDelete) {
     AppendAnswer(asStudent, Answer(1));
     AppendResult(asStudent, {QDate(2026, 12, 21), QTime(14, 6, 0), {}, 1, 0, 5});
     std::ostringstream csv;
-    ExportCsv(asStudent, csv, TableKind::AnswerLog);
-    EXPECT_THAT(csv.str(), HasSubstr("2026-12-21,14:05:09,Петрова,Ольга,,ОК-21,12,1,1,1,Пр."));
+    ExportCsv(asStudent, csv, TableKind::ResultTable);
+    EXPECT_THAT(csv.str(), HasSubstr("2026-12-21,14:06:00,,,,,,1,0,5"));
     ResultTableModel grid;
     grid.open(asStudent);
     EXPECT_EQ(grid.rowCount(), 1);
     grid.close();
 
     for (const QString& sql :
-         {u"UPDATE \"AnswerLog\" SET \"res\" = 'Пр.'"_s, u"DELETE FROM \"AnswerLog\""_s,
+         {u"SELECT \"N_qu\", \"N_ans\" FROM \"AnswerLog\""_s,
+          u"UPDATE \"AnswerLog\" SET \"res\" = 'Пр.'"_s, u"DELETE FROM \"AnswerLog\""_s,
           u"TRUNCATE \"AnswerLog\""_s, u"DROP TABLE \"AnswerLog\""_s,
           u"ALTER TABLE \"AnswerLog\" ADD COLUMN x TEXT"_s, u"UPDATE \"ResultTable\" SET res = 5"_s,
           u"DELETE FROM \"ResultTable\""_s, u"TRUNCATE \"ResultTable\""_s,

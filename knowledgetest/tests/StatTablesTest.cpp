@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <pwd.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -301,6 +302,33 @@ TEST_P(Tables, CopyMovesEveryRowIntoAnEmptyTableOnly) {
                 HasSubstr(elsewhere->missingReason()));
 }
 
+// A second classroom's history is added to a table that holds rows: rows already there (all
+// fields equal, as often as they are there) are not added again, so the same history copied
+// twice, or one that overlaps, leaves every row once.
+TEST_P(Tables, CopyAppendAddsOnlyTheRowsTheTableDoesNotHold) {
+    CreateTableFile(TableKind::AnswerLog, answers);
+    const auto row = [&](int i) {
+        return AnswerRow{QDate(2026, 1, 1 + i % 3), QTime(9, 0, i), Student(), i, 10 + i, 1, true};
+    };
+    for (int i : {1, 2, 2, 3}) { // a row twice in the classroom's own history, kept twice
+        AppendAnswer(answers, row(i));
+    }
+    for (const std::string backEnd : {"files", "server"}) {
+        const auto target = MakePlace(backEnd);
+        const QString to = target->location(TableKind::AnswerLog);
+        CreateTableFile(TableKind::AnswerLog, to);
+        AppendAnswer(to, row(2)); // the department's table already holds one of them
+        AppendAnswer(to, row(9));
+        EXPECT_EQ(CopyTable(answers, to, TableKind::AnswerLog, true), 3) << backEnd;
+        EXPECT_EQ(CopyTable(answers, to, TableKind::AnswerLog, true), 0) << backEnd;
+        std::multiset<int> ordinals;
+        for (const QVariantList& values : ReadRows(TableKind::AnswerLog, to)) {
+            ordinals.insert(values[7].toInt());
+        }
+        EXPECT_EQ(ordinals, (std::multiset<int>{1, 2, 2, 3, 9})) << backEnd;
+    }
+}
+
 TEST_P(Tables, GridModelReadsEveryRowInItsPlace) {
     CreateTableFile(TableKind::ResultTable, results);
     constexpr int kRows = 450; // pages counted from the start and from the end
@@ -323,6 +351,89 @@ TEST_P(Tables, GridModelReadsEveryRowInItsPlace) {
     EXPECT_EQ(english.index(0, 0).data().toString(), u"1/2/26"_s);
     EXPECT_EQ(english.index(0, 1).data().toString().left(7), u"9:00:00"_s);
     EXPECT_THAT(english.index(0, 1).data().toString().toStdString(), HasSubstr("AM"));
+}
+
+// The attempts beside the AnswerLog: counted per student (all five keys) and day of the start,
+// refused starts counted for nothing but kept; the pause runs from an attempt's end, or from its
+// start while it has none; an ended attempt is not ended again.
+TEST_P(Tables, AttemptsAreCountedPerStudentAndDayAndPaused) {
+    CreateTableFile(TableKind::AnswerLog, answers);
+    RegistrationRecord other = Student();
+    other.NZ = u"08"_s;
+    const auto at = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2026, 12, day), QTime(hour, minute));
+    };
+    const auto begin = [&](const RegistrationRecord& who, const QDateTime& when,
+                           AttemptLimits limits) {
+        return BeginAttempt(answers, {who, u"ivanov"_s, u"lab-3"_s, when}, limits);
+    };
+    const AttemptLimits three{3, 0};
+    const struct {
+        const char* name;
+        bool other;
+        QDateTime when;
+        AttemptLimits limits;
+        const char* refusal; // a part of the refusal; nullptr: begun
+    } table[] = {
+        {"first", false, at(21, 9, 0), three, nullptr},
+        {"second", false, at(21, 9, 10), three, nullptr},
+        {"third", false, at(21, 9, 20), three, nullptr},
+        {"fourth of the day", false, at(21, 9, 30), three, "(MaxAttempts), а сегодня их уже 3"},
+        {"still the fourth: refusals do not count", false, at(21, 23, 59), three, "уже 3"},
+        {"another student", true, at(21, 9, 30), three, nullptr},
+        {"the next day", false, at(22, 0, 0), three, nullptr},
+        {"within the pause of a running one", false, at(22, 0, 20), {0, 30}, "начать в 00:30"},
+        {"no limit", false, at(22, 0, 20), {}, nullptr},
+    };
+    qint64 expectedId = 0;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const BegunAttempt begun = begin(row.other ? other : Student(), row.when, row.limits);
+        EXPECT_EQ(begun.id, ++expectedId);
+        if (row.refusal) {
+            EXPECT_THAT(begun.refusal.toStdString(), HasSubstr(row.refusal));
+        } else {
+            EXPECT_EQ(begun.refusal, QString());
+        }
+    }
+    // The pause from the end: the last one ended at 00:40, so 00:55 is early and 01:10 is not.
+    EndAttempt(answers, 9, AttemptState::Abandoned, at(22, 0, 40));
+    EndAttempt(answers, 9, AttemptState::Finished, at(22, 0, 45)); // already ended: stays
+    EndAttempt(answers, 7, AttemptState::Finished, at(22, 0, 30));
+    EXPECT_THAT(begin(Student(), at(22, 0, 55), {0, 30}).refusal.toStdString(),
+                HasSubstr("(AttemptPause); следующую попытку можно начать в 01:10"));
+    EXPECT_EQ(begin(Student(), at(22, 1, 10), {0, 30}).refusal, QString());
+    EXPECT_EQ(place->query(TableKind::Attempts,
+                           u"SELECT \"Attempt\", \"NZ\", \"Account\", \"State\", \"Start_\", "
+                           u"\"End_\" FROM \"Attempts\" WHERE \"Attempt\" IN (4, 7, 9, 10) "
+                           u"ORDER BY \"Attempt\""_s),
+              (QStringList{u"4|07|ivanov|refused|2026-12-21 09:30:00|2026-12-21 09:30:00"_s,
+                           u"7|07|ivanov|finished|2026-12-22 00:00:00|2026-12-22 00:30:00"_s,
+                           u"9|07|ivanov|abandoned|2026-12-22 00:20:00|2026-12-22 00:40:00"_s,
+                           u"10|07|ivanov|refused|2026-12-22 00:55:00|2026-12-22 00:55:00"_s}));
+}
+
+// A table made before the "Attempt" column keeps taking rows, without it; one made now names
+// the row's attempt.
+TEST_P(Tables, AnOlderTableWithoutTheAttemptColumnStillTakesRows) {
+    CreateTableFile(TableKind::ResultTable, results);
+    ASSERT_EQ(place->query(TableKind::ResultTable,
+                           u"ALTER TABLE \"ResultTable\" DROP COLUMN \"Attempt\""_s),
+              QStringList());
+    CheckTableFile(TableKind::ResultTable, results);
+    AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), 7, 3, 4, 5});
+    EXPECT_EQ(place->rows(TableKind::ResultTable),
+              QStringList{u"2026-01-02|09:00:00|Иванов|Пётр|Сергеевич|ОК-21|07|7|3|4"_s});
+    std::ostringstream out;
+    ExportCsv(results, out);
+    EXPECT_EQ(out.str(), "Date_,Time_,Family,Name,FN,Group,NZ,t_ansv,f_ansv,res\r\n"
+                         "2026-01-02,09:00:00,Иванов,Пётр,Сергеевич,ОК-21,07,7,3,4\r\n");
+    // A column of another name or type in the last place is no attempt column.
+    ASSERT_EQ(place->query(TableKind::ResultTable,
+                           u"ALTER TABLE \"ResultTable\" ADD COLUMN \"Attempt\" TEXT"_s),
+              QStringList());
+    EXPECT_THAT(ErrorOf([&] { CheckTableFile(TableKind::ResultTable, results); }),
+                HasSubstr("поля таблицы ResultTable не те"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, Tables, ::testing::Values("files", "server"),

@@ -155,6 +155,44 @@ private slots:
         QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
     }
 
+    // The result row is refused at the last answer (the right to append was taken away): the
+    // window says so and keeps "Ответ" usable; once the right is back, "Ответ" records the result
+    // through the same kept connection, the answers once each, and the result panel shows it.
+    void refusedResultIsRecordedWhenGivenAgain() {
+        pgtest::ScratchDatabase db;
+        const QString role = db.name() + u"_student"_s;
+        makeCourse(db, db.uri(role), 2);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"1"_s, 5000);
+        answerRight();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
+        QCOMPARE(db.exec({u"REVOKE INSERT ON \"ResultTable\" FROM "_s + role}), QString());
+        answerRight();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(u"Не удается записать строку в таблицу ResultTable"_s),
+                 qPrintable(messages[0]));
+        QVERIFY(messages[0].contains(u"нажмите «Ответ», чтобы записать результат еще раз"_s));
+        QVERIFY(!child<QFrame>("Panel6")->isVisible());
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(db.rows(u"SELECT count(*) FROM \"ResultTable\""_s), QStringList{u"0"_s});
+
+        child<QPushButton>("BitBtn1")->click(); // still refused: said again, still usable
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+
+        QCOMPARE(db.exec({u"GRANT INSERT ON \"ResultTable\" TO "_s + role}), QString());
+        child<QPushButton>("BitBtn1")->click();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(child<QLabel>("Label21")->text(), u"5"_s);
+        QCOMPARE(db.rows(u"SELECT \"Nquest\" FROM \"AnswerLog\" ORDER BY \"Row_\""_s),
+                 (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(db.rows(u"SELECT t_ansv, f_ansv, res FROM \"ResultTable\""_s),
+                 QStringList{u"2|0|5"_s});
+        QCOMPARE(QFile(own + u"access.ini"_s).exists(), true);
+    }
+
     // The answer given while the server is down is not counted and can be given again.
     void answerWhileTheServerIsDownIsNotCounted() {
         pgtest::OwnServer server;

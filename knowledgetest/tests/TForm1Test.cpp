@@ -274,6 +274,55 @@ private slots:
         QCOMPARE(accessEnable(), u"0"_s);
     }
 
+    // The program ends while a request waits (the window closed, the event loops told to quit):
+    // no error box comes up on the way out, and the late answer's attempt is abandoned.
+    void aProgramEndingUnderAWaitingRequestShowsNoErrorBox() {
+        makeCourse(11, 2);
+        startWithSlowRecorder(1500, {10000, 300});
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("BitBtn1")->isEnabled(), 5000);
+        QTimer::singleShot(500, this, [this] {
+            form->close();
+            QCoreApplication::exit(0);
+        });
+        child<QPushButton>("BitBtn1")->click();
+        // The application's "quit now" stays until an exec() ends: one, so later tests run.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u" / "_s)));
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        form.reset();
+        QCOMPARE(attemptStates(), QStringList{u"abandoned"_s});
+    }
+
+    // A start over the settings' limit: the window says so in Russian, naming the limit, and asks
+    // nothing; the refusal is kept as an attempt.
+    void aStartOverTheLimitIsRefusedWithTheLimitNamed() {
+        makeCourse(11, 2, 4, 0, {});
+        QFile mc(own + u"mc.ini"_s);
+        QVERIFY(mc.open(QIODevice::ReadOnly));
+        const QByteArray settings =
+            mc.readAll().replace("NErrors=4\n", "NErrors=4\nMaxAttempts=1\n");
+        mc.close();
+        write(u"mc.ini"_s, QString::fromUtf8(settings));
+        BeginAttempt(
+            own + u"answers.db"_s,
+            {{u"Константинопольская-Жуковская"_s, u"Анна"_s, u"Игоревна"_s, u"РТ-31"_s, u"47"_s},
+             u"x"_s,
+             u"y"_s,
+             QDateTime::currentDateTime()},
+            {});
+        startWithSlowRecorder(0, {});
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
+        QVERIFY2(messages[0].startsWith(u"Тест не начат"_s), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(u"MaxAttempts"_s), qPrintable(messages[0]));
+        QCOMPARE(child<QLabel>("Label2")->text(), messages[0]);
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QTest::qWait(200);
+        QVERIFY(!option(1)->isVisible());
+        form.reset();
+        QCOMPARE(attemptStates(), (QStringList{u"running"_s, u"refused"_s}));
+    }
+
     void wholeTestRecordsEveryAnswerAndTheResult() {
         makeCourse(11, 10);
         start();

@@ -3,6 +3,10 @@
 #include "common/core/AppError.h"
 #include "knowledgetest/core/TestSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +16,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const QString kDefaults = u"connect_timeout='5';options='-c statement_timeout=15000'"_s;
+// The bounds the package sets on every link; never "options", which poolers refuse.
+const QString kDefaults = u"connect_timeout='5';keepalives='1';keepalives_idle='3';"
+                          u"keepalives_interval='2';keepalives_count='3';tcp_user_timeout='9000'"_s;
 
 struct UriCase {
     const char* name;
@@ -35,8 +41,7 @@ TEST_P(Uri, IsTakenApartIntoTheDriversValues) {
     EXPECT_EQ(a.user, QString::fromUtf16(c.user));
     QString options = kDefaults;
     if (c.options) {
-        options = u"connect_timeout='5';"_s + QString::fromUtf16(c.options) +
-                  u";options='-c statement_timeout=15000'"_s;
+        options += u';' + QString::fromUtf16(c.options);
     }
     EXPECT_EQ(a.options, options);
 }
@@ -63,9 +68,61 @@ INSTANTIATE_TEST_SUITE_P(
                 u"s", u"", u"sslmode='verify-full';application_name='a\\' host=x\\\\'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Uri, OwnConnectTimeoutReplacesTheDefault) {
-    EXPECT_THAT(ParseServerUri(u"postgresql://h/s?connect_timeout=10"_s).options.toStdString(),
-                ::testing::StartsWith("connect_timeout='10';"));
+TEST(Uri, OwnBoundsReplaceTheDefaults) {
+    EXPECT_EQ(ParseServerUri(u"postgresql://h/s?connect_timeout=10&keepalives_idle=60&"
+                             u"keepalives_interval=1&keepalives_count=20&tcp_user_timeout=1000&"
+                             u"keepalives=0"_s)
+                  .options,
+              u"connect_timeout='10';keepalives='0';keepalives_idle='60';keepalives_interval='1';"
+              u"keepalives_count='20';tcp_user_timeout='1000'"_s);
+}
+
+// The recorder's credentials are named to libpq on every connection unless the URI names its
+// own; the conventional places give only the files that are there, a certificate only with its
+// key.
+TEST(Uri, RecorderCredentialsAreNamedUnlessTheUriNamesItsOwn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    for (const QString& name : {u"pgpass"_s, u"pg/client.crt"_s, u"pg/root.crt"_s}) {
+        QDir().mkpath(QFileInfo(folder + name).path());
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const ServerCredentials withoutKey = CredentialsIn(folder + u"pgpass"_s, folder + u"pg"_s);
+    EXPECT_EQ(withoutKey.passfile, folder + u"pgpass"_s);
+    EXPECT_EQ(withoutKey.sslcert, QString());
+    EXPECT_EQ(withoutKey.sslkey, QString());
+    EXPECT_EQ(withoutKey.sslrootcert, folder + u"pg/root.crt"_s);
+    {
+        QFile key(folder + u"pg/client.key"_s);
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    }
+    const ServerCredentials all = CredentialsIn(folder + u"pgpass"_s, folder + u"pg/"_s);
+    EXPECT_EQ(all.sslcert, folder + u"pg/client.crt"_s);
+    EXPECT_EQ(all.sslkey, folder + u"pg/client.key"_s);
+
+    UseServerCredentials(all);
+    const QString options =
+        ParseServerUri(u"postgresql://h/s?sslmode=verify-full&passfile=/own/pgpass"_s).options;
+    UseServerCredentials({});
+    EXPECT_EQ(options, kDefaults + u";sslmode='verify-full';passfile='/own/pgpass';sslcert='"_s +
+                           all.sslcert + u"';sslkey='"_s + all.sslkey + u"';sslrootcert='"_s +
+                           all.sslrootcert + u"'"_s);
+    EXPECT_EQ(ParseServerUri(u"postgresql://h/s"_s).options, kDefaults);
+}
+
+// The places of the credentials: by default in the test's folder, else as mc.ini names them.
+TEST(TestFilesRule, ServerCredentialsAreInTheTestFolderUnlessNamed) {
+    TestSettings settings;
+    TestFiles byDefault(settings, u"/opt/course/test/"_s);
+    EXPECT_EQ(byDefault.serverPassFile(), u"/opt/course/test/pgpass"_s);
+    EXPECT_EQ(byDefault.serverKeyFolder(), u"/opt/course/test/pg/"_s);
+    settings.serverPassFile = u"/etc/optical-course/pgpass"_s;
+    settings.serverKeyFolder = u"keys/"_s;
+    TestFiles named(settings, u"/opt/course/test/"_s);
+    EXPECT_EQ(named.serverPassFile(), u"/etc/optical-course/pgpass"_s);
+    EXPECT_EQ(named.serverKeyFolder(), u"/opt/course/test/keys/"_s);
 }
 
 struct RefusedCase {
@@ -103,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SeveralServers", u"postgresql://h1,h2/stat", "только один сервер"},
         RefusedCase{"Ipv6Unclosed", u"postgresql://[::1/stat", "скобки"},
         RefusedCase{"ParameterWithoutValue", u"postgresql://h/stat?sslmode", "без значения"},
-        RefusedCase{"TimeoutTooLong", u"postgresql://h/stat?connect_timeout=0", "connect_timeout"}),
+        RefusedCase{"TimeoutTooLong", u"postgresql://h/stat?connect_timeout=0", "connect_timeout"},
+        RefusedCase{"UnboundedLink", u"postgresql://h/stat?tcp_user_timeout=0",
+                    "tcp_user_timeout — целое число миллисекунд от 1000 до 60000"},
+        RefusedCase{"KeepalivesNotAFlag", u"postgresql://h/stat?keepalives=2", "keepalives"},
+        RefusedCase{"IdleText", u"postgresql://h/stat?keepalives_idle=5s", "keepalives_idle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A table value that is a URI is the whole location: its folder key is not joined to it, while

@@ -64,6 +64,41 @@ QString ServerUri(const QString& folder, const QString& database, const QString&
            Encoded(user);
 }
 
+namespace {
+int NumberIn(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("the tests' server has no " + file.toStdString());
+    }
+    return f.readAll().trimmed().toInt();
+}
+} // namespace
+
+int TcpPort(const QString& folder) {
+    return NumberIn(folder + u"/tcp-port"_s);
+}
+
+int PoolerPort(const QString& folder, Pooling mode) {
+    return NumberIn(folder + (mode == Pooling::Session ? u"/pooler-session-port"_s
+                                                       : u"/pooler-transaction-port"_s));
+}
+
+QString CaCertificate(const QString& folder) {
+    return folder + u"/ca.crt"_s;
+}
+
+QString TlsUri(const QString& folder, const QString& database, const QString& user, int port) {
+    return u"postgresql://"_s + Encoded(user) + u"@localhost:"_s +
+           QString::number(port ? port : TcpPort(folder)) + u'/' + Encoded(database) +
+           u"?hostaddr=127.0.0.1&sslmode=verify-full&sslrootcert="_s +
+           Encoded(CaCertificate(folder));
+}
+
+QString PoolerUri(const QString& folder, const QString& database, Pooling mode) {
+    return u"postgresql://postgres@127.0.0.1:"_s + QString::number(PoolerPort(folder, mode)) +
+           u'/' + Encoded(database) + u"?sslmode=disable"_s;
+}
+
 QString ExecAs(const QString& folder, const QString& database, const QString& user,
                const QStringList& statements) {
     QString error;

@@ -27,6 +27,20 @@ QString AdminExec(const QString& folder, const QString& database, const QStringL
 // Every row of a query as the superuser, its values joined by "|".
 QStringList AdminRows(const QString& folder, const QString& database, const QString& sql);
 
+// The server's other doors (tools/pg-test-server.sh): TCP on 127.0.0.1 with TLS and
+// scram-sha-256 only, and pgbouncer in front of it in either pooling mode (plain TCP, every
+// client logged in to the server as the superuser).
+int TcpPort(const QString& folder);
+enum class Pooling { Session, Transaction };
+int PoolerPort(const QString& folder, Pooling mode);
+// The certificate authority that signed the server's certificate.
+QString CaCertificate(const QString& folder);
+// A URI over TLS that checks the server's certificate (verify-full against CaCertificate) for
+// user at port (0: the server's own TCP port; another: a relay in front of it).
+QString TlsUri(const QString& folder, const QString& database, const QString& user, int port = 0);
+// A URI through a pooler.
+QString PoolerUri(const QString& folder, const QString& database, Pooling mode);
+
 // A new, empty database on a server, dropped at the end of its scope.
 class ScratchDatabase {
 public:

@@ -34,6 +34,10 @@ namespace knowledgetest {
 namespace {
 
 // Layout of the window, in pixels.
+constexpr const char* kResultNotRecorded =
+    "Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
+    "еще раз.";
+
 constexpr int kWidth = 920;
 constexpr int kAreaHeight = 560; // the question area Panel1
 constexpr int kStripHeight = 64; // the strip beneath it
@@ -306,7 +310,10 @@ void TForm1::Guarded(const std::function<void()>& body) {
             body();
         } catch (const RecorderSessionEnded& ended) {
             SessionEnded(QString::fromUtf8(ended.what()));
-            throw;
+            // A window already closed (the program ends under a waiting request) shows nothing.
+            if (isVisible()) {
+                throw;
+            }
         }
     });
 }
@@ -336,6 +343,7 @@ void TForm1::ShowWaiting(bool waiting) {
         QApplication::restoreOverrideCursor();
     }
     waitLine_->setVisible(waiting);
+    waitLine_->raise();
 }
 
 void TForm1::buildQuestionScreen() {
@@ -420,10 +428,11 @@ void TForm1::buildQuestionScreen() {
     edit2_->setFont(bigger);
     edit2_->setGeometry(kMargin + 545, stripTop + 4, 64, 30);
 
-    // Shown only while the recorder takes long over a request, beside the busy cursor.
+    // Shown only while the recorder takes long over a request, beside the busy cursor: on the
+    // question number's line, which a narrow screen never scrolls away.
     waitLine_ = TextLabel(sheet_, u"WaitLine"_s, u"Ожидание ответа регистратора теста…"_s);
-    waitLine_->setWordWrap(true);
-    waitLine_->setGeometry(kMargin + 625, stripTop + 2, kWidth - kMargin - (kMargin + 625), 36);
+    waitLine_->setFont(bigger);
+    waitLine_->setGeometry(kMargin + 170, 12, 520, 24);
     waitLine_->hide();
 
     for (int k = 0; k < 7; ++k) {
@@ -731,6 +740,10 @@ void TForm1::BitBtn1Click() {
     }
     // Disabled at once: a second press while the options disappear would answer twice.
     bitBtn1_->setEnabled(false);
+    if (run_->awaitingFinish()) {
+        FinishTest(); // the result could not be recorded before: once more
+        return;
+    }
     std::optional<AnswerStep> step;
     try {
         step = run_->Answer();
@@ -808,7 +821,17 @@ void TForm1::FinishTest() {
     bitBtn1_->setEnabled(false);
     setVerdict({}, kOlive);
 
-    const TestResult& result = run_->Finish();
+    const TestResult* finished = nullptr;
+    try {
+        finished = &run_->Finish();
+    } catch (const RecorderSessionEnded&) {
+        throw; // the session is over: the result cannot be given again
+    } catch (const common::AppError& error) {
+        // The answers are kept by the recorder: "Ответ" records the result once more.
+        bitBtn1_->setEnabled(run_->buttons().answer);
+        throw common::AppError(std::string(error.what()) + "\n\n" + kResultNotRecorded);
+    }
+    const TestResult& result = *finished;
     label17_->setText(QString::number(result.rightCount));
     label19_->setText(QString::number(result.wrongCount));
     label21_->setText(QString::number(result.grade));
