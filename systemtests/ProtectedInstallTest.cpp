@@ -194,12 +194,24 @@ public:
     // Sends the next numbered request; its number.
     std::string Send(const std::string& line) {
         const std::string number = std::to_string(++sequence_);
-        const std::string bytes = number + "\t" + line + "\n";
-        if (::write(toRecorder_, bytes.data(), bytes.size()) !=
-            static_cast<ssize_t>(bytes.size())) {
+        if (!Write(number + "\t" + line + "\n")) {
             ADD_FAILURE() << "the recorder took no request: " << line;
         }
         return number;
+    }
+    // A request to a recorder that may have gone already (after a refusal it ends): its reply as
+    // Request gives it, empty when the pipe is already closed.
+    std::string RequestIfOpen(const std::string& line) {
+        const std::string number = std::to_string(++sequence_);
+        if (!Write(number + "\t" + line + "\n")) {
+            return {};
+        }
+        const std::string reply = Reply();
+        return reply.starts_with(number + "\t") ? reply.substr(number.size() + 1) : std::string();
+    }
+    bool Write(const std::string& bytes) {
+        return ::write(toRecorder_, bytes.data(), bytes.size()) ==
+               static_cast<ssize_t>(bytes.size());
     }
     // The next reply line without its "\n"; empty when none comes within the time.
     std::string Reply(int timeoutMs = 10000) {
@@ -572,6 +584,52 @@ TEST_F(ProtectedInstall, TheStudentCanReachNoAnswerNoResultAndNoAccessFile) {
     EXPECT_EQ(AsStudent("cat " + Quote(test + "mc.ini") + " >/dev/null"), 0);
 }
 
+// A lesson's check goes through the same recorder: the student's request carries typed texts only,
+// the recorder judges them against the lesson's own dano.dat and appends the row to a journal
+// that the student can neither write nor forge a row into.
+TEST_F(ProtectedInstall, ALessonCheckIsJudgedAndKeptByTheRecorderAlone) {
+    const std::string lesson = g_prefix + "/lessons/lesson1/";
+    const std::string journal = TestFolder() + "data/lessons.db";
+    WriteFile(lesson + "mc.ini", "[Journal]\nTable=../../test/data/lessons.db\n");
+    ASSERT_EQ(RunAsRoot(Quote(g_prefix + "/admin/courseadmin") + " tables create lessons " +
+                        Quote(journal)),
+              0);
+    ASSERT_EQ(RunAsRoot(Quote(g_prefix + "/admin/protect-course") + " " + Quote(g_prefix)), 0);
+    {
+        RecorderProcess recorder(g_student, 022);
+        ASSERT_TRUE(recorder.Request("hello\t3").starts_with("ok"));
+        // "1" in every place: no demo variant's answer, whatever the sender would claim.
+        std::string request = "journal\t1\t3\t,\tСтудент";
+        for (int i = 0; i < 18; ++i) {
+            request += "\t1";
+        }
+        const std::string reply = recorder.Request(request);
+        ASSERT_EQ(
+            reply, "ok\t0\t1" + [] {
+                std::string verdicts;
+                for (int i = 0; i < 6; ++i) {
+                    verdicts += "\tНеправильно!";
+                }
+                return verdicts;
+            }());
+        // A request that carries verdicts of its own is no check: refused, nothing kept.
+        EXPECT_TRUE(recorder.Request(request + "\tПравильно!").starts_with("refused"));
+    }
+    const std::vector<QStringList> rows = Rows(QString::fromStdString(journal), u"LessonJournal"_s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], u"Студент"_s);
+    EXPECT_EQ(rows[0][17], u"0"_s);
+    EXPECT_EQ(rows[0][19], QString::fromStdString(g_student.name)); // the caller's account
+    for (const std::string& attack :
+         {": >> " + Quote(journal),
+          "sqlite3 " + Quote(journal) + " \"INSERT INTO LessonJournal (Student) VALUES ('x')\"",
+          ": > " + Quote(lesson + "mc.ini")}) {
+        EXPECT_NE(AsStudent(attack), 0) << "the student could: " << attack;
+    }
+    EXPECT_EQ(Rows(QString::fromStdString(journal), u"LessonJournal"_s).size(), 1u);
+    ::unlink((lesson + "mc.ini").c_str());
+}
+
 TEST_F(ProtectedInstall, AWholeTestRecordsItsRowsAndTheAccessFileAndAKilledOneLeavesNoPass) {
     const QString test = QString::fromStdString(TestFolder());
     const QString answers = test + u"data/answers.db"_s;
@@ -759,7 +817,7 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
         EXPECT_NE(begin.find("«" + g_student.name + "»"), std::string::npos) << begin;
         EXPECT_NE(begin.find("«" + g_other.name + "»"), std::string::npos) << begin;
         // A refusal ends the session: the recorder takes nothing more and goes.
-        EXPECT_FALSE(other.Request("question").starts_with("ok"));
+        EXPECT_FALSE(other.RequestIfOpen("question").starts_with("ok"));
     }
     EXPECT_EQ(ReadFile(test + "access.ini"), accessBefore) << "another account changed Enable";
     // The teacher sees who tried: a refused attempt of that account.
