@@ -42,6 +42,24 @@ int EngineProcesses() {
     return count;
 }
 
+// A test folder of one question (its section given), its settings and its two tables.
+bool WriteOneQuestionTest(const QString& own, const QByteArray& question) {
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(own + name);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    if (!write(u"mc.ini"_s, "[Files]\nFileAnsQuest=q.ini\nw=r.db\nFileTestTable=a.db\n"
+                            "FileEnableAccess=access.ini\n[TestSettings]\nNQuestions=2\n"
+                            "NQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n") ||
+        !write(u"q.ini"_s, question) ||
+        !write(u"page.html"_s, "<html><body><p>Рисунок</p></body></html>")) {
+        return false;
+    }
+    CreateTableFile(TableKind::AnswerLog, own + u"a.db"_s);
+    CreateTableFile(TableKind::ResultTable, own + u"r.db"_s);
+    return true;
+}
+
 } // namespace
 
 class TForm1PageTest : public QObject {
@@ -53,17 +71,7 @@ private slots:
     void noBrowserEngineWithoutAPage() {
         QTemporaryDir dir;
         const QString own = dir.path() + u'/';
-        const auto write = [&](const QString& name, const QByteArray& text) {
-            QFile f(own + name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(text);
-        };
-        write(u"mc.ini"_s, "[Files]\nFileAnsQuest=q.ini\nw=r.db\nFileTestTable=a.db\n"
-                           "FileEnableAccess=access.ini\n[TestSettings]\nNQuestions=2\n"
-                           "NQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n");
-        write(u"q.ini"_s, "[q1]\nq=Без рисунка\na1=да\nta=1\n");
-        CreateTableFile(TableKind::AnswerLog, own + u"a.db"_s);
-        CreateTableFile(TableKind::ResultTable, own + u"r.db"_s);
+        QVERIFY(WriteOneQuestionTest(own, "[q1]\nq=Без рисунка\na1=да\nta=1\n"));
         TForm1 form(own);
         form.show();
         QTRY_VERIFY(form.findChild<QPushButton*>(u"BitBtn1"_s)->isEnabled());
@@ -75,18 +83,7 @@ private slots:
     void pageShowsOnceLoaded() {
         QTemporaryDir dir;
         const QString own = dir.path() + u'/';
-        const auto write = [&](const QString& name, const QByteArray& text) {
-            QFile f(own + name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(text);
-        };
-        write(u"mc.ini"_s, "[Files]\nFileAnsQuest=q.ini\nw=r.db\nFileTestTable=a.db\n"
-                           "FileEnableAccess=access.ini\n[TestSettings]\nNQuestions=2\n"
-                           "NQuestionsTest=1\n[MiscSettings]\nDelayItem=1\n");
-        write(u"q.ini"_s, "[q1]\nq=Рисунок\nFileHTML=page.html\na1=да\nta=1\n");
-        write(u"page.html"_s, "<html><body><p>Рисунок</p></body></html>");
-        CreateTableFile(TableKind::AnswerLog, own + u"a.db"_s);
-        CreateTableFile(TableKind::ResultTable, own + u"r.db"_s);
+        QVERIFY(WriteOneQuestionTest(own, "[q1]\nq=Рисунок\nFileHTML=page.html\na1=да\nta=1\n"));
         QStringList messages;
         common::setMessageSink([&](const common::Message& m) { messages << m.text; });
 
