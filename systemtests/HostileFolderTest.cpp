@@ -522,7 +522,11 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
                                        folder + u"/results.db"_s);
         knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
                                        folder + u"/answers.db"_s);
-        script = u"wait|wait|wait|wait|wait|value Label2|value RadioButton3|value Label5"_s;
+        // The name line comes with the recorder's reply to the start, once it has read the
+        // registration file: waited for where that file is the one made hostile.
+        script = c.target == Target::Registration
+                     ? u"wait|wait|wait|wait|wait|filled Label5|value Label2|value RadioButton3"_s
+                     : u"wait|wait|wait|wait|wait|value Label2|value RadioButton3|value Label5"_s;
         break;
     case Program::Lesson1:
     case Program::Lesson1Author:

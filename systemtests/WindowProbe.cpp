@@ -8,8 +8,8 @@
 // and runs the steps of COURSE_PROBE_SCRIPT, one a tick once a main window is shown (a click waits
 // up to ten ticks for its button to be shown and enabled), separated by
 // "|": "text NAME VALUE" (types into an edit), "index NAME N" (picks item N of a combo box),
-// "click NAME" (presses a button), "value NAME",
-// "wait" (one tick). A line "done" follows the last step.
+// "click NAME" (presses a button), "value NAME", "filled NAME" (its value once it shows a text,
+// waiting up to 30 s for it), "wait" (one tick). A line "done" follows the last step.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,6 +78,9 @@ QString TextOf(QWidget* w) {
 
 // Ticks a step waits for its control to be shown and enabled, as a user would.
 constexpr int kPatienceTicks = 10;
+// Ticks a "filled" step waits for its control to show a text: what the window fills in from the
+// recorder's reply arrives when the recorder has read its files, later on a loaded machine.
+constexpr int kFillPatienceTicks = 150;
 int g_waited = 0;
 
 // Runs the step; false when it should be tried again at the next tick.
@@ -94,12 +97,17 @@ bool RunStep(const QString& step) {
         ++g_waited;
         return false;
     }
+    if (verb == u"filled" && (w == nullptr || TextOf(w).isEmpty()) &&
+        g_waited < kFillPatienceTicks) {
+        ++g_waited;
+        return false;
+    }
     g_waited = 0;
     if (w == nullptr) {
         Log(QStringLiteral("missing ") + name);
         return true;
     }
-    if (verb == u"value") {
+    if (verb == u"value" || verb == u"filled") {
         Log(QStringLiteral("value ") + name + u' ' + TextOf(w));
     } else if (verb == u"text") {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
