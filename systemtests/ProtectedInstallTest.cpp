@@ -783,6 +783,58 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
     EXPECT_EQ(Rows(answers, u"AnswerLog"_s).size(), rowsBefore + 1);
 }
 
+// A script's throw-away sessions (begin, one verdict, pipe closed) are attempts the teacher sees,
+// abandoned, with the student's account; with MaxAttempts=3 the fourth of the day is refused
+// with a text that names the limit, and the refusal is kept too.
+TEST_F(ProtectedInstall, ThrowawaySessionsAreAbandonedAttemptsAndTheFourthOfTheDayIsRefused) {
+    const std::string test = TestFolder();
+    const ChangedFile settings(test + "mc.ini");
+    const ChangedFile registration(test + "registration.ini");
+    {
+        common::ConfigFile mc(QString::fromStdString(test + "mc.ini"));
+        mc.writeText(u"TestSettings"_s, u"MaxAttempts"_s, u"3"_s);
+    }
+    // A student of their own: the attempts of the other tests of this run do not count.
+    const std::string family = "Попыткин" + std::to_string(::getpid());
+    std::string changed = registration.old();
+    const std::size_t at = changed.find("Family=");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, changed.find('\n', at) - at, "Family=" + family);
+    WriteFile(test + "registration.ini", changed);
+
+    std::vector<std::string> attempts;
+    for (int i = 0; i < 3; ++i) {
+        RecorderProcess student(g_student, 022);
+        const std::string begun = student.Begin();
+        ASSERT_TRUE(begun.starts_with("ok\t")) << "attempt " << i + 1 << ": " << begun;
+        attempts.push_back(begun.substr(3));
+        ASSERT_TRUE(student.AnswerOne(1));
+    } // each window goes away after its verdict
+    RecorderProcess fourth(g_student, 022);
+    const std::string refused = fourth.Begin();
+    EXPECT_TRUE(refused.starts_with("refused\tТест не начат")) << refused;
+    EXPECT_NE(refused.find("MaxAttempts"), std::string::npos) << refused;
+    fourth.End();
+
+    const QString answers = QString::fromStdString(test) + u"data/answers.db"_s;
+    std::vector<std::string> states;
+    for (const QStringList& row : Rows(answers, u"Attempts"_s)) {
+        if (row.value(1) == QString::fromStdString(family)) {
+            EXPECT_EQ(row.value(6), QString::fromStdString(g_student.name)) << "its account";
+            states.push_back(row.value(10).toStdString());
+        }
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"abandoned", "abandoned", "abandoned", "refused"}));
+    // Their answers name them.
+    std::set<std::string> named;
+    for (const QStringList& row : Rows(answers, u"AnswerLog"_s)) {
+        if (row.value(2) == QString::fromStdString(family)) {
+            named.insert(row.value(11).toStdString());
+        }
+    }
+    EXPECT_EQ(named, std::set<std::string>(attempts.begin(), attempts.end()));
+}
+
 // The laboratory software's view: another account reads the access file over and over while
 // tests begin and end (each rewrites it twice, with records of two lengths, as the registered
 // student changes). Every read is one whole record the recorder wrote, never a mix.
