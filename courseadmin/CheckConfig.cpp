@@ -5,6 +5,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/core/ConfigKeys.h"
 #include "common/platform/Files.h"
+#include "courseadmin/CheckFileLayout.h"
 #include "courseadmin/CueSimulation.h"
 #include "courseadmin/PackageCheck.h"
 #include "knowledgetest/core/QuestionBank.h"
@@ -125,6 +126,7 @@ public:
     }
 
     void run() {
+        CheckIniLayout(iniName_, u"программа пакета"_s, report_);
         checkSectionsAndKeys();
         checkIntegers();
         checkFolderValues();
@@ -386,6 +388,11 @@ private:
         const QString fileName =
             QDir::cleanPath(files.fullName(knowledgetest::TestFile::Questions));
         const common::ConfigFile questions(fileName);
+        CheckIniLayout(fileName, u"тест"_s, report_);
+        if (settings.nQuestions >= 2) {
+            CheckQuestionsBeyondDraw(fileName, questions.sectionNames(), settings.nQuestions,
+                                     report_);
+        }
         const qint64 last = qint64(settings.nQuestions) - 1;
         // The numbers that have a section; the others are reported as ranges, so that a huge
         // NQuestions gives one line and not millions.
@@ -431,10 +438,26 @@ private:
             if (item.text.isEmpty()) {
                 report_.add(fileName, at + u"текст вопроса \"q\" пуст или отсутствует"_s);
             }
+            // A question of two to four options has its last ones empty, as an import of
+            // such a question writes it: the test shows them as empty buttons, so it is a
+            // warning; an empty option before a written one stays a problem.
+            int written = 5;
+            while (written > 0 && item.options[written - 1].isEmpty()) {
+                --written;
+            }
+            const bool fewer =
+                written >= 2 && question.rightOption >= 1 && question.rightOption <= written;
+            if (fewer && written < 5) {
+                report_.warn(fileName, at + u"вариантов "_s + QString::number(written) + u", a"_s +
+                                           QString::number(written + 1) +
+                                           u"-a5 пусты: тест покажет их пустыми"_s);
+            }
             for (int i = 0; i < 5; ++i) {
                 if (item.options[i].isEmpty()) {
-                    report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
-                                              u" пуст или отсутствует"_s);
+                    if (!(fewer && i >= written)) {
+                        report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
+                                                  u" пуст или отсутствует"_s);
+                    }
                     continue;
                 }
                 for (int j = 0; j < i; ++j) {
@@ -457,6 +480,8 @@ private:
                 const QString page = Resolve(folder_, item.pageFullName());
                 if (!QFileInfo(page).isFile()) {
                     report_.add(fileName, at + u"страницы "_s + page + u" нет"_s);
+                } else {
+                    CheckPageImages(page, u"[q"_s + QString::number(n) + u"]"_s, report_);
                 }
             }
         }

@@ -5,11 +5,14 @@
 #include "courseadmin/Command.h"
 #include "courseadmin/QuestionFormats.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <cerrno>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace courseadmin {
 namespace {
@@ -24,17 +27,23 @@ std::string ReasonOf(int error, const QFile& file) {
 
 void PrintQuestionsHelp(std::ostream& out) {
     out << "Вызов: courseadmin questions import ФАЙЛ --format gift|aiken|moodlexml --out "
-           "ВОПРОСЫ\n"
+           "ВОПРОСЫ [--only-five]\n"
            "       courseadmin questions export ВОПРОСЫ --format gift|moodlexml\n\n"
            "import  читает банк вопросов другой системы тестирования и записывает файл\n"
            "        вопросов, который читает тест (UTF-8, разделы [q1], [q2] ... в порядке\n"
            "        источника, \"ta\" - верный вариант, разметка сведена к простому тексту).\n"
-           "        Существующий файл ВОПРОСЫ никогда не перезаписывается. Вопросы, которые\n"
-           "        тест не может задать (не выбор одного ответа, не ровно пять вариантов, нет\n"
-           "        верного варианта или их несколько), перечисляются в потоке ошибок с\n"
-           "        номером строки и причиной и пропускаются.\n"
+           "        Банк в UTF-8 или Windows-1251; файл в другой кодировке не читается.\n"
+           "        Рисунки вопросов (встроенные в Moodle XML, <img> рядом с банком GIFT)\n"
+           "        записываются страницей вопроса в папку pages/ рядом с ВОПРОСАМИ.\n"
+           "        Вопрос с двумя-четырьмя вариантами приходит с пустыми остальными\n"
+           "        (--only-five пропускает его). Существующие файлы никогда не\n"
+           "        перезаписываются. Вопросы, которые тест не может задать (не выбор одного\n"
+           "        ответа, больше пяти вариантов, нет верного варианта или их несколько),\n"
+           "        перечисляются в потоке ошибок с номером строки и причиной и\n"
+           "        пропускаются; то, на что стоит взглянуть, - с пометкой \"внимание\".\n"
            "export  печатает вопросы файла вопросов в этом формате для другой системы\n"
-           "        тестирования.\n\n"
+           "        тестирования (рисунки страницы вопроса - внутри Moodle XML) и\n"
+           "        предупреждает о вопросах без верного варианта или с пустым вариантом.\n\n"
            "Код завершения: 0, если всё сделано, 1, если не импортирован ни один вопрос,\n"
            "2 при неверных аргументах или файле, который не удаётся прочитать или записать.\n";
 }
@@ -58,16 +67,66 @@ std::optional<Format> ParseFormat(const std::string& name, bool forExport) {
     return std::nullopt;
 }
 
-int Import(const std::string& source, Format format, const std::string& target, Io io) {
+// Writes a new file; an existing one is never replaced. False with the reason printed.
+bool WriteNewFile(const QString& name, const QByteArray& bytes, Io io) {
+    QFile out(name);
+    // NewOnly: an existing bank, or anything else of that name, is never replaced.
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const int error = errno;
+        io.err << "courseadmin questions: "
+               << (out.exists() ? "'" + name.toStdString() + "' уже есть; он не перезаписывается"
+                                : "не удаётся записать '" + name.toStdString() +
+                                      "': " + ReasonOf(error, out))
+               << "\n";
+        return false;
+    }
+    errno = 0;
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        const int error = errno;
+        io.err << "courseadmin questions: не удаётся записать '" << name.toStdString()
+               << "': " << ReasonOf(error, out) << "\n";
+        out.close();
+        out.remove();
+        return false;
+    }
+    return true;
+}
+
+int Import(const std::string& source, Format format, const std::string& target, bool onlyFive,
+           Io io) {
     QFile in(QString::fromStdString(source));
     if (!QFileInfo(in.fileName()).isFile() || !in.open(QIODevice::ReadOnly)) {
         io.err << "courseadmin questions: не удаётся прочитать '" << source << "'\n";
         return kExitUsage;
     }
-    const questions::ImportResult result = questions::Import(format, in.readAll());
+    const QDir bankFolder = QFileInfo(in.fileName()).absoluteDir();
+    questions::ImportOptions options;
+    options.onlyFive = onlyFive;
+    // A picture the bank names is read only from the bank's own folder or below it.
+    options.fileBeside = [&](const QString& name) -> std::optional<QByteArray> {
+        const QString full = QDir::cleanPath(bankFolder.filePath(name));
+        if (QDir::isAbsolutePath(name) || !full.startsWith(bankFolder.absolutePath() + u'/')) {
+            return std::nullopt;
+        }
+        QFile file(full);
+        if (!QFileInfo(full).isFile() || !file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return file.readAll();
+    };
+    const questions::ImportResult result = questions::Import(format, in.readAll(), options);
+    if (result.refused) {
+        io.err << "courseadmin questions: '" << source << "': " << result.refused->toStdString()
+               << "; ничего не записано\n";
+        return kExitUsage;
+    }
     for (const questions::Skipped& skipped : result.skipped) {
         io.err << source << ":" << skipped.line << ": пропущен: " << skipped.reason.toStdString()
                << "\n";
+    }
+    for (const questions::Note& note : result.notes) {
+        io.err << source << ":" << note.line << ": внимание: " << note.reason.toStdString() << "\n";
     }
     if (result.questions.empty()) {
         io.err << "courseadmin questions: ни один вопрос из '" << source
@@ -75,29 +134,44 @@ int Import(const std::string& source, Format format, const std::string& target, 
         io.out << "импортировано вопросов: 0, пропущено: " << result.skipped.size() << "\n";
         return kExitProblemsFound;
     }
-    QFile out(QString::fromStdString(target));
-    // NewOnly: an existing bank, or anything else of that name, is never replaced.
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        const int error = errno;
-        io.err << "courseadmin questions: "
-               << (out.exists() ? "'" + target + "' уже есть; он не перезаписывается"
-                                : "не удаётся записать '" + target + "': " + ReasonOf(error, out))
-               << "\n";
+    const QString targetName = QString::fromStdString(target);
+    const QString pagesFolder = QFileInfo(targetName).absolutePath() + u"/pages/"_s;
+    const std::vector<questions::Figure> pages = questions::QuestionPages(result.questions);
+    // Nothing is written when any file would replace one that is there.
+    for (const questions::Figure& page : pages) {
+        if (QFileInfo::exists(pagesFolder + page.name)) {
+            io.err << "courseadmin questions: '" << (pagesFolder + page.name).toStdString()
+                   << "' уже есть; он не перезаписывается, ничего не записано\n";
+            return kExitUsage;
+        }
+    }
+    if (!WriteNewFile(targetName, questions::WriteQuestionFile(result.questions), io)) {
         return kExitUsage;
     }
-    const QByteArray bytes = questions::WriteQuestionFile(result.questions);
-    errno = 0;
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        const int error = errno;
-        io.err << "courseadmin questions: не удаётся записать '" << target
-               << "': " << ReasonOf(error, out) << "\n";
-        out.close();
-        out.remove();
+    if (!pages.empty() && !QDir().mkpath(pagesFolder)) {
+        io.err << "courseadmin questions: не удаётся создать папку '" << pagesFolder.toStdString()
+               << "'\n";
         return kExitUsage;
+    }
+    for (const questions::Figure& page : pages) {
+        if (!WriteNewFile(pagesFolder + page.name, page.bytes, io)) {
+            return kExitUsage;
+        }
     }
     io.out << "импортировано вопросов: " << result.questions.size()
-           << ", пропущено: " << result.skipped.size() << "\n";
+           << ", пропущено: " << result.skipped.size();
+    if (result.fewerOptions > 0) {
+        io.out << ", из них с двумя-четырьмя вариантами (остальные пусты): " << result.fewerOptions;
+    }
+    if (!pages.empty()) {
+        int withPages = 0;
+        for (const questions::BankQuestion& q : result.questions) {
+            withPages += q.figures.empty() ? 0 : 1;
+        }
+        io.out << ", со страницей рисунков в " << pagesFolder.toStdString() << ": " << withPages;
+    }
+    io.out << "\nв mc.ini теста задайте NQuestions=" << result.questions.size() + 1
+           << " (тест выбирает вопросы от 1 до NQuestions - 1)\n";
     return kExitOk;
 }
 
@@ -107,9 +181,13 @@ int Export(const std::string& source, Format format, Io io) {
         return kExitUsage;
     }
     const auto bank = questions::ReadQuestionFile(QString::fromStdString(source));
-    const QByteArray bytes =
-        format == Format::Gift ? questions::ExportGift(bank) : questions::ExportMoodleXml(bank);
+    QStringList warnings;
+    const QByteArray bytes = format == Format::Gift ? questions::ExportGift(bank, &warnings)
+                                                    : questions::ExportMoodleXml(bank, &warnings);
     io.out.write(bytes.constData(), bytes.size());
+    for (const QString& warning : warnings) {
+        io.err << source << ": предупреждение: " << warning.toStdString() << "\n";
+    }
     return kExitOk;
 }
 
@@ -127,9 +205,12 @@ int RunQuestions(std::span<const std::string> args, Io io) {
     std::vector<std::string> positional;
     std::optional<std::string> formatName;
     std::optional<std::string> target;
+    bool onlyFive = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--format" || arg == "--out") {
+        if (arg == "--only-five" && !isExport) {
+            onlyFive = true;
+        } else if (arg == "--format" || arg == "--out") {
             if (i + 1 == args.size()) {
                 return UsageError(io, "у " + arg + " должно быть значение");
             }
@@ -161,7 +242,7 @@ int RunQuestions(std::span<const std::string> args, Io io) {
     if (!target) {
         return UsageError(io, "нужен --out ВОПРОСЫ");
     }
-    return Import(positional[0], *format, *target, io);
+    return Import(positional[0], *format, *target, onlyFive, io);
 }
 
 } // namespace courseadmin

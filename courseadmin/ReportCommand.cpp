@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -29,17 +30,29 @@ namespace {
 void PrintReportHelp(std::ostream& out) {
     out << "Вызов: courseadmin report ПАПКА_ТЕСТА --out ПАПКА [--from ГГГГ-ММ-ДД] [--to "
            "ГГГГ-ММ-ДД]\n"
-           "                          [--group ГРУППА]\n\n"
+           "                          [--group ГРУППА] [--include-unfinished] [--first-attempt]\n"
+           "                          [--csv-format russian|plain] [--title НАЗВАНИЕ]\n\n"
            "Читает mc.ini теста в ПАПКЕ_ТЕСТА: его две таблицы статистики (файлы или таблицы\n"
-           "сервера), его файл вопросов и NErrors, и записывает в ПАПКУ (создаёт её, если нет):\n"
-           "  questions.csv  по строке на каждый заданный вопрос: asked, right, facility,\n"
-           "                 discrimination (исправленная корреляция вопроса с остатком теста),\n"
-           "                 доля каждого варианта (0 = ничего не выбрано) и признаки easy,\n"
-           "                 hard, negative, unused:K, longest\n"
-           "  index.html     самостоятельная страница на русском: сводка, распределение оценок,\n"
-           "                 сдавшие по группам и по датам, вопросы от самого трудного к самому\n"
-           "                 лёгкому и диаграмма трудности против различающей способности\n"
-           "--from, --to и --group оставляют строки этих дат (включительно) и этой группы.\n\n"
+           "сервера), его файл вопросов, NQuestions, NQuestionsTest и NErrors, и записывает в\n"
+           "ПАПКУ (создаёт её, если нет):\n"
+           "  questions.csv  по строке на каждый заданный вопрос: asked, right, facility, sd,\n"
+           "                 discrimination (корреляция вопроса с остатком теста), efficiency,\n"
+           "                 guess (балл случайного выбора), right_option, число и доля выборов\n"
+           "                 каждого варианта (0 = ничего не выбрано), признаки few, easy, hard,\n"
+           "                 negative, unused:K, longest и текст вопроса\n"
+           "  index.html     самостоятельная страница на русском: сводка, баллы и надёжность,\n"
+           "                 оценки, сдавшие по группам и по датам, попытки студентов, вопросы\n"
+           "                 от самого трудного к самому лёгкому и диаграммы\n"
+           "Строки собираются в попытки: по номеру попытки, а в старых таблицах по студенту,\n"
+           "порядку вопросов и времени, так что тесты на многих компьютерах сразу считаются\n"
+           "верно. Показатели вопросов берутся из законченных попыток;\n"
+           "--include-unfinished добавляет незаконченные, --first-attempt оставляет только\n"
+           "первую попытку каждого студента. --from, --to и --group оставляют попытки,\n"
+           "начатые в эти даты (включительно), и эту группу.\n"
+           "--title называет тест на странице (по умолчанию - ПАПКА_ТЕСТА, как она задана).\n"
+           "--csv-format russian (по умолчанию): UTF-8 с меткой BOM, разделитель ';',\n"
+           "десятичная запятая, как открывает таблицу русская версия LibreOffice Calc и Excel;\n"
+           "plain: UTF-8 без метки, ',' и десятичная точка.\n\n"
            "Код завершения: 0, если записано, 2 при неверных аргументах или таблице, которую не\n"
            "удаётся прочитать.\n";
 }
@@ -85,19 +98,43 @@ int RunReport(std::span<const std::string> args, Io io) {
     std::vector<std::string> positional;
     std::optional<std::string> out;
     report::RowFilter filter;
+    std::optional<QString> title;
+    bool includeUnfinished = false;
+    bool firstAttempt = false;
+    report::CsvFormat csvFormat = report::CsvFormat::Russian;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             PrintReportHelp(io.out);
             return kExitOk;
         }
-        if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group") {
+        if (arg == "--include-unfinished") {
+            includeUnfinished = true;
+            continue;
+        }
+        if (arg == "--first-attempt") {
+            firstAttempt = true;
+            continue;
+        }
+        if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group" ||
+            arg == "--csv-format" || arg == "--title") {
             if (i + 1 == args.size()) {
                 return UsageError(io, "у " + arg + " должно быть значение");
             }
             const std::string value = args[++i];
             if (arg == "--out") {
                 out = value;
+            } else if (arg == "--title") {
+                title = QString::fromStdString(value);
+            } else if (arg == "--csv-format") {
+                if (value == "russian") {
+                    csvFormat = report::CsvFormat::Russian;
+                } else if (value == "plain") {
+                    csvFormat = report::CsvFormat::Plain;
+                } else {
+                    return UsageError(io, "у --csv-format значение russian или plain, а не '" +
+                                              value + "'");
+                }
             } else if (arg == "--group") {
                 filter.group = QString::fromStdString(value);
             } else {
@@ -141,16 +178,26 @@ int RunReport(std::span<const std::string> args, Io io) {
         }
     }
     knowledgetest::TestFiles files(settings, folder);
-    report::ItemAnalysis analysis(filter);
-    report::ResultSummary summary(filter, settings.nErrors);
+    const knowledgetest::RunSettings run = knowledgetest::ApplyLimits(settings);
+    report::AnalysisOptions options;
+    options.filter = filter;
+    options.testLength = run.hasQuestions ? std::max(run.nQuestionsTest, 1) : 1;
+    options.includeUnfinished = includeUnfinished;
+    options.firstAttemptOnly = firstAttempt;
+    report::ItemAnalysis analysis(options);
+    report::ResultSummary summary(filter, settings.nErrors, firstAttempt);
     try {
+        // Result rows first: they end their students' attempts.
+        knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Results),
+                                knowledgetest::TableKind::ResultTable,
+                                [&](const QVariantList& row) {
+                                    summary.addRow(row);
+                                    analysis.addResult(row);
+                                });
         knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Answers),
                                 knowledgetest::TableKind::AnswerLog,
                                 [&](const QVariantList& row) { analysis.addRow(row); });
         analysis.finish();
-        knowledgetest::ReadRows(files.fullName(knowledgetest::TestFile::Results),
-                                knowledgetest::TableKind::ResultTable,
-                                [&](const QVariantList& row) { summary.addRow(row); });
     } catch (const common::AppError& error) {
         io.err << "courseadmin report: " << error.what() << "\n";
         return kExitUsage;
@@ -159,14 +206,21 @@ int RunReport(std::span<const std::string> args, Io io) {
     // The question file, read once, for the texts and the longest-option rule.
     const common::ConfigFile bank(files.fullName(knowledgetest::TestFile::Questions));
     report::PageInput page;
-    std::map<qint32, bool> longest;
     for (const auto& [number, stats] : analysis.questions()) {
         const knowledgetest::Question question =
             knowledgetest::ReadQuestionFrom(bank, number, files);
-        longest[number] = RightIsUniqueLongest(question);
-        page.questions[number] = {question.item.text, longest[number]};
+        report::QuestionFacts facts;
+        facts.longest = RightIsUniqueLongest(question);
+        facts.rightOption = question.rightOption;
+        facts.options = static_cast<int>(
+            std::count_if(question.item.options.begin(), question.item.options.end(),
+                          [](const QString& option) { return !option.trimmed().isEmpty(); }));
+        facts.text = question.item.text;
+        page.questions[number] = facts;
     }
-    page.testFolder = folder;
+    // The test as the teacher named it on the command line.
+    page.testName = title.value_or(QDir::cleanPath(QString::fromStdString(positional[0])));
+    page.nQuestions = settings.nQuestions;
     page.period =
         !filter.from && !filter.to
             ? u"все даты"_s
@@ -181,13 +235,14 @@ int RunReport(std::span<const std::string> args, Io io) {
         io.err << "courseadmin report: не удаётся создать папку '" << *out << "'\n";
         return kExitUsage;
     }
-    if (!WriteFile(target + u"/questions.csv"_s, report::QuestionsCsv(analysis, longest).toUtf8(),
-                   io) ||
+    if (!WriteFile(target + u"/questions.csv"_s,
+                   report::QuestionsCsv(analysis, page.questions, csvFormat), io) ||
         !WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
         return kExitUsage;
     }
     io.out << "courseadmin report: вопросов: " << analysis.questions().size()
-           << ", законченных тестов: " << summary.attempts() << "; записано в " << *out << "\n";
+           << ", попыток: " << analysis.attempts()
+           << " (законченных: " << analysis.finishedAttempts() << "); записано в " << *out << "\n";
     return kExitOk;
 }
 

@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ostringstream log;
-    const std::vector<std::string> args = {"report", folder.toStdString(), "--out",
-                                           (folder + u"report"_s).toStdString()};
+    const std::vector<std::string> args = {"report",  folder.toStdString(),
+                                           "--out",   (folder + u"report"_s).toStdString(),
+                                           "--title", "Демонстрационный курс: входной тест"};
     if (courseadmin::RunCourseAdmin(args, {log, log}) != courseadmin::kExitOk) {
         std::fprintf(stderr, "%s", log.str().c_str());
         return 1;

@@ -445,6 +445,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "test/questions.ini", "[q2]: текст вопроса"},
         BrokenCase{"MissingOption", [](P p) { p.replace(u"test/questions.ini"_s, "a3=3\n", ""); },
                    "test/questions.ini", "[q1]: вариант a3 пуст или отсутствует"},
+        // Empty last options with the right one among the others: a warning (below), but an
+        // empty last option that "ta" names is still a problem.
+        BrokenCase{"RightOptionEmptyAtTheEnd",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "a5=5\nta=5", "a5=\nta=5"); },
+                   "test/questions.ini", "[q3]: вариант a5 пуст или отсутствует"},
         BrokenCase{"OptionsAlike", [](P p) { p.replace(u"test/questions.ini"_s, "a4=4", "a4=1"); },
                    "test/questions.ini", "[q1]: варианты a1 и a4 одинаковы"},
         BrokenCase{"RightOptionNotANumber",
@@ -627,6 +632,19 @@ TEST_F(CheckCommandTest, FolderWithNoProgramIsCheckedAgainstEveryProgramsKeys) {
         << r.out;
 }
 
+// A question of three options, as an import of one writes it, is a warning and not a problem.
+TEST_F(CheckCommandTest, QuestionOfFewerOptionsIsAWarning) {
+    const Package package;
+    package.replace(u"test/questions.ini"_s, "a4=4\na5=5\nta=2", "a4=\na5=\nta=2");
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.status, courseadmin::kExitOk) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("test/questions.ini: предупреждение: [q2]: вариантов 3, a4-a5 пусты: тест "
+                         "покажет их пустыми"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(CheckCommandTest, BadArgumentsExitTwo) {
     std::ostringstream out;
     std::ostringstream err;
@@ -637,5 +655,71 @@ TEST_F(CheckCommandTest, BadArgumentsExitTwo) {
     }
     EXPECT_EQ(out.str(), "");
 }
+
+} // namespace
+
+namespace {
+
+// Cyrillic text in KOI8-R, the code page of older Unix systems: small letters from 0xC0, capitals
+// from 0xE0, both in the order of this table.
+QByteArray Koi8r(const QString& text) {
+    const QString order = u"юабцдефгхийклмнопярстужвьызшэщчъ"_s;
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const qsizetype small = order.indexOf(c);
+        const qsizetype capital = order.indexOf(c.toLower());
+        if (small >= 0 && c.isLower()) {
+            bytes += char(0xC0 + small);
+        } else if (capital >= 0) {
+            bytes += char(0xE0 + capital);
+        } else {
+            bytes += c.toLatin1();
+        }
+    }
+    return bytes;
+}
+
+// What the readers pass over in silence: the second of two sections or keys of a name, questions
+// the draw never reaches, a missing picture of a figure page, a file in another code page.
+INSTANTIATE_TEST_SUITE_P(
+    FileLayout, BrokenPackage,
+    testing::Values(
+        BrokenCase{"SecondQuestionSection",
+                   [](P p) { p.append(u"test/questions.ini"_s, "[q2]\nq=Снова два?\n"); },
+                   "test/questions.ini",
+                   "строка 27: второй раздел [q2] (первый - строка 11): тест читает только "
+                   "первый"},
+        BrokenCase{"TwoTaLines",
+                   [](P p) { p.replace(u"test/questions.ini"_s, "ta=2\n", "ta=2\nta=3\n"); },
+                   "test/questions.ini",
+                   "строка 19: второй ключ \"ta\" в [q2] (первый - строка 18): тест берёт "
+                   "значение первого"},
+        BrokenCase{"SecondFilesSection",
+                   [](P p) { p.append(u"test/mc.ini"_s, "[Files]\nFileAnsQuest=other.ini\n"); },
+                   "test/mc.ini", "строка 15: второй раздел [Files] (первый - строка 1)"},
+        BrokenCase{"NQuestionsEqualToTheQuestionCount",
+                   [](P p) {
+                       p.replace(u"test/mc.ini"_s, "NQuestions=4\nNQuestionsTest=3",
+                                 "NQuestions=3\nNQuestionsTest=2");
+                   },
+                   "test/questions.ini",
+                   "строка 19: вопрос [q3] тест никогда не задаёт: NQuestions = 3, а тест выбирает "
+                   "вопросы "
+                   "от 1 до NQuestions - 1; чтобы задавался и вопрос 3, нужно NQuestions=4"},
+        BrokenCase{"FigurePageImageMissing",
+                   [](P p) {
+                       p.write(u"test/pages/q1.html"_s,
+                               "<p>q1</p>\n<p><img alt=\"\" src='fig%201.png'></p>\n");
+                   },
+                   "test/pages/q1.html", "строка 2: рисунка "},
+        BrokenCase{"Koi8rQuestionFile",
+                   [](P p) {
+                       p.replace(u"test/questions.ini"_s, "q=Один?",
+                                 "q=" + Koi8r(u"Какое затухание у волокна?"_s));
+                   },
+                   "test/questions.ini",
+                   "файл не в UTF-8 и не в Windows-1251 (похоже на KOI8-R): тест читает его как "
+                   "Windows-1251"}),
+    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -756,8 +756,8 @@ void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKi
 void ReadRows(const QString& location, TableKind kind,
               const std::function<void(const QVariantList&)>& row) {
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
-    RequireFields(connection, kind, kOpenFailed);
-    ForEachRow(connection, kind, kOpenFailed, row);
+    const bool withAttempt = RequireFields(connection, kind, kOpenFailed);
+    ForEachRow(connection, kind, kOpenFailed, row, withAttempt);
 }
 
 int CopyTable(const QString& from, const QString& to, std::optional<TableKind> given, bool append) {

@@ -154,7 +154,8 @@ void ExportCsv(const QString& location, std::ostream& out,
                std::optional<TableKind> kind = std::nullopt);
 
 // Calls row with the values of every row of the table, in field order, oldest first, one row at
-// a time (nothing is kept): the same for a file and a server. Throws common::AppError.
+// a time (nothing is kept): the same for a file and a server. Where the table has "Attempt", its
+// value (null for a row without one) comes after the fields. Throws common::AppError.
 void ReadRows(const QString& location, TableKind kind,
               const std::function<void(const QVariantList&)>& row);
 
