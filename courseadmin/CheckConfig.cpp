@@ -12,6 +12,7 @@
 #include "knowledgetest/core/ScreenRoom.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
+#include "lessons/journal/core/JournalSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,10 +26,20 @@ using namespace Qt::StringLiterals;
 namespace courseadmin::check {
 namespace {
 
-enum Program { Shell, PageReader, Test, kProgramCount };
+enum Program { Shell, PageReader, Test, Lesson, kProgramCount };
 
-// The program files that read an mc.ini beside them.
-const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s};
+// The program files that read an mc.ini beside them; a lesson's is optional (its journal only).
+const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s,
+                                                          u"lesson1"_s};
+const std::array<QString, 3> kLessonPrograms = {u"lesson1"_s, u"lesson1author"_s, u"lesson2"_s};
+
+bool ProgramIn(const QString& folder, int program) {
+    if (program != Lesson) {
+        return QFileInfo(folder + kProgramFiles[program]).isFile();
+    }
+    return std::any_of(kLessonPrograms.begin(), kLessonPrograms.end(),
+                       [&](const QString& name) { return QFileInfo(folder + name).isFile(); });
+}
 
 // The keys each program reads from its mc.ini: the programs' own tables.
 std::span<const common::ConfigKey> ProgramKeys(int program) {
@@ -37,6 +48,8 @@ std::span<const common::ConfigKey> ProgramKeys(int program) {
         return common::shellkeys::kAll;
     case PageReader:
         return common::pagereaderkeys::kAll;
+    case Lesson:
+        return common::lessonkeys::kAll;
     default:
         return common::testkeys::kAll;
     }
@@ -117,7 +130,7 @@ public:
         : folder_(folder), iniName_(folder + u"mc.ini"_s), config_(iniName_), package_(package),
           report_(report) {
         for (int p = 0; p < kProgramCount; ++p) {
-            present_[p] = QFileInfo(folder_ + kProgramFiles[p]).isFile();
+            present_[p] = ProgramIn(folder_, p);
             anyProgram_ = anyProgram_ || present_[p];
         }
         for (int p = 0; p < kProgramCount; ++p) {
@@ -135,6 +148,9 @@ public:
         checkLockProgram();
         if (reads_[Test]) {
             checkTestFiles();
+        }
+        if (present_[Lesson]) {
+            checkJournal();
         }
     }
 
@@ -572,6 +588,32 @@ private:
         }
     }
 
+    // The lessons' journal the recorder appends a check to: there, with its fields, taking a row.
+    void checkJournal() {
+        const QString setting = lessonjournal::JournalSetting(folder_);
+        if (setting.isEmpty()) {
+            return;
+        }
+        const QString where = lessonjournal::JournalLocation(folder_, setting);
+        const QString shown =
+            knowledgetest::IsServerLocation(where) ? where : QDir::cleanPath(where);
+        const QStringList leftovers = knowledgetest::LeftoverFilesOf(where);
+        for (const QString& leftover : leftovers) {
+            report_.add(QDir::cleanPath(leftover),
+                        u"остался от прерванной записи в журнал занятий "_s + shown +
+                            u" (если занятие сейчас не идет); журнал не проверялся, чтобы не "
+                            u"тронуть его"_s);
+        }
+        if (!leftovers.isEmpty()) {
+            return;
+        }
+        try {
+            knowledgetest::CheckTableFile(knowledgetest::TableKind::LessonJournal, where);
+        } catch (const common::AppError& error) {
+            report_.add(shown, u"[Journal] Table: "_s + QString::fromUtf8(error.what()));
+        }
+    }
+
     QString folder_;
     QString iniName_;
     common::ConfigFile config_;
@@ -586,9 +628,9 @@ private:
 
 QStringList ConfigReadersIn(const QString& folder) {
     QStringList names;
-    for (const QString& program : kProgramFiles) {
-        if (QFileInfo(folder + program).isFile()) {
-            names << program;
+    for (const int program : {Shell, PageReader, Test}) {
+        if (ProgramIn(folder, program)) {
+            names << kProgramFiles[program];
         }
     }
     return names;

@@ -6,12 +6,15 @@
 #include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/ItemAnalysis.h"
+#include "courseadmin/LessonReportPage.h"
 #include "courseadmin/QuestionRules.h"
 #include "courseadmin/ReportPage.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
+#include "lessons/journal/core/JournalSettings.h"
+#include "lessons/journal/core/LessonJudging.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,8 +22,10 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +36,9 @@ void PrintReportHelp(std::ostream& out) {
     out << "Вызов: courseadmin report ПАПКА_ТЕСТА --out ПАПКА [--from ГГГГ-ММ-ДД] [--to "
            "ГГГГ-ММ-ДД]\n"
            "                          [--group ГРУППА] [--include-unfinished] [--first-attempt]\n"
-           "                          [--csv-format russian|plain] [--title НАЗВАНИЕ]\n\n"
+           "                          [--csv-format russian|plain] [--title НАЗВАНИЕ]\n"
+           "                          [--lessons ПАПКА_ЗАНЯТИЙ]\n"
+           "       courseadmin report --lessons ПАПКА_ЗАНЯТИЙ --out ПАПКА [--csv-format ...]\n\n"
            "Читает mc.ini теста в ПАПКЕ_ТЕСТА: его две таблицы статистики (файлы или таблицы\n"
            "сервера), его файл вопросов, NQuestions, NQuestionsTest и NErrors, и записывает в\n"
            "ПАПКУ (создаёт её, если нет):\n"
@@ -49,6 +56,12 @@ void PrintReportHelp(std::ostream& out) {
            "--include-unfinished добавляет незаконченные, --first-attempt оставляет только\n"
            "первую попытку каждого студента. --from, --to и --group оставляют попытки,\n"
            "начатые в эти даты (включительно), и эту группу.\n"
+           "Журналы практических занятий ([Journal] Table в mc.ini папок lesson1/ и lesson2/\n"
+           "внутри ПАПКИ_ЗАНЯТИЙ; в пакете - ../lessons/ от папки теста) дают часть страницы\n"
+           "\"Практические занятия\" и файлы lessons.csv (по занятию, задаче и варианту: доля\n"
+           "решивших с первой проверки студента и по всем проверкам, отметка hard у варианта,\n"
+           "где с первой проверки решают задач намного меньше, чем в остальных) и\n"
+           "lesson_students.csv (по студенту: число проверок, лучшая и последняя).\n"
            "--title называет тест на странице (по умолчанию - ПАПКА_ТЕСТА, как она задана).\n"
            "--csv-format russian (по умолчанию): UTF-8 с меткой BOM, разделитель ';',\n"
            "десятичная запятая, как открывает таблицу русская версия LibreOffice Calc и Excel;\n"
@@ -92,6 +105,78 @@ std::unique_ptr<QApplication> EnsureApplication() {
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// The journals the lessons of a lessons' folder name (lesson1/, lesson2/), each location once
+// with the lessons that write to it.
+std::map<QString, std::set<int>> JournalsIn(QString folder) {
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    std::map<QString, std::set<int>> journals;
+    for (int lesson = 1; lesson <= lessonjournal::kLessonCount; ++lesson) {
+        const QString lessonFolder = folder + u"lesson"_s + QString::number(lesson) + u'/';
+        const QString setting = lessonjournal::JournalSetting(lessonFolder);
+        if (!setting.isEmpty()) {
+            // One file reached from both lessons' folders is one journal.
+            QString location = lessonjournal::JournalLocation(lessonFolder, setting);
+            if (!knowledgetest::IsServerLocation(location)) {
+                location = QDir::cleanPath(QFileInfo(location).absoluteFilePath());
+            }
+            journals[location].insert(lesson);
+        }
+    }
+    return journals;
+}
+
+// The lessons' part: alone on its page, or added to the test's page (testPage not empty).
+int RunLessonsReport(const QString& folder, const std::string& out, report::CsvFormat format,
+                     const QString& testPage, Io io) {
+    const auto journals = JournalsIn(folder);
+    if (journals.empty()) {
+        io.err << "courseadmin report: в '" << folder.toStdString()
+               << "' ни у lesson1/, ни у lesson2/ нет журнала ([Journal] Table в mc.ini)\n";
+        return kExitUsage;
+    }
+    const auto application = EnsureApplication();
+    report::LessonJournalAnalysis analysis;
+    QStringList where;
+    try {
+        for (const auto& [location, lessons] : journals) {
+            where << (knowledgetest::IsServerLocation(location) ? location
+                                                                : QDir::cleanPath(location));
+            knowledgetest::ReadRows(location, knowledgetest::TableKind::LessonJournal,
+                                    [&](const QVariantList& row) {
+                                        if (row.size() > 3 && lessons.contains(row[3].toInt())) {
+                                            analysis.addRow(row);
+                                        }
+                                    });
+        }
+    } catch (const common::AppError& error) {
+        io.err << "courseadmin report: " << error.what() << "\n";
+        return kExitUsage;
+    }
+    const QString target = QString::fromStdString(out);
+    if (!QDir().mkpath(target)) {
+        io.err << "courseadmin report: не удаётся создать папку '" << out << "'\n";
+        return kExitUsage;
+    }
+    const QString section = report::LessonsSection(analysis, where.join(u", "_s));
+    QString page = testPage;
+    if (page.isEmpty()) {
+        page = report::LessonsPage(analysis, where.join(u", "_s));
+    } else {
+        page.insert(page.lastIndexOf(u"</body>"_s), section);
+    }
+    if (!WriteFile(target + u"/lessons.csv"_s, report::LessonProblemsCsv(analysis, format), io) ||
+        !WriteFile(target + u"/lesson_students.csv"_s, report::LessonStudentsCsv(analysis, format),
+                   io) ||
+        !WriteFile(target + u"/index.html"_s, page.toUtf8(), io)) {
+        return kExitUsage;
+    }
+    io.out << "courseadmin report: проверок занятий: " << analysis.checks() << "; записано в "
+           << out << "\n";
+    return kExitOk;
+}
+
 } // namespace
 
 int RunReport(std::span<const std::string> args, Io io) {
@@ -101,6 +186,7 @@ int RunReport(std::span<const std::string> args, Io io) {
     std::optional<QString> title;
     bool includeUnfinished = false;
     bool firstAttempt = false;
+    std::optional<std::string> lessonsFolder;
     report::CsvFormat csvFormat = report::CsvFormat::Russian;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -117,13 +203,15 @@ int RunReport(std::span<const std::string> args, Io io) {
             continue;
         }
         if (arg == "--out" || arg == "--from" || arg == "--to" || arg == "--group" ||
-            arg == "--csv-format" || arg == "--title") {
+            arg == "--csv-format" || arg == "--title" || arg == "--lessons") {
             if (i + 1 == args.size()) {
                 return UsageError(io, "у " + arg + " должно быть значение");
             }
             const std::string value = args[++i];
             if (arg == "--out") {
                 out = value;
+            } else if (arg == "--lessons") {
+                lessonsFolder = value;
             } else if (arg == "--title") {
                 title = QString::fromStdString(value);
             } else if (arg == "--csv-format") {
@@ -152,8 +240,11 @@ int RunReport(std::span<const std::string> args, Io io) {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 1 || !out) {
-        return UsageError(io, "нужны папка теста и --out ПАПКА");
+    if (positional.size() > 1 || (positional.empty() && !lessonsFolder) || !out) {
+        return UsageError(io, "нужны папка теста (или --lessons ПАПКА) и --out ПАПКА");
+    }
+    if (positional.empty()) {
+        return RunLessonsReport(QString::fromStdString(*lessonsFolder), *out, csvFormat, {}, io);
     }
     QString folder = QDir(QString::fromStdString(positional[0])).absolutePath();
     if (!folder.endsWith(u'/')) {
@@ -236,8 +327,18 @@ int RunReport(std::span<const std::string> args, Io io) {
         return kExitUsage;
     }
     if (!WriteFile(target + u"/questions.csv"_s,
-                   report::QuestionsCsv(analysis, page.questions, csvFormat), io) ||
-        !WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
+                   report::QuestionsCsv(analysis, page.questions, csvFormat), io)) {
+        return kExitUsage;
+    }
+    // In a package the lessons beside the test have their part on the same page.
+    const QString lessons =
+        lessonsFolder ? QString::fromStdString(*lessonsFolder) : folder + u"../lessons/"_s;
+    if (lessonsFolder || !JournalsIn(lessons).empty()) {
+        const int status = RunLessonsReport(lessons, *out, csvFormat, report::ReportPage(page), io);
+        if (status != kExitOk) {
+            return status;
+        }
+    } else if (!WriteFile(target + u"/index.html"_s, report::ReportPage(page).toUtf8(), io)) {
         return kExitUsage;
     }
     io.out << "courseadmin report: вопросов: " << analysis.questions().size()

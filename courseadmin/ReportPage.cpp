@@ -469,4 +469,12 @@ QString ReportPage(const PageInput& in) {
     return html;
 }
 
+QString ReportStyle() {
+    return QString::fromUtf8(kStyle);
+}
+
+QString InlineChartSvg(QChart* chart, const QString& title, QSize size) {
+    return ChartSvg(chart, title, size);
+}
+
 } // namespace courseadmin::report

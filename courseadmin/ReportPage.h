@@ -7,8 +7,11 @@
 
 #include "courseadmin/ItemAnalysis.h"
 
+#include <QSize>
 #include <QString>
 #include <map>
+
+class QChart;
 
 namespace courseadmin::report {
 
@@ -26,5 +29,10 @@ QString ReportPage(const PageInput& input);
 
 // A number as a Russian text shows it: decimal comma, a minus sign for negatives.
 QString RussianNumber(double value, int decimals);
+
+// For the report's other parts (the lessons'): the page's style sheet, and a chart (which the
+// call takes) as an inline SVG figure in the page's manner.
+QString ReportStyle();
+QString InlineChartSvg(QChart* chart, const QString& title, QSize size);
 
 } // namespace courseadmin::report

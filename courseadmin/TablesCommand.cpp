@@ -1,5 +1,5 @@
-// courseadmin tables: makes the knowledge test's empty tables (files or server tables), exports
-// their rows as CSV and copies a table's rows into an empty one.
+// courseadmin tables: makes the knowledge test's and the lessons' empty tables (files or server
+// tables), exports their rows as CSV and copies a table's rows into an empty one.
 
 #include "common/core/AppError.h"
 #include "courseadmin/Command.h"
@@ -14,14 +14,16 @@ namespace courseadmin {
 namespace {
 
 void PrintUsage(std::ostream& out) {
-    out << "Вызов: courseadmin tables create answers|results|attempts ТАБЛИЦА [--student-role "
-           "РОЛЬ]\n"
+    out << "Вызов: courseadmin tables create answers|results|attempts|lessons ТАБЛИЦА\n"
+           "           [--student-role РОЛЬ]\n"
            "           создать пустую таблицу AnswerLog (answers, вместе с таблицей попыток\n"
-           "           Attempts) или ResultTable (results); attempts добавляет таблицу попыток\n"
+           "           Attempts), ResultTable (results) или журнал практических занятий\n"
+           "           LessonJournal (lessons); attempts добавляет таблицу попыток\n"
            "           к уже созданной таблице AnswerLog\n"
-           "       courseadmin tables export [answers|results|attempts] ТАБЛИЦА\n"
+           "       courseadmin tables export [answers|results|attempts|lessons] ТАБЛИЦА\n"
            "           напечатать строки таблицы в CSV\n"
-           "       courseadmin tables copy [answers|results|attempts] ОТКУДА КУДА [--append]\n"
+           "       courseadmin tables copy [answers|results|attempts|lessons] ОТКУДА КУДА "
+           "[--append]\n"
            "           скопировать все строки таблицы в пустую таблицу того же вида; с --append\n"
            "           добавить их (ответы и результаты) в непустую, пропуская строки, которые в\n"
            "           ней уже есть\n"
@@ -33,7 +35,9 @@ void PrintUsage(std::ostream& out) {
            "регистратору теста: на AnswerLog - INSERT, на ResultTable - INSERT и SELECT, на\n"
            "таблицу попыток - INSERT, SELECT и UPDATE (регистратор отмечает конец попытки).\n"
            "answers или results нужно указать, если в базе сервера есть обе таблицы; attempts\n"
-           "указывается всегда (таблица попыток лежит в файле или базе таблицы AnswerLog).\n"
+           "указывается всегда (таблица попыток лежит в файле или базе таблицы AnswerLog), lessons "
+           "-\n"
+           "если журнал занятий лежит в базе вместе с таблицами теста.\n"
            "Существующий файл или таблица никогда не перезаписываются. CSV - в UTF-8, со строкой\n"
            "заголовка, старые строки первыми.\n";
 }
@@ -47,6 +51,9 @@ std::optional<knowledgetest::TableKind> KindOf(const std::string& word) {
     }
     if (word == "attempts") {
         return knowledgetest::TableKind::Attempts;
+    }
+    if (word == "lessons") {
+        return knowledgetest::TableKind::LessonJournal;
     }
     return std::nullopt;
 }

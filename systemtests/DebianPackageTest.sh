@@ -35,10 +35,10 @@ if [[ -z "${COURSE_PACKAGE_TEST_NAMESPACE:-}" ]]; then
     done
     unshare --mount --propagation private true 2>/dev/null ||
         fail "no right to make a mount namespace (unshare --mount): the test root cannot be mounted"
-    # Other tests may add and remove users of their own meanwhile; the accounts this test makes
-    # (student, optical-course) are made in the test root alone.
+    # Other tests may add and remove users of their own meanwhile (optical-course among them);
+    # the accounts this test makes are made in the test root alone.
     host_accounts() {
-        grep -E '^(student|optical-course):' /etc/passwd /etc/shadow 2>/dev/null || true
+        grep -E '^student:' /etc/passwd /etc/shadow 2>/dev/null || true
     }
     host_before=$(host_accounts)
     status=0
@@ -87,6 +87,14 @@ high_deb=$(ls "$work/deb-$higher"/${package}_"$higher"_*.deb) || fail "cpack mad
 [[ $(dpkg-deb -c "$inplace_deb") == *"/test/questions.ini"* ]] ||
     fail "the older package does not ship the course files in place"
 
+if command -v lintian >/dev/null; then
+    step "lintian"
+    lintian --fail-on error "$low_deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian reports errors on the package: see $work/lintian.log"
+else
+    fail "lintian is missing (tools/debian-packages-tests.txt names it)"
+fi
+
 # The machine's own apt sources; a snapshot mirror's Release files may be past their date.
 sources=()
 [[ -s /etc/apt/sources.list ]] && sources+=(/etc/apt/sources.list)
@@ -120,6 +128,17 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm" || fail "cannot mount /dev/shm
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" || fail "cannot mount /dev/pts"
 mount --bind "$work/cache/archives" "$root/var/cache/apt/archives" || fail "cannot mount apt's cache"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d" # no service starts in the root
+# The root's accounts get IDs that no account of the host has: a process of the root is a process
+# of the host too, and another test that kills its own account's processes by user ID (pkill -u)
+# must not hit the root's recorder.
+sed -i -E '/^#?(SYS_)?[UG]ID_(MIN|MAX)[[:space:]]/d' "$root/etc/login.defs"
+printf '%s\n' "SYS_UID_MIN 62000" "SYS_UID_MAX 62099" "SYS_GID_MIN 62000" "SYS_GID_MAX 62099" \
+    "UID_MIN 62100" "UID_MAX 62199" "GID_MIN 62100" "GID_MAX 62199" >>"$root/etc/login.defs"
+for id in $(seq 62000 62199); do
+    if getent passwd "$id" >/dev/null || getent group "$id" >/dev/null; then
+        fail "the host has an account or group with ID $id, which the test root keeps for its own"
+    fi
+done
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp "$inplace_deb" "$low_deb" "$high_deb" "$root/tmp/"
 older=/tmp/$(basename "$inplace_deb")
@@ -139,7 +158,7 @@ apt_install() {
         fail "apt-get install $* failed in the test root: see $work/apt.log"
 }
 
-in_root locale -a | grep -qx ru_RU.utf8 || fail "the test root has no ru_RU.UTF-8 locale"
+[[ $'\n'$(in_root locale -a)$'\n' == *$'\nru_RU.utf8\n'* ]] || fail "the test root has no ru_RU.UTF-8 locale"
 : >"$work/apt.log"
 step "apt-get install ./$(basename "$inplace_deb") (the dependencies from the archive)"
 in_root apt-get update >>"$work/apt.log" 2>&1 || fail "apt-get update failed in the test root: see $work/apt.log"
@@ -148,7 +167,7 @@ echo "<!-- the teacher's start page -->" >>"$root$prefix/start.html"
 start_page=$(sha256sum <"$root$prefix/start.html")
 step "upgrade to ./$(basename "$low_deb"), the package with the demo course as its template"
 apt_install "$low"
-in_root dpkg-query -W -f='${Status} ${Version}\n' $package | grep -qx "install ok installed $version" ||
+[[ $(in_root dpkg-query -W -f='${Status} ${Version}' $package) == "install ok installed $version" ]] ||
     fail "the package is not configured after its install"
 [[ $(sha256sum <"$root$prefix/start.html") == "$start_page" ]] ||
     fail "the upgrade from the package with the course files in place lost the teacher's start page"
@@ -174,9 +193,12 @@ test/mc.ini root:root 644
 lessons/lesson1/dano.dat root:root 644
 admin/demo-course root:root 700
 EOF
-    in_root getent passwd optical-course | grep -q ':/nonexistent:/usr/sbin/nologin$' ||
+    [[ $(in_root getent passwd optical-course) == *:/nonexistent:/usr/sbin/nologin ]] ||
         fail "the account optical-course is not a system account without a login ($1)"
 }
+# The windows' Russian texts need a font with Cyrillic letters, which a minimal root lacks.
+[[ -n "$(in_root fc-list :lang=ru family)" ]] || fail "the package brought no font with Cyrillic letters"
+
 check_protection "after the install"
 
 in_root useradd --create-home --user-group --shell /bin/sh student
@@ -229,14 +251,14 @@ take_test() {
         COURSE_PROBE_SCRIPT="$script" "$prefix/test/test" >"$work/window-$1.log" 2>&1 &
     local window=$!
     for ((i = 0; i < 900; ++i)); do
-        grep -qx done "$root/home/student/probe.log" 2>/dev/null && break
+        grep -qx "done" "$root/home/student/probe.log" 2>/dev/null && break
         sleep 0.1
     done
     sleep 1
     kill -KILL -- "-$window" 2>/dev/null || true
     wait "$window" 2>/dev/null || true
     pkill -KILL -u "$(chroot_uid student)" 2>/dev/null || true
-    grep -qx done "$root/home/student/probe.log" 2>/dev/null ||
+    grep -qx "done" "$root/home/student/probe.log" 2>/dev/null ||
         fail "the test window did not finish the demo test ($1): see $work/window-$1.log and $root/home/student/probe.log"
     cp "$root/home/student/probe.log" "$work/probe-$1.log"
 }
@@ -298,7 +320,7 @@ wait "$reader_pid"
 (($(cat "$root/tmp/reader-count") >= 20)) ||
     fail "the reader loop ran only $(cat "$root/tmp/reader-count") times: it did not watch the upgrade"
 echo "   the reader tried $(cat "$root/tmp/reader-count") times and never read the key"
-in_root dpkg-query -W -f='${Status} ${Version}\n' $package | grep -qx "install ok installed $higher" ||
+[[ $(in_root dpkg-query -W -f='${Status} ${Version}' $package) == "install ok installed $higher" ]] ||
     fail "the package is not at $higher after the upgrade"
 [[ $(fingerprint) == "$before" ]] || fail "the upgrade changed a file the teacher edited or a table"
 check_protection "after the upgrade"

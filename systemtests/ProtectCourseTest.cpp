@@ -8,11 +8,13 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,11 +124,18 @@ TEST_P(ProtectCourseRefuses, NamesWhatItRefusesAndChangesNothing) {
     if (HasFatalFailure()) {
         return;
     }
+    // The account is the machine's: the protected-install tests make and remove it under this
+    // lock, which is held here so that the account's presence before and after is this run's.
+    const int lock = ::open("/tmp/optical-course-group.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     const bool accountBefore = ::getpwnam("optical-course") != nullptr;
     const std::string errors = base_ + "/errors";
     const std::string command =
         std::string(PROTECT_COURSE) + " '" + prefix_ + "' 2>'" + errors + "' >/dev/null";
     const int status = std::system(command.c_str());
+    const bool accountAfter = ::getpwnam("optical-course") != nullptr;
+    ::close(lock);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0) << "protect-course accepted it";
 
@@ -149,8 +158,7 @@ TEST_P(ProtectCourseRefuses, NamesWhatItRefusesAndChangesNothing) {
         S_ISREG(recorder.st_mode)) {
         EXPECT_EQ(recorder.st_mode & 07777, 0755u) << "the recorder was changed before the refusal";
     }
-    EXPECT_EQ(::getpwnam("optical-course") != nullptr, accountBefore)
-        << "a refused run made the account";
+    EXPECT_EQ(accountAfter, accountBefore) << "a refused run made the account";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProtectCourseRefuses, ::testing::ValuesIn(kRefusals),

@@ -572,6 +572,52 @@ TEST_F(ProtectedInstall, TheStudentCanReachNoAnswerNoResultAndNoAccessFile) {
     EXPECT_EQ(AsStudent("cat " + Quote(test + "mc.ini") + " >/dev/null"), 0);
 }
 
+// A lesson's check goes through the same recorder: the student's request carries typed texts only,
+// the recorder judges them against the lesson's own dano.dat and appends the row to a journal
+// that the student can neither write nor forge a row into.
+TEST_F(ProtectedInstall, ALessonCheckIsJudgedAndKeptByTheRecorderAlone) {
+    const std::string lesson = g_prefix + "/lessons/lesson1/";
+    const std::string journal = TestFolder() + "data/lessons.db";
+    WriteFile(lesson + "mc.ini", "[Journal]\nTable=../../test/data/lessons.db\n");
+    ASSERT_EQ(RunAsRoot(Quote(g_prefix + "/admin/courseadmin") + " tables create lessons " +
+                        Quote(journal)),
+              0);
+    ASSERT_EQ(RunAsRoot(Quote(g_prefix + "/admin/protect-course") + " " + Quote(g_prefix)), 0);
+    {
+        RecorderProcess recorder(g_student, 022);
+        ASSERT_TRUE(recorder.Request("hello\t3").starts_with("ok"));
+        // "1" in every place: no demo variant's answer, whatever the sender would claim.
+        std::string request = "journal\t1\t3\t,\tСтудент";
+        for (int i = 0; i < 18; ++i) {
+            request += "\t1";
+        }
+        const std::string reply = recorder.Request(request);
+        ASSERT_EQ(
+            reply, "ok\t0\t1" + [] {
+                std::string verdicts;
+                for (int i = 0; i < 6; ++i) {
+                    verdicts += "\tНеправильно!";
+                }
+                return verdicts;
+            }());
+        // A request that carries verdicts of its own is no check: refused, nothing kept.
+        EXPECT_TRUE(recorder.Request(request + "\tПравильно!").starts_with("refused"));
+    }
+    const std::vector<QStringList> rows = Rows(QString::fromStdString(journal), u"LessonJournal"_s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], u"Студент"_s);
+    EXPECT_EQ(rows[0][17], u"0"_s);
+    EXPECT_EQ(rows[0][19], QString::fromStdString(g_student.name)); // the caller's account
+    for (const std::string& attack :
+         {": >> " + Quote(journal),
+          "sqlite3 " + Quote(journal) + " \"INSERT INTO LessonJournal (Student) VALUES ('x')\"",
+          ": > " + Quote(lesson + "mc.ini")}) {
+        EXPECT_NE(AsStudent(attack), 0) << "the student could: " << attack;
+    }
+    EXPECT_EQ(Rows(QString::fromStdString(journal), u"LessonJournal"_s).size(), 1u);
+    ::unlink((lesson + "mc.ini").c_str());
+}
+
 TEST_F(ProtectedInstall, AWholeTestRecordsItsRowsAndTheAccessFileAndAKilledOneLeavesNoPass) {
     const QString test = QString::fromStdString(TestFolder());
     const QString answers = test + u"data/answers.db"_s;

@@ -101,6 +101,15 @@ inline constexpr ConfigKey kAll[] = {PathAnsQuest,
                                      DelayItem};
 } // namespace testkeys
 
+// The optional mc.ini of a lesson's folder, beside lesson1, lesson1author or lesson2, read by the
+// lesson's window and by the recorder.
+namespace lessonkeys {
+// The lessons' journal: a file name (relative names from the lesson's folder) or a
+// "postgresql://" address, as the test's tables are named; missing or empty: nothing recorded.
+inline constexpr ConfigKey JournalTable{u"Journal", u"Table"};
+inline constexpr ConfigKey kAll[] = {JournalTable};
+} // namespace lessonkeys
+
 // The keys of the registration file that the test reads beside the student's five (which it
 // reads by name): written by the classroom's registration software.
 namespace registrationkeys {

@@ -180,6 +180,17 @@ TEST_F(CheckCommandTest, SoundPackagePasses) {
     EXPECT_EQ(r.err.find("вне правдоподобного диапазона"), std::string::npos) << r.err;
 }
 
+TEST_F(CheckCommandTest, ALessonsJournalThatTakesRowsPasses) {
+    const Package package;
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::LessonJournal,
+                                   package.path(u"lessons/lesson1/journal.db"_s));
+    package.write(u"lessons/lesson1/mc.ini"_s, "[Journal]\nTable=journal.db\n");
+    const RunResult r = RunCheck(package.root());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, courseadmin::kExitOk);
+    EXPECT_NE(r.err.find("mc.ini: 4,"), std::string::npos) << r.err;
+}
+
 // A given outside the lesson's plausible range works: the teacher is warned, the check passes.
 TEST_F(CheckCommandTest, GivenOutsideItsRangeIsAWarning) {
     const Package package;
@@ -356,6 +367,21 @@ using P = const Package&;
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenPackage,
     testing::Values(
+        // a lesson's optional mc.ini: its journal
+        BrokenCase{"JournalKeyMisspelt",
+                   [](P p) { p.write(u"lessons/lesson1/mc.ini"_s, "[Journal]\nTabel=j.db\n"); },
+                   "lessons/lesson1/mc.ini",
+                   "неизвестный ключ \"Tabel\" в [Journal]: его не читает lesson1 в этой папке"},
+        BrokenCase{"JournalTableMissing",
+                   [](P p) { p.write(u"lessons/lesson2/mc.ini"_s, "[Journal]\nTable=j.db\n"); },
+                   "lessons/lesson2/j.db", "[Journal] Table: "},
+        BrokenCase{"JournalIsTheTestsTable",
+                   [](P p) {
+                       knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable,
+                                                      p.path(u"lessons/lesson2/r.db"_s));
+                       p.write(u"lessons/lesson2/mc.ini"_s, "[Journal]\nTable=r.db\n");
+                   },
+                   "lessons/lesson2/r.db", "LessonJournal"},
         // mc.ini
         BrokenCase{"UnknownSection", [](P p) { p.append(u"mc.ini"_s, "[Textz]\nA=1\n"); }, "mc.ini",
                    "неизвестный раздел [Textz]: его не читает shell в этой папке"},

@@ -209,6 +209,34 @@ TEST_F(ReportCommandTest, QuestionsCsvAsWorkedOutByHand) {
 // By default only finished attempts count: those that reached NQuestionsTest answers or end at
 // their student's result row (S1's second test and S2's, at 10:05). The Russian CSV opens in a
 // Russian spreadsheet: a byte-order mark, ';', decimal comma, the formula neutralised and quoted.
+TEST_F(ReportCommandTest, TheLessonsJournalAddsItsPartToTheTestsPage) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(u"lessons/lesson2"_s));
+    write(u"lessons/lesson2/mc.ini"_s, "[Journal]\nTable=j.db\n");
+    const QString journal = path(u"lessons/lesson2/j.db"_s);
+    knowledgetest::CreateTableFile(knowledgetest::TableKind::LessonJournal, journal);
+    knowledgetest::AppendJournal(journal, {QDate(2026, 12, 2),
+                                           QTime(9, 0),
+                                           u"S1"_s,
+                                           2,
+                                           4,
+                                           {u"1"_s, u"2"_s, u"3"_s},
+                                           {u"Правильно!"_s, u"Неправильно!"_s, u"Правильно!"_s},
+                                           2,
+                                           {},
+                                           {}});
+    const QString out = path(u"out"_s);
+    const RunResult r = RunReport({dir_.path().toStdString(), "--lessons",
+                                   path(u"lessons"_s).toStdString(), "--out", out.toStdString()});
+    ASSERT_EQ(r.status, courseadmin::kExitOk) << r.err;
+    const QString page = ReadText(out + u"/index.html"_s);
+    EXPECT_TRUE(page.contains(u"<h1>Анализ результатов теста</h1>"_s));
+    EXPECT_TRUE(page.contains(u"<h2>Практические занятия</h2>"_s));
+    EXPECT_TRUE(page.contains(u"2 из 3"_s)) << "the student's best check";
+    EXPECT_EQ(page.count(u"</body>"_s), 1);
+    EXPECT_TRUE(ReadText(out + u"/questions.csv"_s).size() > 0);
+    EXPECT_TRUE(ReadText(out + u"/lessons.csv"_s).contains(u"2;2;4;1;0;0,0000;1;0;0,0000;"_s));
+}
+
 TEST_F(ReportCommandTest, DefaultFiguresComeFromFinishedAttemptsInRussianCsv) {
     const RunResult r =
         RunReport({dir_.path().toStdString(), "--out", path(u"out"_s).toStdString()});

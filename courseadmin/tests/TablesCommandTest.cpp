@@ -96,6 +96,62 @@ TEST_P(TablesCommandOn, CreatesBothTablesExportsAndCopiesTheirRows) {
     EXPECT_EQ(out.str(), "добавлено строк: 0\n");
 }
 
+TEST_P(TablesCommandOn, TheLessonsJournalIsCreatedExportedAndCopied) {
+    const std::string journal = Table("j.db");
+    ASSERT_EQ(Run({"tables", "create", "lessons", journal}), courseadmin::kExitOk) << err.str();
+    knowledgetest::CheckTableFile(knowledgetest::TableKind::LessonJournal,
+                                  QString::fromStdString(journal));
+    knowledgetest::JournalRow row{QDate(2026, 12, 21),
+                                  QTime(9, 30, 0),
+                                  u"Иванова, Мария"_s,
+                                  2,
+                                  10,
+                                  {u"1,5"_s, u"2"_s, u"3; 4; 5; 6; 7; 8"_s},
+                                  {u"Правильно!"_s, u"Неправильно!"_s, u"Неправильно!"_s},
+                                  1,
+                                  u"lab-3"_s,
+                                  u"ivanova"_s};
+    // The day's checks of one student and lesson count from 1; another lesson counts its own.
+    EXPECT_EQ(knowledgetest::AppendJournal(QString::fromStdString(journal), row), 1);
+    EXPECT_EQ(knowledgetest::AppendJournal(QString::fromStdString(journal), row), 2);
+    row.lesson = 1;
+    EXPECT_EQ(knowledgetest::AppendJournal(QString::fromStdString(journal), row), 1);
+    const std::string header =
+        "Date_,Time_,Student,Lesson,Variant,Answers1,Verdict1,Answers2,Verdict2,Answers3,"
+        "Verdict3,Answers4,Verdict4,Answers5,Verdict5,Answers6,Verdict6,RightCount,Computer,"
+        "Account,DayAttempt\r\n";
+    const std::string line = "2026-12-21,09:30:00,\"Иванова, Мария\",%L,10,\"1,5\","
+                             "Правильно!,2,Неправильно!,3; 4; 5; 6; 7; 8,Неправильно!,,,,,,,1,"
+                             "lab-3,ivanova,%D\r\n";
+    const auto expected = [&](const char* lesson, const char* day) {
+        std::string text = line;
+        text.replace(text.find("%L"), 2, lesson);
+        text.replace(text.find("%D"), 2, day);
+        return text;
+    };
+    const std::string csv = header + expected("2", "1") + expected("2", "2") + expected("1", "1");
+    // A table alone is found without its name.
+    ASSERT_EQ(Run({"tables", "export", journal}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), csv);
+
+    knowledgetest::pgtest::ScratchDatabase other;
+    const std::string elsewhere = db ? File("copy.db") : other.uri().toStdString();
+    ASSERT_EQ(Run({"tables", "create", "lessons", elsewhere}), courseadmin::kExitOk) << err.str();
+    ASSERT_EQ(Run({"tables", "copy", "lessons", journal, elsewhere}), courseadmin::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "скопировано строк: 3\n");
+    ASSERT_EQ(Run({"tables", "export", "lessons", elsewhere}), courseadmin::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), csv);
+    if (db) {
+        // Beside the test's tables in one database the journal is named.
+        ASSERT_EQ(Run({"tables", "create", "results", journal}), courseadmin::kExitOk) << err.str();
+        ASSERT_EQ(Run({"tables", "export", journal}), courseadmin::kExitOk) << err.str();
+        EXPECT_THAT(out.str(), HasSubstr("Date_,Time_,Family"));
+        ASSERT_EQ(Run({"tables", "export", "lessons", journal}), courseadmin::kExitOk);
+        EXPECT_EQ(out.str(), csv);
+    }
+}
+
 TEST_P(TablesCommandOn, RefusesToOverwrite) {
     const std::string answers = Table("a.db");
     ASSERT_EQ(Run({"tables", "create", "answers", answers}), courseadmin::kExitOk);
@@ -188,7 +244,7 @@ TEST_F(TablesCommand, ReportsBadInput) {
               courseadmin::kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("Вызов"));
     EXPECT_EQ(Run({"tables", "--help"}), courseadmin::kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results|attempts] ОТКУДА КУДА"));
+    EXPECT_THAT(out.str(), HasSubstr("tables copy [answers|results|attempts|lessons] ОТКУДА КУДА"));
 }
 
 } // namespace

@@ -272,6 +272,10 @@ ReviewItem PipeRecorder::Review(qint32 number) {
     return {r[0], r[1], r[2], r[3]};
 }
 
+QStringList PipeRecorder::Journal(const QStringList& fields, qsizetype count) {
+    return Request(QStringList{u"journal"_s} + fields, count, Records::Nothing);
+}
+
 qint32 PipeRecorder::ResultRowCount() {
     return Request({u"rowcount"_s}, 1, Records::Nothing)[0].toInt();
 }

@@ -47,6 +47,10 @@ public:
     qint64 attempt() const override { return attempt_; }
     void setWaitingObserver(std::function<void(bool waiting)> observer) override;
 
+    // A "journal" request of a lesson's window (the fields after its name); the values of the
+    // reply, exactly count of them. Throws as every request does.
+    QStringList Journal(const QStringList& fields, qsizetype count);
+
     // Why the session ended; empty while it goes on.
     const QString& endedBecause() const { return ended_; }
 

@@ -165,6 +165,9 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         return call();
     };
     try {
+        if (request == u"journal"_s && journal_ != nullptr) {
+            return ok(withFiles([&] { return journal_->Record(f.mid(1)); }));
+        }
         if (request == u"registration"_s && arguments(0)) {
             const RegistrationRecord r = withFiles([&] { return recorder_.Registration(); });
             return ok({r.Family, r.Name, r.FN, r.Group, r.NZ});

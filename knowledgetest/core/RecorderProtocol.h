@@ -33,6 +33,10 @@
 //   rowrange first count          -> ok count, then count lines: row Date_ Time_ .. res
 //                                    (rows first .. first+count-1, oldest first; inside the
 //                                    table and at most kMaxResultRowsPerRequest of them)
+//   journal lesson variant separator name text..
+//                                 -> ok rightCount dayAttempt verdict1 .. verdictN
+//                                    (a lesson's check, judged and kept by the recorder in the
+//                                    lessons' journal: lessons/journal/core/JournalService.h)
 //
 // The order and the values are the recorder's own rules (TestRecorder.h): a right option never
 // leaves it before the test is finished, and a request out of order or with a value out of range
@@ -90,6 +94,16 @@ public:
     };
 };
 
+// The lessons' journal kept by the same recorder, for the "journal" requests of a lesson's window.
+class JournalService {
+public:
+    virtual ~JournalService() = default;
+    // The reply's values for the request's fields after "journal". Throws RecorderRefusal for what
+    // the recorder's rules refuse (the session ends) and common::AppError for a failed write (the
+    // window may send it again).
+    virtual QStringList Record(const QStringList& fields) = 0;
+};
+
 // The recorder's side: answers each request line from the recorder it serves.
 class RecorderServer {
 public:
@@ -104,6 +118,9 @@ public:
     // After a refusal: the session is over, every later request is refused.
     bool ended() const { return ended_; }
 
+    // Where "journal" requests go; without one they are unknown requests.
+    void setJournal(JournalService* journal) { journal_ = journal; }
+
 private:
     QByteArray Reply(const QString& kind, const QStringList& values) const;
     QByteArray Refuse(const QString& why, QByteArrayView line, qint32 sequence = 0);
@@ -117,6 +134,7 @@ private:
     qint32 asked_ = 0;
     qint32 answered_ = 0;
     FileRight* fileRight_;
+    JournalService* journal_ = nullptr;
     qint32 sequence_ = 0; // the number of the request being answered, then of the last one
     bool greeted_ = false;
     bool ended_ = false;

@@ -42,7 +42,7 @@ QString ColumnList(TableKind kind, bool withAttempt = false) {
 
 // Whether a kind of table names each row's attempt in its last column.
 bool TakesAttempt(TableKind kind) {
-    return kind != TableKind::Attempts;
+    return kind != TableKind::Attempts && kind != TableKind::LessonJournal;
 }
 
 [[noreturn]] void Fail(const QString& what, const TableConnection& connection,
@@ -348,6 +348,7 @@ QString StudentRights(TableKind kind) {
     case TableKind::AnswerLog:
         return u"INSERT"_s;
     case TableKind::ResultTable:
+    case TableKind::LessonJournal: // the recorder counts the student's checks of the day
         return u"INSERT, SELECT"_s;
     case TableKind::Attempts:
         break;
@@ -371,6 +372,22 @@ const std::vector<FieldDef>& TableFields(TableKind kind) {
         {u"FN"_s, false, 20},      {u"Group"_s, false, 8},     {u"NZ"_s, false, 3},
         {u"Account"_s, false, 32}, {u"Computer"_s, false, 64}, {u"Start_"_s, false, 0},
         {u"End_"_s, false, 0},     {u"State"_s, false, 9}};
+    static const std::vector<FieldDef> journal = [] {
+        std::vector<FieldDef> fields{{u"Date_"_s, false, 0},
+                                     {u"Time_"_s, false, 0},
+                                     {u"Student"_s, false, kJournalStudentSize},
+                                     {u"Lesson"_s, true, 0},
+                                     {u"Variant"_s, true, 0}};
+        for (int problem = 1; problem <= kJournalProblems; ++problem) {
+            fields.push_back({u"Answers"_s + QString::number(problem), false, kJournalAnswersSize});
+            fields.push_back({u"Verdict"_s + QString::number(problem), false, 20});
+        }
+        fields.push_back({u"RightCount"_s, true, 0});
+        fields.push_back({u"Computer"_s, false, 64});
+        fields.push_back({u"Account"_s, false, 32});
+        fields.push_back({u"DayAttempt"_s, true, 0});
+        return fields;
+    }();
     switch (kind) {
     case TableKind::AnswerLog:
         return answers;
@@ -378,6 +395,8 @@ const std::vector<FieldDef>& TableFields(TableKind kind) {
         return results;
     case TableKind::Attempts:
         break;
+    case TableKind::LessonJournal:
+        return journal;
     }
     return attempts;
 }
@@ -692,6 +711,56 @@ void EndAttempt(const QString& answersLocation, qint64 attempt, AttemptState sta
     EndAttemptOn(connection, attempt, state, end);
 }
 
+qint32 AppendJournal(const QString& location, const JournalRow& row) {
+    constexpr TableKind kind = TableKind::LessonJournal;
+    const TableConnection connection(location, TableConnection::Mode::ReadWrite, kWriteFailed,
+                                     kind);
+    const TableConnection::StepDeadline deadline(connection);
+    Begin(connection, kWriteFailed, kind);
+    QSqlQuery query(connection.database());
+    // Two checks of one student at once: the second waits here for the first one's row, so each
+    // gets its own number of the day. The lock is the transaction's and needs no right on the
+    // table beyond INSERT and SELECT (a file's transaction holds the write lock already).
+    if (connection.isServer() &&
+        !query.exec(u"SELECT pg_advisory_xact_lock(7318049155602841025)"_s)) {
+        RollbackAndFail(query, kWriteFailed, connection, kind);
+    }
+    std::vector<std::pair<QString, QString>> fields;
+    try {
+        fields = ActualFields(connection, kind, kWriteFailed);
+    } catch (const common::AppError&) {
+        Rollback(connection);
+        throw;
+    }
+    if (fields.empty() || !HasFields(fields, kind)) {
+        Rollback(connection);
+        Fail(kWriteFailed, connection, kind,
+             fields.empty() ? Container(connection) + u" нет таблицы LessonJournal"_s
+                            : u"поля таблицы LessonJournal не те"_s);
+    }
+    const QString date = row.date.toString(u"yyyy-MM-dd"_s);
+    const QString student = NotNull(CutToSize(row.student, kJournalStudentSize));
+    const auto earlier = BoundRowsOrRollback(
+        connection,
+        u"SELECT COUNT(*) FROM \"LessonJournal\" WHERE \"Student\" = ? AND \"Lesson\" = ? "
+        u"AND \"Date_\" = ?"_s,
+        {student, row.lesson, date}, kWriteFailed, kind);
+    const qint32 dayAttempt = (earlier.empty() ? 0 : earlier.front().value(0).toInt()) + 1;
+    QVariantList values{date, row.time.toString(u"HH:mm:ss"_s), student, row.lesson, row.variant};
+    for (int problem = 0; problem < kJournalProblems; ++problem) {
+        const bool has = problem < static_cast<int>(row.answers.size());
+        values << NotNull(has ? CutToSize(row.answers[static_cast<std::size_t>(problem)],
+                                          kJournalAnswersSize)
+                              : QString())
+               << NotNull(has ? row.verdicts[static_cast<std::size_t>(problem)] : QString());
+    }
+    values << row.rightCount << NotNull(CutToSize(row.computer, 64))
+           << NotNull(CutToSize(row.account, 32)) << dayAttempt;
+    BoundRowsOrRollback(connection, InsertStatement(kind), values, kWriteFailed, kind);
+    Commit(connection, kWriteFailed, kind);
+    return dayAttempt;
+}
+
 TableKind DetectTableKind(const QString& location) {
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed);
     std::vector<TableKind> found;
@@ -699,6 +768,12 @@ TableKind DetectTableKind(const QString& location) {
         if (HasFields(ActualFields(connection, kind, kOpenFailed), kind)) {
             found.push_back(kind);
         }
+    }
+    // The lessons' journal is taken only where the test's tables are not: beside them it must be
+    // named (lessons).
+    if (found.empty() && HasFields(ActualFields(connection, TableKind::LessonJournal, kOpenFailed),
+                                   TableKind::LessonJournal)) {
+        return TableKind::LessonJournal;
     }
     if (found.size() == 1) {
         return found.front();

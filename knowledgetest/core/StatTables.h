@@ -62,6 +62,27 @@ struct AnswerRow {
     qint64 attempt = 0; // 0: none (the column is left empty)
 };
 
+// The lessons' journal (LessonJournal): one row per check of a practical lesson, its problems'
+// typed answers (the places of a problem joined by "; ") and the recorder's verdicts, in as many
+// column pairs as the longest lesson has problems (a shorter lesson leaves the rest empty);
+// "DayAttempt" counts the student's checks of that lesson that day from 1.
+inline constexpr int kJournalProblems = 6;
+inline constexpr int kJournalStudentSize = 80;
+inline constexpr int kJournalAnswersSize = 200;
+
+struct JournalRow {
+    QDate date;
+    QTime time;
+    QString student; // "Ф.И.О." as typed
+    qint32 lesson = 0;
+    qint32 variant = 0;
+    QStringList answers;  // per problem
+    QStringList verdicts; // per problem, as many as answers
+    qint32 rightCount = 0;
+    QString computer;
+    QString account;
+};
+
 struct ResultRow {
     QDate date;
     QTime time;
@@ -120,7 +141,8 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
 
 // What the recorder's role may do to a server table: append answers (it never reads one: they
 // would show the right options), append and read results (the statistics view), and append, read
-// and end its attempts (the limits count them): "INSERT", "INSERT, SELECT" or
+// and end its attempts (the limits count them), append and read the lessons' journal (the day's
+// checks are counted): "INSERT", "INSERT, SELECT" or
 // "INSERT, SELECT, UPDATE". Never DELETE.
 QString StudentRights(TableKind kind);
 
@@ -139,9 +161,14 @@ QStringList LeftoverFilesOf(const QString& location);
 void AppendAnswer(const QString& location, const AnswerRow& row);
 void AppendResult(const QString& location, const ResultRow& row);
 
-// Which of the two tables the location holds. Throws common::AppError when it holds neither, and
-// when a server database holds both (the caller must then say which).
+// Which of the two tables the location holds, or the lessons' journal where it holds neither.
+// Throws common::AppError when it holds none, and when a server database holds both (the caller
+// must then say which).
 TableKind DetectTableKind(const QString& location);
+
+// Appends one check to the lessons' journal and returns its "DayAttempt", counted in the same
+// transaction. Throws common::AppError naming the place; the row is then not stored.
+qint32 AppendJournal(const QString& location, const JournalRow& row);
 
 // Every row of the table, oldest first, its fields in the table's order ("Attempt" left out).
 // Throws common::AppError.

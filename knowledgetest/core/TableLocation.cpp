@@ -101,6 +101,8 @@ QString TableName(TableKind kind) {
         return u"ResultTable"_s;
     case TableKind::Attempts:
         return u"Attempts"_s;
+    case TableKind::LessonJournal:
+        return u"LessonJournal"_s;
     }
     return {};
 }

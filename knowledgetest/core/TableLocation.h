@@ -19,9 +19,12 @@
 namespace knowledgetest {
 
 // Attempts: every begun test, kept beside the AnswerLog (in its file, or in its server database).
-enum class TableKind { AnswerLog, ResultTable, Attempts };
+// LessonJournal: every check of a practical lesson, in a file or server database of its own or
+// beside the test's tables.
+enum class TableKind { AnswerLog, ResultTable, Attempts, LessonJournal };
 
-// "AnswerLog", "ResultTable" or "Attempts": the table's name in a file and on a server.
+// "AnswerLog", "ResultTable", "Attempts" or "LessonJournal": the table's name in a file and on a
+// server.
 QString TableName(TableKind kind);
 
 // True when the value names a table on a server, not a file.

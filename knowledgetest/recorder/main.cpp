@@ -8,6 +8,7 @@
 // started it (the caller's account and the computer's name) and then takes that account wholly:
 // real, effective and saved IDs, so that the student who started it shares no ID with it and can
 // neither signal, stop nor trace it, and every file it makes is the account's, with its mask.
+// The same recorder keeps the lessons' journal for a lesson's window (lessons/journal).
 // The caller is trusted for nothing: its environment is dropped, no argument is taken, and the
 // files are those named by the mc.ini beside this program. Without a program right (a folder
 // installed by an ordinary user) the same steps change nothing, and one argument may name the
@@ -25,6 +26,7 @@
 #include "knowledgetest/core/RecorderProtocol.h"
 #include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
+#include "lessons/journal/core/JournalService.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
     LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
                            {limited.maxAttempts, limited.attemptPause}, identity);
     RecorderServer server(recorder, &Log, limited, std::random_device{}());
+    // A lesson's window asks for its checks to be kept: the lessons' folders lie beside this one.
+    lessonjournal::LessonJournalService journal(folder, identity, protectedRecorder);
+    server.setJournal(&journal);
 
     QByteArray line;
     while (common::ReadStandardInputLine(line, kMaxRecorderLine)) {

@@ -25,6 +25,7 @@ LessonRun::LessonRun(LessonParameters parameters) : parameters_(std::move(parame
     }
     answers_.assign(static_cast<std::size_t>(parameters_.problemCount * parameters_.answerPlaces),
                     0.0);
+    answerTexts_.assign(answers_.size(), std::string());
     answeredMarks_.assign(static_cast<std::size_t>(parameters_.problemCount), 0);
 }
 
@@ -42,6 +43,14 @@ double& LessonRun::slot(int problem, int place) {
 
 double LessonRun::answer(int problem, int place) const {
     return answers_[index(problem, place)];
+}
+
+std::vector<std::string> LessonRun::answerTexts(int problem) const {
+    std::vector<std::string> texts;
+    for (int place = 1; place <= parameters_.answerPlaces; ++place) {
+        texts.push_back(answerTexts_[index(problem, place)]);
+    }
+    return texts;
 }
 
 std::vector<double> LessonRun::answers(int problem) const {
@@ -76,6 +85,7 @@ void LessonRun::begin(int selectorIndex) {
     }
     for (const auto& cleared : parameters_.clearedAnswers) {
         slot(cleared.problem, cleared.place) = 0.0;
+        answerTexts_[index(cleared.problem, cleared.place)].clear();
     }
     variantNumber_ = selectorIndex + 1;
     currentProblem_ = 1;
@@ -117,7 +127,10 @@ AnswerOutcome LessonRun::storeAnswer(const FieldTexts& texts, char separator) {
     const auto& fields = parameters_.answerFields[static_cast<std::size_t>(currentProblem_ - 1)];
     int place = 1;
     for (const auto& field : fields) {
-        slot(currentProblem_, place++) = ParseNumber(texts(field), separator);
+        const std::string text = texts(field);
+        slot(currentProblem_, place) = ParseNumber(text, separator);
+        answerTexts_[index(currentProblem_, place)] = text;
+        ++place;
     }
     answeredMarks_[static_cast<std::size_t>(currentProblem_ - 1)] = 1;
     if (answeredCount() > parameters_.problemCount - 1) {

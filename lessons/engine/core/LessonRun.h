@@ -79,6 +79,9 @@ public:
     bool checked() const { return checked_; }
     double answer(int problem, int place) const;
     std::vector<double> answers(int problem) const; // places 1..answerPlaces
+    // The texts the stored answers were read from, places 1..answerPlaces; empty where no answer
+    // was stored (the value is then 0) or the start cleared it.
+    std::vector<std::string> answerTexts(int problem) const;
     bool answered(int problem) const;
     int answeredCount() const;
 
@@ -113,8 +116,9 @@ private:
     bool started_ = false;
     bool checked_ = false;
     bool checkEnabled_ = false;
-    std::vector<double> answers_;    // problemCount x answerPlaces
-    std::vector<int> answeredMarks_; // per problem, 0 or 1
+    std::vector<double> answers_;          // problemCount x answerPlaces
+    std::vector<std::string> answerTexts_; // the same places: the texts they were read from
+    std::vector<int> answeredMarks_;       // per problem, 0 or 1
 };
 
 } // namespace lessons

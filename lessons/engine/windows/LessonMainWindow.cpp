@@ -338,7 +338,28 @@ void LessonMainWindow::writeLabel(const LabelText& text) {
     label->setText(QString::fromStdString(text.text));
 }
 
+void LessonMainWindow::setJournal(std::unique_ptr<lessonjournal::JournalClient> journal) {
+    journal_ = std::move(journal);
+}
+
+void LessonMainWindow::sendToJournal() {
+    lessonjournal::JournalCheck sent;
+    sent.variant = run_.variantNumber();
+    sent.separator = localeDecimalSeparator();
+    sent.student = name_->text();
+    for (int problem = 1; problem <= run_.problemCount(); ++problem) {
+        sent.answers.push_back(run_.answerTexts(problem));
+    }
+    const QString failure = journal_->Record(sent);
+    if (!failure.isEmpty()) {
+        common::showError(failure);
+    }
+}
+
 void LessonMainWindow::Button5Click() {
+    // Every check the student makes is kept, one that stops at a fault in the formulas too: the
+    // recorder judges it again itself.
+    const bool checking = run_.buttons().check;
     common::runGuarded([&] {
         check(run_, [this](const LabelText& text) { writeLabel(text); });
         for (const auto& [number, window] : forms_) {
@@ -364,6 +385,9 @@ void LessonMainWindow::Button5Click() {
         }
     });
     updateButtons();
+    if (checking && journal_) {
+        sendToJournal();
+    }
 }
 
 } // namespace lessons

@@ -18,6 +18,7 @@
 
 #include "lessons/engine/core/LabelText.h"
 #include "lessons/engine/core/LessonRun.h"
+#include "lessons/journal/core/JournalClient.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 namespace lessons {
 
@@ -51,6 +53,10 @@ public:
     // Secondary forms by number: 2 the results window, 4.. the solution windows.
     void registerForm(int number, QWidget* form);
     QWidget* form(int number) const;
+
+    // The lessons' journal: each check is sent to it once the results window shows, and a
+    // failure to keep it is told after that. Without one (the default) nothing is recorded.
+    void setJournal(std::unique_ptr<lessonjournal::JournalClient> journal);
 
     // The handlers of the fixed buttons.
     void Button1Click(); // "Начать"
@@ -93,9 +99,11 @@ private:
     void keepFocusInButtonRow(QWidget* focused);
     void displayProblem();
     void writeLabel(const LabelText& text);
+    void sendToJournal();
     QString fieldText(std::string_view field) const;
 
     LessonRun run_;
+    std::unique_ptr<lessonjournal::JournalClient> journal_;
     QStringList shownAtStart_;
     std::map<int, QWidget*> forms_;
     QVBoxLayout* problemArea_;

@@ -1,6 +1,8 @@
 // lesson1 and lesson1author: one source, the edition chosen at build time (LESSON1_EDITION).
 
+#include "common/core/ConfigFile.h"
 #include "common/core/QtTranslations.h"
+#include "lessons/journal/core/JournalClient.h"
 #include "lessons/lesson1/app/TForm1.h"
 
 #include <QApplication>
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     // ("Результат — Практическое занятие №1"), and each window keeps its own caption.
     QApplication::setApplicationName(QStringLiteral("Практическое занятие №1"));
     lesson1::TForm1 form(lesson1::LessonEdition::LESSON1_EDITION);
+    // With a journal named in the mc.ini beside the program, every check is kept by the recorder.
+    form.setJournal(lessonjournal::JournalClientFor(1, common::OwnFolder()));
     form.showMaximized();
     return QApplication::exec();
 }

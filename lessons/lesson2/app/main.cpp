@@ -1,6 +1,8 @@
 // lesson2: practical lesson 2, dispersion in optical cables.
 
+#include "common/core/ConfigFile.h"
 #include "common/core/QtTranslations.h"
+#include "lessons/journal/core/JournalClient.h"
 #include "lessons/lesson2/app/TForm1.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
     // ("Результат — Практическое занятие №2"), and the windows carry their own captions.
     QApplication::setApplicationName(QStringLiteral("Практическое занятие №2"));
     lesson2::TForm1 form;
+    // With a journal named in the mc.ini beside the program, every check is kept by the recorder.
+    form.setJournal(lessonjournal::JournalClientFor(2, common::OwnFolder()));
     form.showMaximized();
     return QApplication::exec();
 }

@@ -171,6 +171,8 @@ TEST(LessonRun, AnUnparsableFieldStopsTheStoreAndKeepsTheEarlierAnswers) {
     EXPECT_DOUBLE_EQ(run.answer(2, 1), 0.5);
     EXPECT_EQ(run.answer(2, 2), 0.0);
     EXPECT_EQ(run.answer(2, 3), 0.0);
+    // The texts go with the values: the journal's recorder reads the stored ones again.
+    EXPECT_EQ(run.answerTexts(2), (std::vector<std::string>{"0,5", "", ""}));
     EXPECT_FALSE(run.answered(2));
 }
 
@@ -246,6 +248,11 @@ TEST_P(LessonRestart, ClearsTheLessonsStartAnswers) {
     for (int problem = 1; problem <= p.problemCount; ++problem) {
         EXPECT_EQ(run.answers(problem), row.afterRestart[static_cast<std::size_t>(problem - 1)])
             << "problem " << problem;
+        std::vector<std::string> texts;
+        for (const double value : row.afterRestart[static_cast<std::size_t>(problem - 1)]) {
+            texts.push_back(value == 0 ? "" : "7");
+        }
+        EXPECT_EQ(run.answerTexts(problem), texts) << "problem " << problem;
         EXPECT_TRUE(run.answered(problem)); // the marks stay
     }
 }

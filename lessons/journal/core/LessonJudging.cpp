@@ -1,0 +1,111 @@
+#include "lessons/journal/core/LessonJudging.h"
+
+#include "common/core/AppError.h"
+#include "lessons/engine/core/LabelText.h"
+#include "lessons/engine/core/NumberFormat.h"
+#include "lessons/engine/core/VariantFile.h"
+#include "lessons/lesson1/core/Lesson1Check.h"
+#include "lessons/lesson2/core/Lesson2Check.h"
+
+#include <optional>
+
+namespace lessonjournal {
+namespace {
+
+// The check of one problem as the lesson's window runs it, with the verdict its results row gets.
+template <typename Table, typename Check>
+CheckJudgement Judge(const std::filesystem::path& variantFile, int variant, int problemCount,
+                     int places, const TypedAnswers& answers, char separator, Check check) {
+    Table table;
+    lessons::ReadVariantTable(table, variantFile);
+    const auto& record = table.record(variant);
+    CheckJudgement judgement;
+    judgement.verdicts.assign(static_cast<std::size_t>(problemCount), Verdict::NotChecked);
+    for (int problem = 1; problem <= problemCount; ++problem) {
+        std::vector<double> values(static_cast<std::size_t>(places), 0.0);
+        if (static_cast<std::size_t>(problem) <= answers.size()) {
+            const auto& texts = answers[static_cast<std::size_t>(problem - 1)];
+            for (std::size_t place = 0; place < texts.size(); ++place) {
+                if (!texts[place].empty()) {
+                    values[place] = lessons::ParseNumber(texts[place], separator);
+                }
+            }
+        }
+        Verdict& verdict = judgement.verdicts[static_cast<std::size_t>(problem - 1)];
+        std::optional<bool> right;
+        const lessons::LabelSink sink = [&](const lessons::LabelText& text) {
+            if (text.role == lessons::LabelRole::Verdict) {
+                right = text.text == lessons::kVerdictRight;
+            }
+        };
+        try {
+            if (!check(problem, record, values, separator, sink)) {
+                verdict = Verdict::Skipped;
+                continue;
+            }
+        } catch (const common::AppError& error) {
+            // The window stops at the fault: the problems after it are never checked.
+            verdict = Verdict::Fault;
+            judgement.fault = error.what();
+            return judgement;
+        }
+        verdict = right.value_or(false) ? Verdict::Right : Verdict::Wrong;
+        judgement.rightCount += verdict == Verdict::Right ? 1 : 0;
+    }
+    return judgement;
+}
+
+} // namespace
+
+int ProblemCount(int lesson) {
+    return lesson == 1 ? lesson1::kProblemCount : lesson == 2 ? lesson2::kProblemCount : 0;
+}
+
+int AnswerPlaces(int lesson) {
+    return lesson == 1 ? lesson1::kAnswerPlaces : lesson == 2 ? lesson2::kAnswerPlaces : 0;
+}
+
+std::string VerdictText(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Right:
+        return lessons::kVerdictRight;
+    case Verdict::Wrong:
+        return lessons::kVerdictWrong;
+    case Verdict::Skipped:
+        return "пропущена";
+    case Verdict::Fault:
+        return "ошибка вычисления";
+    case Verdict::NotChecked:
+        return "не проверена";
+    }
+    return {};
+}
+
+CheckJudgement JudgeCheck(int lesson, const std::filesystem::path& variantFile, int variant,
+                          const TypedAnswers& answers, char separator) {
+    if (ProblemCount(lesson) == 0) {
+        throw common::AppError("Нет практического занятия №" + std::to_string(lesson));
+    }
+    if (variant < 1 || variant > lessons::kVariantCount) {
+        throw common::AppError("Нет варианта " + std::to_string(variant));
+    }
+    if (answers.size() > static_cast<std::size_t>(ProblemCount(lesson))) {
+        throw common::AppError("В занятии №" + std::to_string(lesson) + " меньше задач");
+    }
+    for (const auto& texts : answers) {
+        if (texts.size() > static_cast<std::size_t>(AnswerPlaces(lesson))) {
+            throw common::AppError("В задаче занятия №" + std::to_string(lesson) +
+                                   " меньше ответов");
+        }
+    }
+    const int problems = ProblemCount(lesson);
+    const int places = AnswerPlaces(lesson);
+    if (lesson == 1) {
+        return Judge<lesson1::VariantTable>(variantFile, variant, problems, places, answers,
+                                            separator, &lesson1::CheckProblem);
+    }
+    return Judge<lesson2::VariantTable>(variantFile, variant, problems, places, answers, separator,
+                                        &lesson2::CheckProblem);
+}
+
+} // namespace lessonjournal
