@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the package and runs every test through CTest, twice:
-# a normal build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the C++ files' format, builds the package and runs every test
+# through CTest, twice: a normal build, and a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 # Benchmarks (label bench) are built but not run here: ./tools/run-benchmarks.sh runs them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 ./tools/install-deps.sh --tests
+
+# Every C++ file as clang-format writes it (.clang-format), before anything is built.
+echo "=== format check"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
 

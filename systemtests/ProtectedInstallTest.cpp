@@ -194,12 +194,24 @@ public:
     // Sends the next numbered request; its number.
     std::string Send(const std::string& line) {
         const std::string number = std::to_string(++sequence_);
-        const std::string bytes = number + "\t" + line + "\n";
-        if (::write(toRecorder_, bytes.data(), bytes.size()) !=
-            static_cast<ssize_t>(bytes.size())) {
+        if (!Write(number + "\t" + line + "\n")) {
             ADD_FAILURE() << "the recorder took no request: " << line;
         }
         return number;
+    }
+    // A request to a recorder that may have gone already (after a refusal it ends): its reply as
+    // Request gives it, empty when the pipe is already closed.
+    std::string RequestIfOpen(const std::string& line) {
+        const std::string number = std::to_string(++sequence_);
+        if (!Write(number + "\t" + line + "\n")) {
+            return {};
+        }
+        const std::string reply = Reply();
+        return reply.starts_with(number + "\t") ? reply.substr(number.size() + 1) : std::string();
+    }
+    bool Write(const std::string& bytes) {
+        return ::write(toRecorder_, bytes.data(), bytes.size()) ==
+               static_cast<ssize_t>(bytes.size());
     }
     // The next reply line without its "\n"; empty when none comes within the time.
     std::string Reply(int timeoutMs = 10000) {
@@ -805,7 +817,7 @@ TEST_F(ProtectedInstall, AnotherAccountIsRefusedWhenTheRegistrationNamesTheStude
         EXPECT_NE(begin.find("«" + g_student.name + "»"), std::string::npos) << begin;
         EXPECT_NE(begin.find("«" + g_other.name + "»"), std::string::npos) << begin;
         // A refusal ends the session: the recorder takes nothing more and goes.
-        EXPECT_FALSE(other.Request("question").starts_with("ok"));
+        EXPECT_FALSE(other.RequestIfOpen("question").starts_with("ok"));
     }
     EXPECT_EQ(ReadFile(test + "access.ini"), accessBefore) << "another account changed Enable";
     // The teacher sees who tried: a refused attempt of that account.

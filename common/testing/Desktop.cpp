@@ -52,9 +52,14 @@ QString DesktopProblem() {
 }
 
 bool PressKeys(const QStringList& keys) {
-    bool ok = false;
-    Run(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, &ok);
-    return ok;
+    for (const QString& key : keys) {
+        bool ok = false;
+        Run(u"xdotool"_s, QStringList{u"key"_s, key}, &ok);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ClickAt(QPoint screenPoint) {

@@ -48,7 +48,8 @@ trap 'exit 98' INT TERM
 
 # Xvfb writes the display number it took to the descriptor given with -displayfd.
 mkfifo "$work/display" || fail "no pipe for the display number"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+# No key repeats: on a busy machine a key held by xdotool a moment too long would repeat.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -ardelay 30000 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=$(timeout 20 head -n 1 "$work/display")
