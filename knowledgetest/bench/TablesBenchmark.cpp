@@ -5,6 +5,7 @@
 // scram-sha-256 as a classroom reaches it, the connection kept for the test or new for every
 // answer). The ratios are printed from the same run.
 
+#include "common/testing/BenchmarkRatios.h"
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TableConnection.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -222,54 +224,40 @@ BENCHMARK(BM_OpenStatisticsServer)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // The median of the repetitions: the machine is shared and single runs vary.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred && run.iterations > 0) {
-                nanoseconds[run.run_name.str()] =
-                    run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    common::testing::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.nanoseconds;
-    const auto ratio = [&](const char* big, const char* small, const char* what) {
-        if (t.count(big) && t.count(small)) {
-            std::printf("%s: %.2f\n", what, t.at(big) / t.at(small));
+    const auto ratio = [&](const char* big, const char* small) {
+        return reporter.has(big) && reporter.has(small)
+                   ? std::optional(reporter.nanoseconds(big) / reporter.nanoseconds(small))
+                   : std::nullopt;
+    };
+    const auto print = [&](const char* big, const char* small, const char* what) {
+        if (const auto r = ratio(big, small)) {
+            std::printf("%s: %s\n", what, common::testing::RatioText(*r).c_str());
         }
     };
-    ratio("BM_AppendAnswer/1000000/iterations:200/repeats:7",
-          "BM_AppendAnswer/1000/iterations:200/repeats:7",
-          "append one answer, 1 000 000 rows / 1 000 rows, medians (target at most 1.50)");
-    ratio("BM_OpenStatistics/100000/repeats:5", "BM_OpenStatistics/10/repeats:5",
+    if (const auto r = ratio("BM_AppendAnswer/1000000", "BM_AppendAnswer/1000")) {
+        common::testing::PrintGoal("append one answer, 1 000 000 rows / 1 000 rows, medians", *r,
+                                   1.5);
+    }
+    print("BM_OpenStatistics/100000", "BM_OpenStatistics/10",
           "open the statistics view, 100 000 rows / 10 rows, medians");
-    ratio("BM_AppendAnswerServer/iterations:200/repeats:7",
-          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+    print("BM_AppendAnswerServer", "BM_AppendAnswer/1000",
           "append one answer, server table / table file, 1 000 rows each, medians");
-    ratio("BM_AppendAnswerServerTls/iterations:200/repeats:7",
-          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+    print("BM_AppendAnswerServerTls", "BM_AppendAnswer/1000",
           "append one answer over TLS and scram-sha-256, connection kept for the test / table "
-          "file, medians (goal about 2)");
-    ratio("BM_AppendAnswerServerTlsNewConnection/iterations:50/repeats:5",
-          "BM_AppendAnswer/1000/iterations:200/repeats:7",
+          "file, medians (aim about 2)");
+    print("BM_AppendAnswerServerTlsNewConnection", "BM_AppendAnswer/1000",
           "append one answer over TLS and scram-sha-256, a new connection each / table file, "
           "medians");
-    ratio("BM_OpenStatisticsServer/100000/repeats:5", "BM_OpenStatisticsServer/10/repeats:5",
+    print("BM_OpenStatisticsServer/100000", "BM_OpenStatisticsServer/10",
           "open the statistics view on the server, 100 000 rows / 10 rows, medians");
-    ratio("BM_OpenStatisticsServer/10/repeats:5", "BM_OpenStatistics/10/repeats:5",
+    print("BM_OpenStatisticsServer/10", "BM_OpenStatistics/10",
           "open the statistics view, server table / table file, 10 rows each, medians");
     benchmark::Shutdown();
     return 0;

@@ -171,7 +171,9 @@ qint32 LocalRecorder::ResultRowCount() {
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
                                      TableKind::ResultTable);
     const TableConnection::StepDeadline deadline(connection);
-    return CountResultRows(connection, location);
+    // A count opens the view: its pages come from this snapshot until the next count.
+    resultSnapshot_ = TakeResultSnapshot(connection, location);
+    return resultSnapshot_->rows;
 }
 
 std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 count) {
@@ -179,20 +181,28 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed,
                                      TableKind::ResultTable);
     const TableConnection::StepDeadline deadline(connection);
-    const int total = CountResultRows(connection, location);
+    if (!resultSnapshot_) {
+        resultSnapshot_ = TakeResultSnapshot(connection, location);
+    }
+    const int total = resultSnapshot_->rows;
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {
-        // The table may have changed since its rows were counted: a failure, not a refusal.
         throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
                                "результатов");
     }
     std::vector<QStringList> rows;
-    for (const QVariantList& values : ReadResultRange(connection, first, count, total)) {
+    for (const QVariantList& values :
+         ReadResultRange(connection, *resultSnapshot_, first, count, location)) {
         QStringList row;
         for (const QVariant& value : values) {
             row << value.toString();
         }
         rows.push_back(std::move(row));
+    }
+    if (static_cast<int>(rows.size()) != count) {
+        // Rows of the snapshot are gone (deleted by someone else): a failure, not a refusal.
+        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+                               "результатов");
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/RecorderIdentity.h"
+#include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestSettings.h"
@@ -83,6 +84,8 @@ private:
     AttemptTables tables_;
     // Set once the result row is stored; a finish asked again gives this same result.
     std::optional<TestResult> result_;
+    // The result table as the statistics view last counted it; its pages are read from it.
+    std::optional<ResultSnapshot> resultSnapshot_;
 };
 
 } // namespace knowledgetest

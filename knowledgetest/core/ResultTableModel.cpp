@@ -43,36 +43,94 @@ const QStringList& ResultTableModel::ColumnTitles() {
     return titles;
 }
 
-int CountResultRows(const TableConnection& connection, const QString& location) {
-    QSqlQuery query(connection.database());
-    if (!query.exec(u"SELECT COUNT(*) FROM \"ResultTable\""_s) || !query.next()) {
-        throw common::AppError(
-            kOpenFailed
-                .arg(PlaceOf(location, TableKind::ResultTable), ErrorReason(query.lastError()))
-                .toStdString());
-    }
-    return query.value(0).toInt();
+namespace {
+
+[[noreturn]] void FailOpen(const QString& location, const QString& reason) {
+    throw common::AppError(
+        kOpenFailed.arg(PlaceOf(location, TableKind::ResultTable), reason).toStdString());
 }
 
-std::vector<QVariantList> ReadResultRange(const TableConnection& connection, int first, int count,
-                                          int total) {
-    std::vector<QVariantList> rows;
-    count = std::min(count, total - first);
-    if (first < 0 || count <= 0) {
-        return rows;
-    }
+QString ResultColumns() {
     QStringList columns;
     for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
         columns << u'"' + f.name + u'"';
     }
-    const bool fromEnd = first > total / 2;
-    TableConnection::Rows found = connection.execBound(
-        u"SELECT "_s + columns.join(u", "_s) + u" FROM \"ResultTable\" ORDER BY "_s +
-            connection.orderColumn() + (fromEnd ? u" DESC"_s : QString()) + u" LIMIT ? OFFSET ?"_s,
-        {count, fromEnd ? total - first - count : first});
-    rows = std::move(found.rows);
-    if (fromEnd) {
-        std::reverse(rows.begin(), rows.end());
+    return columns.join(u", "_s);
+}
+
+} // namespace
+
+ResultSnapshot TakeResultSnapshot(const TableConnection& connection, const QString& location) {
+    const QString key = connection.orderColumn();
+    TableConnection::Rows found =
+        connection.execBound(u"SELECT COUNT(*), COALESCE(MIN("_s + key + u"), 0), COALESCE(MAX("_s +
+                                 key + u"), -1) FROM \"ResultTable\""_s,
+                             {});
+    if (!found.ok || found.rows.size() != 1 || found.rows.front().size() != 3) {
+        FailOpen(location, found.reason);
+    }
+    const QVariantList& row = found.rows.front();
+    ResultSnapshot snapshot;
+    snapshot.rows = row[0].toInt();
+    snapshot.firstKey = row[1].toLongLong();
+    snapshot.lastKey = row[2].toLongLong();
+    return snapshot;
+}
+
+std::vector<QVariantList> ReadResultRange(const TableConnection& connection,
+                                          ResultSnapshot& snapshot, int first, int count,
+                                          const QString& location) {
+    count = std::min(count, snapshot.rows - first);
+    if (first < 0 || count <= 0) {
+        return {};
+    }
+    const QString key = connection.orderColumn();
+    const QString select =
+        u"SELECT "_s + key + u", "_s + ResultColumns() + u" FROM \"ResultTable\" WHERE "_s;
+    TableConnection::Rows found;
+    bool reversed = false;
+    if (snapshot.dense()) {
+        found = connection.execBound(select + key + u" >= ? AND "_s + key + u" <= ? ORDER BY "_s +
+                                         key + u" LIMIT ?"_s,
+                                     {snapshot.firstKey + first, snapshot.lastKey, count});
+    } else {
+        // The nearest row before the range whose key is known (or the table's start), against
+        // the rows after the range (counted from the snapshot's last key).
+        int fromRow = -1;
+        qint64 fromKey = snapshot.firstKey - 1;
+        if (auto known = snapshot.keyOfRow.upper_bound(first - 1);
+            known != snapshot.keyOfRow.begin()) {
+            --known;
+            fromRow = known->first;
+            fromKey = known->second;
+        }
+        const int skipFromStart = first - fromRow - 1;
+        const int skipFromEnd = snapshot.rows - first - count;
+        if (skipFromEnd < skipFromStart) {
+            reversed = true;
+            found = connection.execBound(select + key + u" <= ? ORDER BY "_s + key +
+                                             u" DESC LIMIT ? OFFSET ?"_s,
+                                         {snapshot.lastKey, count, skipFromEnd});
+        } else {
+            found = connection.execBound(select + key + u" > ? AND "_s + key +
+                                             u" <= ? ORDER BY "_s + key + u" LIMIT ? OFFSET ?"_s,
+                                         {fromKey, snapshot.lastKey, count, skipFromStart});
+        }
+    }
+    if (!found.ok) {
+        FailOpen(location, found.reason);
+    }
+    if (reversed) {
+        std::reverse(found.rows.begin(), found.rows.end());
+    }
+    std::vector<QVariantList> rows;
+    rows.reserve(found.rows.size());
+    for (QVariantList& values : found.rows) {
+        if (!snapshot.dense() && rows.size() + 1 == found.rows.size()) {
+            snapshot.keyOfRow[first + static_cast<int>(rows.size())] = values.front().toLongLong();
+        }
+        values.removeFirst();
+        rows.push_back(std::move(values));
     }
     return rows;
 }
@@ -86,7 +144,9 @@ void ResultTableModel::open(const QString& location) {
     try {
         auto connection = std::make_unique<TableConnection>(
             location, TableConnection::Mode::ReadOnly, kOpenFailed, TableKind::ResultTable);
-        rows_ = CountResultRows(*connection, location);
+        snapshot_ = TakeResultSnapshot(*connection, location);
+        rows_ = snapshot_.rows;
+        location_ = location;
         connection_ = std::move(connection);
     } catch (...) {
         endResetModel();
@@ -153,7 +213,12 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
             rows.clear();
         }
     } else {
-        rows = ReadResultRange(*connection_, first, count, rows_);
+        // A page that cannot be read stays empty, as the recorder's does.
+        try {
+            rows = ReadResultRange(*connection_, snapshot_, first, count, location_);
+        } catch (const common::AppError&) {
+            rows.clear();
+        }
     }
     return pages_.emplace(pageIndex, std::move(rows)).first->second;
 }

@@ -2,9 +2,10 @@
 
 // ResultTableModel: the ResultTable of a file or a server (StatTables.h) as the statistics grid
 // shows it, read-only.
-// The row count is taken when the table is opened; rows are read in pages when the grid needs
-// them, so opening costs the same for ten rows as for a hundred thousand. Dates and times are shown
-// in the user's locale format; the cells are aligned as the grid's columns require.
+// The row count is taken once when the table is opened (ResultSnapshot); rows are read in pages by
+// their keys when the grid needs them, so a page costs the same for ten rows as for a million.
+// Dates and times are shown in the user's locale format; the cells are aligned as the grid's
+// columns require.
 
 #include "knowledgetest/core/TableConnection.h"
 #include "knowledgetest/core/TestRecorder.h"
@@ -18,6 +19,20 @@
 #include <vector>
 
 namespace knowledgetest {
+
+// The ResultTable as it stood when a view of it was opened: its row count and the keys of its
+// first and last rows (SQLite's rowid, the server's "Row_"), taken by one statement. Pages are read
+// between those keys, so rows appended later never shift a page nor show in it. Keys are dense in a
+// table nobody deleted from; where they are not, the keys of page ends already read are kept so
+// that the next page starts from one.
+struct ResultSnapshot {
+    int rows = 0;
+    qint64 firstKey = 0;
+    qint64 lastKey = -1;
+    std::map<int, qint64> keyOfRow; // row index -> key, page ends seen (only where keys have gaps)
+
+    bool dense() const { return lastKey - firstKey + 1 == rows; }
+};
 
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -51,16 +66,20 @@ private:
     QLocale locale_;
     QString timeFormat_;
     std::unique_ptr<TableConnection> connection_;
+    QString location_;
     int rows_ = 0;
+    mutable ResultSnapshot snapshot_;
     mutable std::map<int, std::vector<QVariantList>> pages_;
     TestRecorder* recorder_ = nullptr;
 };
 
-// The number of rows of the ResultTable on the connection; location names it in the error.
-int CountResultRows(const TableConnection& connection, const QString& location);
-// Rows first .. first + count - 1 (oldest first) of a ResultTable of total rows; a range in the
-// second half is read counted from the end, so reading the newest rows steps over few others.
-std::vector<QVariantList> ReadResultRange(const TableConnection& connection, int first, int count,
-                                          int total);
+// Throws common::AppError naming location.
+ResultSnapshot TakeResultSnapshot(const TableConnection& connection, const QString& location);
+// Rows first .. first + count - 1 (oldest first) of the snapshot, read by key: a seek to the
+// first row's key where the keys are dense, else from the nearest known key or from the end.
+// Throws common::AppError naming location.
+std::vector<QVariantList> ReadResultRange(const TableConnection& connection,
+                                          ResultSnapshot& snapshot, int first, int count,
+                                          const QString& location);
 
 } // namespace knowledgetest

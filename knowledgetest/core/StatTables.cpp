@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -803,29 +807,139 @@ std::vector<QVariantList> ReadRows(TableKind kind, const QString& location) {
     return rows;
 }
 
+namespace {
+
+// One CSV field's bytes appended as CsvField would write them: quoted only when it holds a comma,
+// a quote or a line break (all ASCII, so the UTF-8 bytes decide as the characters would).
+void AppendCsvField(std::string& line, std::string_view bytes) {
+    if (bytes.find_first_of(",\"\n\r") == std::string_view::npos) {
+        line.append(bytes);
+        return;
+    }
+    line.push_back('"');
+    for (const char c : bytes) {
+        if (c == '"') {
+            line.push_back('"');
+        }
+        line.push_back(c);
+    }
+    line.push_back('"');
+}
+
+// Rows are gathered in this many bytes before they go to the stream.
+constexpr std::size_t kExportChunk = 1 << 16;
+
+// The file's rows straight from SQLite's own statement: the bytes it stores are UTF-8 already, so
+// nothing is converted per value. False when the connection's driver does not hand out its handle.
+bool ExportFileRows(const TableConnection& connection, TableKind kind, bool withAttempt,
+                    std::ostream& out) {
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return false;
+    }
+    sqlite3* const db = *static_cast<sqlite3* const*>(handle.constData());
+    if (db == nullptr) {
+        return false;
+    }
+    const QByteArray sql = (u"SELECT "_s + ColumnList(kind, withAttempt) + u" FROM "_s +
+                            Quoted(TableName(kind)) + u" ORDER BY "_s + connection.orderColumn())
+                               .toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const auto fail = [&] {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        Fail(kOpenFailed, connection, kind, reason);
+    };
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement,
+                           nullptr) != SQLITE_OK) {
+        fail();
+    }
+    const int columns = sqlite3_column_count(statement);
+    std::string chunk;
+    chunk.reserve(kExportChunk + 4096);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            if (i != 0) {
+                chunk.push_back(',');
+            }
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_FLOAT: {
+                // The driver's own spelling of a real, so the bytes match the server's export.
+                const QByteArray text =
+                    QVariant(sqlite3_column_double(statement, i)).toString().toUtf8();
+                AppendCsvField(chunk, std::string_view(text.constData(), text.size()));
+                break;
+            }
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                const int size = sqlite3_column_bytes(statement, i);
+                AppendCsvField(chunk, std::string_view(text == nullptr ? "" : text,
+                                                       static_cast<std::size_t>(size)));
+            }
+            }
+        }
+        chunk.append("\r\n");
+        if (chunk.size() >= kExportChunk) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+    }
+    if (step != SQLITE_DONE) {
+        fail();
+    }
+    sqlite3_finalize(statement);
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    return true;
+}
+
+} // namespace
+
 void ExportCsv(const QString& location, std::ostream& out, std::optional<TableKind> given) {
     const TableKind kind = given ? *given : DetectTableKind(location);
     const TableConnection connection(location, TableConnection::Mode::ReadOnly, kOpenFailed, kind);
     const bool withAttempt = RequireFields(connection, kind, kOpenFailed);
-    QStringList header;
+    std::string header;
     for (const FieldDef& f : TableFields(kind)) {
-        header << CsvField(f.name);
+        if (!header.empty()) {
+            header.push_back(',');
+        }
+        AppendCsvField(header, f.name.toStdString());
     }
     if (withAttempt) {
-        header << QString::fromUtf16(kAttemptColumn);
+        header += ',' + QString::fromUtf16(kAttemptColumn).toStdString();
     }
-    out << header.join(u',').toStdString() << "\r\n";
+    header.append("\r\n");
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    if (!connection.isServer() && ExportFileRows(connection, kind, withAttempt, out)) {
+        return;
+    }
+    std::string chunk;
     ForEachRow(
         connection, kind, kOpenFailed,
         [&](const QVariantList& values) {
-            QStringList line;
+            bool first = true;
             for (const QVariant& value : values) {
+                if (!first) {
+                    chunk.push_back(',');
+                }
+                first = false;
                 // A server gives an empty integer as a typed null, which would read "0".
-                line << CsvField(value.isNull() ? QString() : value.toString());
+                if (!value.isNull()) {
+                    const QByteArray text = value.toString().toUtf8();
+                    AppendCsvField(chunk, std::string_view(text.constData(), text.size()));
+                }
             }
-            out << line.join(u',').toStdString() << "\r\n";
+            chunk.append("\r\n");
+            if (chunk.size() >= kExportChunk) {
+                out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                chunk.clear();
+            }
         },
         withAttempt);
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
 void ReadRows(const QString& location, TableKind kind,

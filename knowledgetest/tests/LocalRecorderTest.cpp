@@ -375,4 +375,11 @@ TEST_F(Recorder, ALargeTableOpensWithOnePageTransferredNewestLast) {
     EXPECT_THROW(local.ResultRowRange(-1, 1), common::AppError);
     EXPECT_EQ(local.ResultRowRange(kRows - 3, 3).back().value(2),
               u"Студент"_s + QString::number(kRows - 1));
+
+    // A row appended after the count shifts no page: the pages come from the counted table.
+    AppendResult(own + u"results.db"_s, {QDate(2026, 1, 3), QTime(9, 0, 0), {}, 1, 0, 5});
+    EXPECT_EQ(local.ResultRowRange(kRows - 3, 3).back().value(2),
+              u"Студент"_s + QString::number(kRows - 1));
+    EXPECT_THROW(local.ResultRowRange(kRows, 1), common::AppError);
+    EXPECT_EQ(local.ResultRowCount(), kRows + 1);
 }

@@ -253,6 +253,18 @@ TEST_P(Tables, ExportWritesCsvWithHeaderOldestFirst) {
               "2026-01-03,10:01:02,\"Смит, \"\"Джон\"\"\",Пётр,Сергеевич,ОК-21,07,2,8,1,12\r\n");
     EXPECT_EQ(DetectTableKind(results), TableKind::ResultTable);
 
+    // Values written by another program: NULLs in text fields, line breaks, a lone quote.
+    place->query(TableKind::ResultTable,
+                 u"INSERT INTO \"ResultTable\" (\"Date_\", \"Time_\", \"Family\", \"Name\", "
+                 u"\"FN\", \"Group\", \"NZ\", \"t_ansv\", \"f_ansv\", \"res\") VALUES "
+                 u"(NULL, '', 'Строка' || char(10) || 'вторая', 'а\"б', 'в' || char(13), "
+                 u"NULL, ',', NULL, 0, -3)"_s.replace(u"char("_s,
+                                                      answers == results ? u"chr("_s : u"char("_s));
+    std::ostringstream odd;
+    ExportCsv(results, odd);
+    EXPECT_EQ(odd.str().substr(out.str().size()),
+              ",,\"Строка\nвторая\",\"а\"\"б\",\"в\r\",,\",\",,0,-3,\r\n");
+
     CreateTableFile(TableKind::AnswerLog, answers);
     std::ostringstream empty;
     ExportCsv(answers, empty, TableKind::AnswerLog);
@@ -339,6 +351,52 @@ TEST_P(Tables, GridModelReadsEveryRowInItsPlace) {
     EXPECT_EQ(english.index(0, 0).data().toString(), u"1/2/26"_s);
     EXPECT_EQ(english.index(0, 1).data().toString().left(7), u"9:00:00"_s);
     EXPECT_THAT(english.index(0, 1).data().toString().toStdString(), HasSubstr("AM"));
+}
+
+// The grid's pages come from the table as it was opened: rows appended while it pages never shift a
+// page nor show in it; with gaps in the keys (rows deleted by hand) every page still holds its own
+// rows, read by jumps, forwards and backwards.
+TEST_P(Tables, GridPagesStayWithTheOpenedTable) {
+    CreateTableFile(TableKind::ResultTable, results);
+    constexpr int kRows = 1000;
+    for (int i = 0; i < kRows; ++i) {
+        AppendResult(results, {QDate(2026, 1, 2), QTime(9, 0, 0), Student(), i, 0, 5});
+    }
+    const auto append = [&](int value) {
+        AppendResult(results, {QDate(2026, 1, 3), QTime(9, 0, 0), Student(), value, 0, 5});
+    };
+    ResultTableModel model;
+    model.open(results);
+    int appended = 0;
+    for (int row : {999, 0, 450, 200, 201, 600, 799, 998}) {
+        append(-(++appended));
+        EXPECT_EQ(model.index(row, 7).data().toInt(), row) << row;
+    }
+    EXPECT_EQ(model.rowCount(), kRows);
+
+    place->query(TableKind::ResultTable, u"DELETE FROM \"ResultTable\" WHERE \"t_ansv\" % 7 = 3 "
+                                         u"OR \"t_ansv\" BETWEEN 300 AND 520"_s);
+    QStringList expected;
+    for (const QString& row : place->rows(TableKind::ResultTable)) {
+        expected << row.section(u'|', 7, 7);
+    }
+    ResultTableModel gapped;
+    gapped.open(results);
+    ASSERT_EQ(gapped.rowCount(), expected.size());
+    const int remaining = static_cast<int>(expected.size());
+    std::vector<int> order{remaining / 2, 0};
+    for (int row = 1; row < remaining; ++row) {
+        order.push_back(row);
+    }
+    for (int row = remaining - 1; row >= 0; row -= 37) {
+        order.push_back(row);
+    }
+    for (int row : order) {
+        ASSERT_EQ(gapped.index(row, 7).data().toString(), expected[row]) << row;
+        if (row % 50 == 0) {
+            append(-(++appended));
+        }
+    }
 }
 
 // The attempts beside the AnswerLog: counted per student (all five keys) and day of the start,
