@@ -140,7 +140,10 @@ int RunLessonsReport(const QString& folder, const std::string& out, report::CsvF
     report::LessonJournalAnalysis analysis;
     QStringList where;
     try {
-        for (const auto& [location, lessons] : journals) {
+        for (const auto& journal : journals) {
+            // Named copies, not structured bindings: clang 14 lets no lambda capture those.
+            const auto& location = journal.first;
+            const auto& lessons = journal.second;
             where << (knowledgetest::IsServerLocation(location) ? location
                                                                 : QDir::cleanPath(location));
             knowledgetest::ReadRows(location, knowledgetest::TableKind::LessonJournal,

@@ -218,11 +218,15 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         layout_ = new QVBoxLayout(this);
         layout_->setContentsMargins(0, 0, 0, 0);
-        makeView();
+        // The view, and with it the browser engine and its helper processes, comes with the
+        // first page: a test whose questions have no page never starts the engine.
     }
 
 protected:
     void startLoading(const QString& fullName) override {
+        if (view_ == nullptr) {
+            makeView();
+        }
         const QString absolute =
             QDir::isAbsolutePath(fullName) ? fullName : QDir::currentPath() + u'/' + fullName;
         const QFileInfo file(absolute);
@@ -274,7 +278,9 @@ protected:
     }
 
     void bringBackPage(const QString& fullName) override {
-        makeView();
+        if (view_ == nullptr) {
+            makeView();
+        }
         scrollPending_ = true;
         startLoading(fullName);
     }

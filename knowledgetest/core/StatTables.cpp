@@ -1069,8 +1069,10 @@ void AttemptTables::Check() {
             CheckTableFile(kind, location);
             continue;
         }
+        // A structured binding is captured through a copy of its own (clang 14 refuses it).
+        const TableKind table = kind;
         OnServer(kind, kOpenFailed,
-                 [kind](const TableConnection& connection) { CheckTableOn(connection, kind); });
+                 [table](const TableConnection& connection) { CheckTableOn(connection, table); });
     }
 }
 
