@@ -5,12 +5,7 @@
 #include "courseadmin/PackageCheck.h"
 #include "courseadmin/VariantLessons.h"
 #include "lessons/engine/core/NumberFormat.h"
-#include "lessons/lesson1/core/Lesson1Check.h"
-#include "lessons/lesson1/core/Lesson1Pictures.h"
-#include "lessons/lesson1/core/Lesson1Screens.h"
-#include "lessons/lesson2/core/Lesson2Check.h"
-#include "lessons/lesson2/core/Lesson2Pictures.h"
-#include "lessons/lesson2/core/Lesson2Screens.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,31 +19,11 @@ using namespace Qt::StringLiterals;
 namespace courseadmin::check {
 namespace {
 
-// The pictures a lesson loads: those of its problem screens and those of its picture table (the
-// symbols and the worked solutions).
-template <auto FindScreen, int ProblemCount, auto& PictureTable>
-QStringList LessonPictures() {
-    QStringList files;
-    const auto add = [&](std::string_view file) {
-        const QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
-        if (!files.contains(name)) {
-            files << name;
-        }
-    };
-    for (int problem = 1; problem <= ProblemCount; ++problem) {
-        for (const auto& load : FindScreen(problem)->pictures) {
-            add(load.file);
-        }
-    }
-    for (const lessons::pictures::Picture& picture : PictureTable) {
-        add("images/" + std::string(picture.file));
-    }
-    return files;
-}
-
+// A lesson as the check names it, with its descriptor's key read from the file anew for every
+// problem, so that a file the reader refuses is reported per problem like any other fault.
 struct Lesson {
     QString name;
-    std::string_view variants; // its entry among the variant lessons
+    const lessons::LessonDescriptor* descriptor;
     std::size_t bytes;
     int problems;
     QStringList programs; // program files that mark a folder as this lesson's
@@ -58,11 +33,35 @@ struct Lesson {
     std::function<QStringList()> pictures;
 };
 
-template <typename Table, auto Key>
-void KeyVariant(const QString& file, int variant, int problem, const lessons::LabelSink& sink) {
-    Table table;
-    lessons::ReadVariantTable(table, std::filesystem::path(file.toStdString()));
-    Key(problem, table.record(variant), '.', sink);
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Lesson CheckedLesson(const lessons::LessonDescriptor& descriptor) {
+    Lesson lesson{FromView(descriptor.spokenName),
+                  &descriptor,
+                  descriptor.fileBytes,
+                  descriptor.problems,
+                  {},
+                  {},
+                  {}};
+    for (const std::string_view program : descriptor.programs) {
+        lesson.programs << FromView(program);
+    }
+    lesson.key = [&descriptor](const QString& file, int variant, int problem,
+                               const lessons::LabelSink& sink) {
+        const lessons::SlotRecords records =
+            descriptor.read(std::filesystem::path(file.toStdString()));
+        descriptor.key(problem, records.at(static_cast<std::size_t>(variant - 1)), '.', sink);
+    };
+    lesson.pictures = [&descriptor] {
+        QStringList files;
+        for (const std::string& file : descriptor.pictures()) {
+            files << QString::fromStdString(file);
+        }
+        return files;
+    };
+    return lesson;
 }
 
 // " байт" after a number, " байта" after 2, 3, 4 (not 12 to 14).
@@ -72,24 +71,13 @@ QString ByteWord(qint64 n) {
 }
 
 const std::vector<Lesson>& Lessons() {
-    static const std::vector<Lesson> lessons = {
-        {u"занятие 1"_s,
-         "lesson1",
-         lesson1::VariantTable::kBytes,
-         lesson1::kProblemCount,
-         {u"lesson1"_s, u"lesson1author"_s},
-         &KeyVariant<lesson1::VariantTable, &lesson1::KeyProblem>,
-         &LessonPictures<&lesson1::FindProblemScreen, lesson1::kProblemCount,
-                         lesson1::pictures::kPictures>},
-        {u"занятие 2"_s,
-         "lesson2",
-         lesson2::VariantTable::kBytes,
-         lesson2::kProblemCount,
-         {u"lesson2"_s},
-         &KeyVariant<lesson2::VariantTable, &lesson2::KeyProblem>,
-         &LessonPictures<&lesson2::FindProblemScreen, lesson2::kProblemCount,
-                         lesson2::pictures::kPictures>},
-    };
+    static const std::vector<Lesson> lessons = [] {
+        std::vector<Lesson> all;
+        for (const lessons::LessonDescriptor* descriptor : lessons::Lessons()) {
+            all.push_back(CheckedLesson(*descriptor));
+        }
+        return all;
+    }();
     return lessons;
 }
 
@@ -142,7 +130,7 @@ void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
 
 // A given outside its plausible range works but is worth a look before a class.
 void WarnOutOfRange(const Lesson& lesson, const QString& file, Report& report) {
-    const variants::VariantLesson* variantLesson = variants::FindVariantLesson(lesson.variants);
+    const variants::VariantLesson* variantLesson = lesson.descriptor;
     const variants::Records records =
         variantLesson->read(std::filesystem::path(file.toStdString()));
     for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {

@@ -19,6 +19,26 @@
 namespace courseadmin {
 namespace {
 
+// "байт" after a number, "байта" after 2, 3, 4 (not 12 to 14).
+const char* ByteWord(std::uintmax_t n) {
+    const auto last = n % 10;
+    return last >= 2 && last <= 4 && (n % 100 < 12 || n % 100 > 14) ? "байта" : "байт";
+}
+
+// "шесть задач", "три задачи": a lesson's problem count in words, as the help says it.
+std::string ProblemCountText(int problems) {
+    static constexpr const char* kWords[] = {"одна",  "две",  "три",    "четыре", "пять",
+                                             "шесть", "семь", "восемь", "девять", "десять"};
+    const std::string number =
+        problems >= 1 && problems <= 10 ? kWords[problems - 1] : std::to_string(problems);
+    const int last = problems % 10;
+    const bool teen = problems % 100 >= 11 && problems % 100 <= 14;
+    const char* word = !teen && last == 1                ? "задача"
+                       : !teen && last >= 2 && last <= 4 ? "задачи"
+                                                         : "задач";
+    return number + " " + word;
+}
+
 void PrintKeyHelp(std::ostream& out) {
     out << "Вызов: courseadmin key ЗАНЯТИЕ ФАЙЛ [--separator РАЗДЕЛИТЕЛЬ]\n\n"
            "Печатает ключ ответов к файлу вариантов занятия (dano.dat), вычисленный проверкой\n"
@@ -29,19 +49,20 @@ void PrintKeyHelp(std::ostream& out) {
            "текст сбоя; остальные задачи всё равно вычисляются. Верный ответ 0 выводится как\n"
            "вычислен: по нему нельзя оценить ни одного студента (courseadmin check сообщает\n"
            "о нём).\n\n"
-           "  ЗАНЯТИЕ          lesson1 (файл 1440 байт, шесть задач) или\n"
-           "                   lesson2 (файл 1040 байт, три задачи)\n"
-           "  ФАЙЛ             файл вариантов занятия\n"
+           "  ЗАНЯТИЕ          ";
+    // Every lesson of the registry with its file's size, so that the help never falls behind.
+    const auto lessons = variants::VariantLessons();
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        out << (i == 0 ? "" : "                   ") << lessons[i]->name << " (файл "
+            << lessons[i]->fileBytes << " " << ByteWord(lessons[i]->fileBytes) << ", "
+            << ProblemCountText(lessons[i]->problems) << ")"
+            << (i + 1 < lessons.size() ? " или" : "") << "\n";
+    }
+    out << "  ФАЙЛ             файл вариантов занятия\n"
            "  --separator РАЗДЕЛИТЕЛЬ  десятичный разделитель чисел, ',' или '.'\n"
            "                   (по умолчанию - разделитель языковой среды пользователя)\n\n"
            "Код завершения: 0, если ключ напечатан, 2 при неверных аргументах, если файла нет\n"
            "или его размер неверен.\n";
-}
-
-// "байт" after a number, "байта" after 2, 3, 4 (not 12 to 14).
-const char* ByteWord(std::uintmax_t n) {
-    const auto last = n % 10;
-    return last >= 2 && last <= 4 && (n % 100 < 12 || n % 100 > 14) ? "байта" : "байт";
 }
 
 char LocaleSeparator() {

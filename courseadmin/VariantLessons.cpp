@@ -4,12 +4,7 @@
 #include "lessons/engine/core/CheckedMath.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
-#include "lessons/lesson1/core/Lesson1Check.h"
-#include "lessons/lesson1/core/Lesson1Screens.h"
-#include "lessons/lesson1/core/Lesson1Variants.h"
-#include "lessons/lesson2/core/Lesson2Check.h"
-#include "lessons/lesson2/core/Lesson2Screens.h"
-#include "lessons/lesson2/core/Lesson2Variants.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,113 +14,6 @@
 
 namespace courseadmin::variants {
 namespace {
-
-template <typename Table>
-typename Table::Record ToRecord(const Record& record) {
-    typename Table::Record fixed{};
-    std::copy_n(record.begin(), std::min(record.size(), fixed.size()), fixed.begin());
-    return fixed;
-}
-
-template <typename Table>
-Records ReadTable(const std::filesystem::path& file) {
-    Table table;
-    lessons::ReadVariantTable(table, file);
-    Records records;
-    for (const auto& record : table.records) {
-        records.emplace_back(record.begin(), record.end());
-    }
-    return records;
-}
-
-template <typename Table>
-std::string ImageOf(const Records& records) {
-    Table table;
-    for (int variant = 1; variant <= lessons::kVariantCount; ++variant) {
-        table.records[static_cast<std::size_t>(variant - 1)] =
-            ToRecord<Table>(records.at(static_cast<std::size_t>(variant - 1)));
-    }
-    const auto image = lessons::detail::ToFileImage(table);
-    return std::string(reinterpret_cast<const char*>(image.data()), image.size());
-}
-
-template <typename Table, auto Key>
-void KeyOf(int problem, const Record& record, char separator, const lessons::LabelSink& sink) {
-    Key(problem, ToRecord<Table>(record), separator, sink);
-}
-
-template <typename Table, auto Check>
-bool CheckOf(int problem, const Record& record, std::span<const double> answers, char separator,
-             const lessons::LabelSink& sink) {
-    return Check(problem, ToRecord<Table>(record), answers, separator, sink);
-}
-
-template <typename Table, auto Fair>
-bool FairOf(const Record& record) {
-    return Fair(ToRecord<Table>(record));
-}
-
-CardProblem Lesson1Card(int problem, const Record& record, char separator) {
-    using namespace lesson1;
-    const ProblemScreen& screen = *FindProblemScreen(problem);
-    const auto spoken = [&](std::string_view control) {
-        for (const SpokenName& name : screen.names) {
-            if (name.control == control) {
-                return std::string(name.name);
-            }
-        }
-        return std::string(control);
-    };
-    CardProblem card;
-    card.statement = StatementLines(screen, LessonEdition::Student);
-    for (const GivenText& given : FillGivens(problem, ToRecord<lesson1::VariantTable>(record),
-                                             LessonEdition::Student, separator)) {
-        card.givens.emplace_back(spoken(given.field), given.text);
-    }
-    for (const std::string_view field : screen.answerFields) {
-        card.asked.push_back(spoken(field));
-    }
-    return card;
-}
-
-CardProblem Lesson2Card(int problem, const Record& record, char separator) {
-    using namespace lesson2;
-    const ProblemScreen& screen = *FindProblemScreen(problem);
-    CardProblem card;
-    for (const std::string_view line : screen.statement) {
-        card.statement.emplace_back(line);
-    }
-    for (const GivenText& given :
-         FillGivens(problem, ToRecord<lesson2::VariantTable>(record), separator)) {
-        card.givens.emplace_back(std::string(given.name), given.text);
-    }
-    // The screen reader's names of problems 1 and 2 begin with "Ответ: ", which a card's "Найти:"
-    // already says.
-    constexpr std::string_view kAnswerPrefix = "Ответ: ";
-    for (const AnswerField& answer : screen.answerFields) {
-        std::string_view name = answer.name;
-        if (name.starts_with(kAnswerPrefix)) {
-            name.remove_prefix(kAnswerPrefix.size());
-        }
-        card.asked.emplace_back(name);
-    }
-    return card;
-}
-
-const VariantLesson kLessons[] = {
-    {"lesson1", "Практическое занятие №1", lesson1::VariantTable::kBytes, lesson1::kProblemCount, 0,
-     lesson1::VariantColumns(), lesson1::ProblemsWithCommonAnswer(),
-     &FairOf<lesson1::VariantTable, &lesson1::IsFairVariant>,
-     &KeyOf<lesson1::VariantTable, &lesson1::KeyProblem>,
-     &CheckOf<lesson1::VariantTable, &lesson1::CheckProblem>, lesson1::kAnswerPlaces, &Lesson1Card,
-     &ReadTable<lesson1::VariantTable>, &ImageOf<lesson1::VariantTable>},
-    {"lesson2", "Практическое занятие №2", lesson2::VariantTable::kBytes, lesson2::kProblemCount,
-     lesson2::kAnswerBoxLength, lesson2::VariantColumns(), lesson2::ProblemsWithCommonAnswer(),
-     &FairOf<lesson2::VariantTable, &lesson2::IsFairVariant>,
-     &KeyOf<lesson2::VariantTable, &lesson2::KeyProblem>,
-     &CheckOf<lesson2::VariantTable, &lesson2::CheckProblem>, lesson2::kAnswerPlaces, &Lesson2Card,
-     &ReadTable<lesson2::VariantTable>, &ImageOf<lesson2::VariantTable>},
-};
 
 // "1.5E-3" from printf's "1.5e-03": the lesson reads either, the short one fits a box.
 std::string ShortExponent(std::string text) {
@@ -162,17 +50,12 @@ std::optional<std::string> TypedAnswer(const std::string& shown, double value, i
 
 } // namespace
 
-std::span<const VariantLesson> VariantLessons() {
-    return kLessons;
+std::span<const VariantLesson* const> VariantLessons() {
+    return lessons::Lessons();
 }
 
 const VariantLesson* FindVariantLesson(std::string_view name) {
-    for (const VariantLesson& lesson : kLessons) {
-        if (lesson.name == name) {
-            return &lesson;
-        }
-    }
-    return nullptr;
+    return lessons::FindLesson(name);
 }
 
 std::vector<std::string> CorrectAnswers(const VariantLesson& lesson, const Record& record,

@@ -1,11 +1,10 @@
 #pragma once
 
-// courseadmin variants: each lesson's variant file as a teacher handles it. One entry per lesson
-// core, built from the core's own tables (its columns with their plausible ranges, its check, its
-// screens) so that every command reads, checks and shows variants exactly as the lesson does.
+// courseadmin variants: each lesson's variant file as a teacher handles it, through the lesson's
+// descriptor (its columns with their plausible ranges, its check, its screens), so that every
+// command reads, checks and shows variants exactly as the lesson does.
 
-#include "lessons/engine/core/LabelText.h"
-#include "lessons/engine/core/VariantColumns.h"
+#include "lessons/engine/core/LessonDescriptor.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -16,37 +15,13 @@
 
 namespace courseadmin::variants {
 
-using Record = std::vector<double>;  // one variant's slots
-using Records = std::vector<Record>; // variants 1..10
+// Each lesson's variant file through its descriptor (lessons/registry).
+using VariantLesson = lessons::LessonDescriptor;
+using Record = lessons::SlotRecord;   // one variant's slots
+using Records = lessons::SlotRecords; // variants 1..10
+using CardProblem = lessons::CardProblem;
 
-// One problem as a card prints it: its statement, its givens as the lesson shows them and what
-// is asked.
-struct CardProblem {
-    std::vector<std::string> statement;
-    std::vector<std::pair<std::string, std::string>> givens; // what it is, the value's text
-    std::vector<std::string> asked;
-};
-
-struct VariantLesson {
-    std::string_view name;  // "lesson1", as on the command line
-    std::string_view title; // the lesson window's caption
-    std::size_t fileBytes;
-    int problems;
-    int answerBoxLength; // characters an answer box takes; 0 for no limit
-    std::span<const lessons::VariantColumn> columns;
-    std::span<const int> problemsWithCommonAnswer;
-    bool (*isFair)(const Record& record);
-    void (*key)(int problem, const Record& record, char separator, const lessons::LabelSink& sink);
-    // The lesson's check of one problem against a student's answers (all answer places).
-    bool (*check)(int problem, const Record& record, std::span<const double> answers,
-                  char separator, const lessons::LabelSink& sink);
-    int answerPlaces;
-    CardProblem (*card)(int problem, const Record& record, char separator);
-    Records (*read)(const std::filesystem::path& file);
-    std::string (*image)(const Records& records); // the file's bytes
-};
-
-std::span<const VariantLesson> VariantLessons();
+std::span<const VariantLesson* const> VariantLessons();
 const VariantLesson* FindVariantLesson(std::string_view name);
 
 // What is wrong with one problem of a variant, for a teacher.

@@ -1,4 +1,4 @@
-// The variant sheet reader on arbitrary bytes, for both lessons: it never faults, and a sheet it
+// The variant sheet reader on arbitrary bytes, for every lesson: it never faults, and a sheet it
 // reads without an error is written back by the export as the same variants.
 
 #include "courseadmin/VariantLessons.h"
@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     using namespace courseadmin::variants;
-    for (const VariantLesson& lesson : VariantLessons()) {
+    for (const VariantLesson* each : VariantLessons()) {
+        const VariantLesson& lesson = *each;
         const SheetImport sheet = ImportCsv(lesson, bytes);
         if (!sheet.errors.empty()) {
             continue;

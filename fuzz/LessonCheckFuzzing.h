@@ -5,6 +5,7 @@
 
 #include "common/core/AppError.h"
 #include "lessons/engine/core/LabelText.h"
+#include "lessons/engine/core/LessonDescriptor.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace fuzzing {
 
@@ -22,14 +24,17 @@ inline bool IsFaultText(const std::string& text) {
            text == "Invalid floating point operation" || text == "Floating point overflow";
 }
 
-template <class Record, std::size_t AnswerPlaces, class CheckProblem>
-int FuzzLessonCheck(const uint8_t* data, size_t size, int problemCount, CheckProblem check) {
-    Record record{};
-    std::array<double, AnswerPlaces> answers{};
-    std::memcpy(record.data(), data, std::min(size, sizeof record));
-    if (size > sizeof record) {
-        std::memcpy(answers.data(), data + sizeof record,
-                    std::min(size - sizeof record, sizeof answers));
+// The input is a variant record's bytes followed by the answers' bytes, both zero-filled when
+// short.
+inline int FuzzLessonCheck(const lessons::LessonDescriptor& lesson, const uint8_t* data,
+                           size_t size) {
+    lessons::SlotRecord record(lesson.slotCount, 0.0);
+    std::vector<double> answers(static_cast<std::size_t>(lesson.answerPlaces), 0.0);
+    const std::size_t recordBytes = record.size() * sizeof(double);
+    std::memcpy(record.data(), data, std::min(size, recordBytes));
+    if (size > recordBytes) {
+        std::memcpy(answers.data(), data + recordBytes,
+                    std::min(size - recordBytes, answers.size() * sizeof(double)));
     }
     // Answers come from ParseNumber, which never yields a value that is not finite.
     for (double& answer : answers) {
@@ -44,9 +49,9 @@ int FuzzLessonCheck(const uint8_t* data, size_t size, int problemCount, CheckPro
             std::abort();
         }
     };
-    for (int problem = 1; problem <= problemCount; ++problem) {
+    for (int problem = 1; problem <= lesson.problems; ++problem) {
         try {
-            check(problem, record, std::span<const double>(answers), separator, sink);
+            lesson.check(problem, record, std::span<const double>(answers), separator, sink);
         } catch (const common::AppError& error) {
             if (!IsFaultText(error.what())) {
                 std::abort();

@@ -7,9 +7,9 @@
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
+#include "pagereader/core/LockPage.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -145,19 +145,12 @@ void TForm1::FormActivate() {
     Timer1Timer();
     webBrowser1_->navigate(common::JoinPath(environment_.ownFolder, pageFolder, pageFileName));
 
-    if ((lockPageFolder_ + lockPageFileName_).isEmpty()) {
-        return; // no lock page: the cover shows the two lines
+    // Without a lock page that exists the cover shows its two lines.
+    if (const std::optional<QString> lockPage =
+            LockPageToShow(environment_.ownFolder, lockPageFolder_, lockPageFileName_)) {
+        panel2_->setLockPageFills(true);
+        webBrowser2_->navigate(*lockPage);
     }
-    // The lock page must say that access is blocked: a folder (no lock file name) or a missing
-    // file would show a listing or an error page over the cover, so then the cover keeps its
-    // two lines.
-    const QString lockPage =
-        common::JoinPath(environment_.ownFolder, lockPageFolder_, lockPageFileName_);
-    if (!QFileInfo(lockPage).isFile()) {
-        return;
-    }
-    panel2_->setLockPageFills(true);
-    webBrowser2_->navigate(lockPage);
 }
 
 void TForm1::Timer1Timer() {

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,10 @@ struct FileCase {
     const char* name;
     QByteArray bytes;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Files : public Fixture, public ::testing::WithParamInterface<FileCase> {};
 TEST_P(Files, StreamingReadsAsTheWholeFile) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -167,6 +168,10 @@ struct BadInvocation {
     long fileBytes;                // -1: no file
     const char* errorMentions;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const BadInvocation& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KeyCommandErrors : public KeyCommandTest,
                          public testing::WithParamInterface<BadInvocation> {};

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 using namespace Qt::StringLiterals;
@@ -199,7 +200,16 @@ std::vector<BankQuestion> TrickyBank() {
     };
 }
 
-class RoundTrip : public testing::TestWithParam<std::pair<const char*, Format>> {};
+struct RoundTripCase {
+    const char* name; // the export's --format
+    Format format;
+};
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, ExportedBankImportsAsTheSameQuestions) {
     QTemporaryDir dir;
@@ -212,18 +222,18 @@ TEST_P(RoundTrip, ExportedBankImportsAsTheSameQuestions) {
     EXPECT_EQ(Describe(courseadmin::questions::ReadQuestionFile(bankFile)), Describe(TrickyBank()));
 
     const RunResult exported =
-        RunQuestions({"export", bankFile.toStdString(), "--format", GetParam().first});
+        RunQuestions({"export", bankFile.toStdString(), "--format", GetParam().name});
     ASSERT_EQ(exported.status, courseadmin::kExitOk) << exported.err;
     const auto imported =
-        courseadmin::questions::Import(GetParam().second, QByteArray::fromStdString(exported.out));
+        courseadmin::questions::Import(GetParam().format, QByteArray::fromStdString(exported.out));
     EXPECT_TRUE(imported.skipped.empty());
     EXPECT_EQ(Describe(imported.questions), Describe(TrickyBank())) << exported.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
-                         testing::Values(std::pair{"gift", Format::Gift},
-                                         std::pair{"moodlexml", Format::MoodleXml}),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         testing::Values(RoundTripCase{"gift", Format::Gift},
+                                         RoundTripCase{"moodlexml", Format::MoodleXml}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuestionsCommand, BadArgumentsExitTwo) {
     const std::string source = BANKS_DIR "/bank.gift";

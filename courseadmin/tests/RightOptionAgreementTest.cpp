@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,10 @@ struct TaCase {
     const char* taLine; // the line of the section, "" for none
     int right;          // the option all three take as right, 0 for none
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const TaCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RightOption : public ::testing::TestWithParam<TaCase> {
 protected:

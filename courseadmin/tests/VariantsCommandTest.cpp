@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -123,6 +124,10 @@ struct RoundTrip {
     const char* lesson;
     std::vector<std::string> formatArgs;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const RoundTrip& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VariantsRoundTripTest : public VariantsTest, public testing::WithParamInterface<RoundTrip> {};
 
@@ -440,6 +445,10 @@ struct Cards {
     const char* lesson;
     bool key;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const Cards& c, std::ostream* out) {
+    *out << c.lesson << (c.key ? "WithKey" : "");
+}
 
 class VariantsCardsTest : public VariantsTest, public testing::WithParamInterface<Cards> {};
 

@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -177,6 +178,10 @@ struct AccountCase {
     const char16_t* line; // added to [RegData]; nullptr: none
     bool records;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const AccountCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RegisteredAccount : public Recorder, public ::testing::WithParamInterface<AccountCase> {};
 
@@ -264,6 +269,10 @@ struct StoredCase {
     const char16_t* registration; // nullptr: no registration file
     const char16_t* stored;       // Family|Name|FN|Group|NZ as stored
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const StoredCase& c, std::ostream* out) {
+    *out << c.name;
+}
 class RegistrationStored : public Recorder, public ::testing::WithParamInterface<StoredCase> {};
 TEST_P(RegistrationStored, InBothTables) {
     QFile::remove(own + u"reg.ini"_s);

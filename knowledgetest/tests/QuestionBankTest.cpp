@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -146,6 +147,10 @@ struct RegistrationCase {
     const char16_t* group;
     const char16_t* nz;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const RegistrationCase& c, std::ostream* out) {
+    *out << c.name;
+}
 class Registration : public Files, public ::testing::WithParamInterface<RegistrationCase> {};
 TEST_P(Registration, NameLineGroupAndNumber) {
     const RegistrationCase& c = GetParam();

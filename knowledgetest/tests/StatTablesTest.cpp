@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <ostream>
 #include <pwd.h>
 #include <set>
 #include <sstream>
@@ -486,21 +487,29 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, Tables, ::testing::Values("files", "server"),
                          [](const auto& info) { return info.param; });
 
 struct CutCase {
+    const char* name;
     const char16_t* text;
     int size;
     const char16_t* kept;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 class Cut : public ::testing::TestWithParam<CutCase> {};
 TEST_P(Cut, KeepsCharacters) {
     EXPECT_EQ(CutToSize(QString::fromUtf16(GetParam().text), GetParam().size),
               QString::fromUtf16(GetParam().kept));
 }
-INSTANTIATE_TEST_SUITE_P(Table, Cut,
-                         ::testing::Values(CutCase{u"", 3, u""}, CutCase{u"ab", 3, u"ab"},
-                                           CutCase{u"abc", 3, u"abc"}, CutCase{u"abcd", 3, u"abc"},
-                                           CutCase{u"Щукина", 3, u"Щук"},
-                                           CutCase{u"a\U0001D11Eb", 2, u"a\U0001D11E"},
-                                           CutCase{u"\U0001D11E\U0001D11E", 1, u"\U0001D11E"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cut,
+    ::testing::Values(CutCase{"Empty", u"", 3, u""}, CutCase{"Shorter", u"ab", 3, u"ab"},
+                      CutCase{"Exact", u"abc", 3, u"abc"}, CutCase{"Longer", u"abcd", 3, u"abc"},
+                      CutCase{"Cyrillic", u"Щукина", 3, u"Щук"},
+                      CutCase{"SurrogatePairKeptWhole", u"a\U0001D11Eb", 2, u"a\U0001D11E"},
+                      CutCase{"SurrogatePairsCountAsOne", u"\U0001D11E\U0001D11E", 1,
+                              u"\U0001D11E"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What only a file can be: a file of other content, a folder.
 TEST(TableFiles, OtherContentOrAFolderIsRefused) {

@@ -1,6 +1,7 @@
 // The test's window on the package's real page control: a question's page is shown beside its
 // options once the browser engine has loaded it, and the review shows it again.
 
+#include "common/testing/WindowControls.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/StatTables.h"
@@ -89,19 +90,20 @@ private slots:
 
         TForm1 form(own);
         form.show();
-        auto* page = form.findChild<QWidget*>(u"Panel12"_s);
+        auto* page = common::testing::FindControl<QWidget>(form, u"Panel12"_s);
         QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 30000);
         auto* view = form.findChild<common::PageControl*>(u"WebBrowser2"_s);
         QVERIFY(view);
         QCOMPARE(view->lastNavigation(), own + u"page.html"_s);
         QVERIFY(EngineProcesses() > 0); // the check above sees the engine once there is one
 
-        QTRY_VERIFY(form.findChild<QPushButton*>(u"BitBtn1"_s)->isEnabled());
-        form.findChild<QRadioButton*>(u"RadioButton1"_s)->click();
-        form.findChild<QPushButton*>(u"BitBtn1"_s)->click();
+        QTRY_VERIFY(common::testing::FindControl<QPushButton>(form, u"BitBtn1"_s)->isEnabled());
+        common::testing::FindControl<QRadioButton>(form, u"RadioButton1"_s)->click();
+        common::testing::FindControl<QPushButton>(form, u"BitBtn1"_s)->click();
         QVERIFY(!page->isVisible());
-        form.findChild<QPushButton*>(u"BitBtn2"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QWidget*>(u"Panel11"_s)->isVisible(), 30000);
+        common::testing::FindControl<QPushButton>(form, u"BitBtn2"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            common::testing::FindControl<QWidget>(form, u"Panel11"_s)->isVisible(), 30000);
         QVERIFY(messages.isEmpty());
         common::setMessageSink({});
     }

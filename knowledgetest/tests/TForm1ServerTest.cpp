@@ -2,6 +2,7 @@
 // role that may only append and read: a whole test, the statistics view, the start check, and a
 // server that goes down in the middle of a test and comes back.
 
+#include "common/testing/WindowControls.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/tests/TestServer.h"
@@ -48,11 +49,7 @@ class TForm1ServerTest : public QObject {
 
     template <class T>
     T* child(const char* name) {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return common::testing::FindControl<T>(*form, QString::fromLatin1(name));
     }
 
     void write(const QString& name, const QString& text) {

@@ -6,6 +6,7 @@
 #include "common/core/ConfigFile.h"
 #include "common/testing/AccessibleDriver.h"
 #include "common/testing/TestLocale.h"
+#include "common/testing/WindowControls.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/PipeRecorder.h"
 #include "knowledgetest/core/StatTables.h"
@@ -84,14 +85,10 @@ class TForm1Test : public QObject {
 
     template <class T>
     T* child(const char* name) {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return common::testing::FindControl<T>(*form, QString::fromLatin1(name));
     }
     QRadioButton* option(int k) {
-        return form->findChild<QRadioButton*>(u"RadioButton"_s + QString::number(k));
+        return common::testing::FindControl<QRadioButton>(*form, u"RadioButton"_s, k);
     }
 
     void write(const QString& name, const QString& text) {

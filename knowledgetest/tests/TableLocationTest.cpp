@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -29,6 +30,10 @@ struct UriCase {
     const char16_t* user;
     const char16_t* options; // what comes before the default options; nullptr: the defaults alone
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const UriCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Uri : public ::testing::TestWithParam<UriCase> {};
 
@@ -130,6 +135,10 @@ struct RefusedCase {
     const char16_t* uri;
     const char* reason;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 class RefusedUri : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedUri, IsRefusedSayingWhy) {

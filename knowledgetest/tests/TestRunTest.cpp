@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -319,6 +320,10 @@ struct ReviewCase {
     const char* name;
     qint32 asked;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const ReviewCase& c, std::ostream* out) {
+    *out << c.name;
+}
 class Review : public ::testing::TestWithParam<ReviewCase> {};
 TEST_P(Review, CursorAndButtonsWalkTheAskedQuestionsInOrder) {
     const qint32 asked = GetParam().asked;
@@ -393,13 +398,18 @@ struct PaddedCase {
     qint32 count;
     const char16_t* text;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const PaddedCase& c, std::ostream* out) {
+    *out << "Count" << c.count;
+}
 class PaddedCount : public ::testing::TestWithParam<PaddedCase> {};
 TEST_P(PaddedCount, ShowsTheCountWithItsBlanks) {
     EXPECT_EQ(knowledgetest::PaddedCount(GetParam().count), QString::fromUtf16(GetParam().text));
 }
 INSTANTIATE_TEST_SUITE_P(Counts, PaddedCount,
                          ::testing::Values(PaddedCase{0, u"   0"}, PaddedCase{9, u"   9"},
-                                           PaddedCase{10, u"  10"}, PaddedCase{50, u"  50"}));
+                                           PaddedCase{10, u"  10"}, PaddedCase{50, u"  50"}),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 struct GradeCase {
     qint32 right, asked, nErrors;
@@ -407,6 +417,10 @@ struct GradeCase {
     int grade;
     bool passed;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const GradeCase& c, std::ostream* out) {
+    *out << c.right << "Of" << c.asked << "With" << c.nErrors << "Errors";
+}
 class Grading : public ::testing::TestWithParam<GradeCase> {};
 TEST_P(Grading, GradeAndPass) {
     const GradeCase& c = GetParam();
@@ -424,7 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GradeCase{9, 10, 4, 4.5, 5, true}, GradeCase{10, 10, 4, 5.0, 5, true},
                       GradeCase{2, 3, 4, 10.0 / 3.0, 3, true}, GradeCase{0, 1, 4, 0.0, 1, true},
                       GradeCase{9, 10, 0, 4.5, 5, false}, // nErrors 0: one wrong answer fails
-                      GradeCase{10, 10, 0, 5.0, 5, true}, GradeCase{1, 2, 4, 2.5, 3, true}));
+                      GradeCase{10, 10, 0, 5.0, 5, true}, GradeCase{1, 2, 4, 2.5, 3, true}),
+    [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 struct LimitCase {
     const char* name;
@@ -432,6 +447,10 @@ struct LimitCase {
     bool hasQuestions;
     qint32 asked, shift, delay;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 class Limits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(Limits, SettingsBeyondTheLimits) {
     const LimitCase& c = GetParam();

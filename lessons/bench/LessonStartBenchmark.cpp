@@ -6,6 +6,7 @@
 // the window that shows text.
 
 #include "common/testing/BenchmarkRatios.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,18 +26,32 @@ extern char** environ;
 namespace {
 
 struct Program {
-    const char* name;
-    const char* file;
-    const char* folder; // its working directory
+    std::string name;
+    std::string file;
+    std::string folder; // its working directory
 };
 
-const Program kPrograms[] = {
-    {"minimal_window", MINIMAL_WINDOW, LESSON1_FOLDER},
-    {"text_window", MINIMAL_TEXT_WINDOW, LESSON1_FOLDER},
-    {"lesson1", LESSON1_PROGRAM, LESSON1_FOLDER},
-    {"lesson1author", LESSON1AUTHOR_PROGRAM, LESSON1_FOLDER},
-    {"lesson2", LESSON2_PROGRAM, LESSON2_FOLDER},
-};
+// The two anchors, then every program of every registered lesson: lessons/<lesson>/app/<program>,
+// started in its demo folder course/<lesson>.
+std::vector<Program> Programs() {
+    const auto demoFolder = [](std::string_view lesson) {
+        return std::string(COURSE_BINARY_DIR) + "/" + std::string(lesson);
+    };
+    const std::string firstFolder = demoFolder(lessons::Lessons().front()->name);
+    std::vector<Program> programs = {
+        {"minimal_window", MINIMAL_WINDOW, firstFolder},
+        {"text_window", MINIMAL_TEXT_WINDOW, firstFolder},
+    };
+    for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+        for (const std::string_view program : lesson->programs) {
+            programs.push_back({std::string(program),
+                                std::string(LESSONS_BINARY_DIR) + "/" + std::string(lesson->name) +
+                                    "/app/" + std::string(program),
+                                demoFolder(lesson->name)});
+        }
+    }
+    return programs;
+}
 
 long long Now() {
     timespec now{};
@@ -68,7 +83,7 @@ StartResult StartOnce(const Program& program, const std::string& report) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, program.folder);
+    posix_spawn_file_actions_addchdir_np(&actions, program.folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     StartResult result;
@@ -123,7 +138,8 @@ void BM_StartToFirstWindow(benchmark::State& state, const Program& program) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const Program& program : kPrograms) {
+    const std::vector<Program> programs = Programs();
+    for (const Program& program : programs) {
         benchmark::RegisterBenchmark((std::string("BM_StartToFirstWindow/") + program.name).c_str(),
                                      BM_StartToFirstWindow, program)
             ->UseManualTime()
@@ -141,20 +157,21 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto base = figures(anchor);
-        for (const char* lesson : {"lesson1", "lesson1author", "lesson2"}) {
-            if (!t.has(std::string("BM_StartToFirstWindow/") + lesson)) {
+        for (const Program& program : programs) {
+            const std::string& lesson = program.name;
+            if (lesson == "minimal_window" || lesson == "text_window" ||
+                !t.has("BM_StartToFirstWindow/" + lesson)) {
                 continue;
             }
             const auto f = figures(lesson);
             const double time = f.nanoseconds / base.nanoseconds;
             const double memory = f.counters.at("peak_MB") / base.counters.at("peak_MB");
             if (std::string(anchor) == "text_window") {
-                common::testing::PrintGoal(std::string(lesson) + " start against the text window",
-                                           time, 1.2);
-                common::testing::PrintGoal(
-                    std::string(lesson) + " peak memory against the text window", memory, 1.2);
+                common::testing::PrintGoal(lesson + " start against the text window", time, 1.2);
+                common::testing::PrintGoal(lesson + " peak memory against the text window", memory,
+                                           1.2);
             } else {
-                std::printf("%s / bare window: time %.2f, peak memory %.2f\n", lesson, time,
+                std::printf("%s / bare window: time %.2f, peak memory %.2f\n", lesson.c_str(), time,
                             memory);
             }
         }

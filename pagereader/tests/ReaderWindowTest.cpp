@@ -1,5 +1,6 @@
 #include "pagereader/ReaderWindow.h"
 
+#include "common/testing/WindowControls.h"
 #include "common/web/PageControl.h"
 
 #include <QAccessible>
@@ -58,9 +59,9 @@ struct Reader {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
-    QWidget* cover() const { return form->findChild<QWidget*>(u"Panel2"_s); }
+    QWidget* cover() const { return common::testing::FindControl<QWidget>(*form, u"Panel2"_s); }
     common::PageControl* page(const char* name) const {
-        return form->findChild<common::PageControl*>(QString::fromLatin1(name));
+        return common::testing::FindControl<common::PageControl>(*form, QString::fromLatin1(name));
     }
     // Waits for the next tick of Timer1; its handler has run when this returns.
     bool nextTick() const {

@@ -1,6 +1,7 @@
 #include "shell/ShellWindow.h"
 
 #include "common/core/TextDecoding.h"
+#include "common/testing/WindowControls.h"
 #include "common/web/PageControl.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ class ShellWindowTest : public QObject {
     Q_OBJECT
 
     QPushButton* button(QWidget& form, const char* name) {
-        return form.findChild<QPushButton*>(QString::fromLatin1(name));
+        return common::testing::FindControl<QPushButton>(form, QString::fromLatin1(name));
     }
 
 private slots:

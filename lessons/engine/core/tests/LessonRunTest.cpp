@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct StateRow {
     bool checked;
     ButtonStates expected;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const StateRow& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LessonRunStates : public ::testing::TestWithParam<StateRow> {};
 
@@ -228,6 +233,10 @@ struct RestartRow {
     LessonParameters (*parameters)();
     std::vector<std::vector<double>> afterRestart; // per problem, answer places 1..N
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const RestartRow& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LessonRestart : public ::testing::TestWithParam<RestartRow> {};
 

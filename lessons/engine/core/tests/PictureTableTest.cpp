@@ -1,6 +1,7 @@
 #include "lessons/engine/core/PictureTable.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,10 @@ struct ReadingCase {
     const char* markup;
     const char* spoken;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const ReadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlainReadingTest : public ::testing::TestWithParam<ReadingCase> {};
 

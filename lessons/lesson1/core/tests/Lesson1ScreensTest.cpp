@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -24,6 +25,10 @@ struct GivenCase {
     std::string_view field;
     std::string expected;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const GivenCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FillGivensTest : public ::testing::TestWithParam<GivenCase> {};
 

@@ -4,6 +4,7 @@
 
 #include "common/testing/AccessibleDriver.h"
 #include "common/testing/TestLocale.h"
+#include "common/testing/WindowControls.h"
 #include "common/widgets/ErrorBox.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
@@ -49,11 +50,7 @@ private:
 
     template <typename T>
     T* find(const QString& name) const {
-        T* widget = form_->findChild<T*>(name);
-        if (widget == nullptr) {
-            qFatal("no control %s", qPrintable(name));
-        }
-        return widget;
+        return common::testing::FindControl<T>(*form_, name);
     }
     QLineEdit* edit(int n) const { return find<QLineEdit>(u"Edit%1"_s.arg(n)); }
     QLabel* label(int n) const { return find<QLabel>(u"Label%1"_s.arg(n)); }

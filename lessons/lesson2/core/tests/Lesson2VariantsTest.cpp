@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -36,6 +37,10 @@ struct FairCase {
     std::function<void(lesson2::VariantRecord&)> change;
     bool fair;
 };
+// A row prints as its name, so that its CTest name stays the same from run to run.
+void PrintTo(const FairCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Lesson2FairVariant : public testing::TestWithParam<FairCase> {};
 

@@ -1,0 +1,78 @@
+// What the tools take on trust from every registered descriptor: a consistent variant file, a
+// range column for every slot, and a reader and writer that agree.
+
+#include "lessons/registry/LessonRegistry.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+class RegisteredLesson : public testing::TestWithParam<const lessons::LessonDescriptor*> {};
+
+TEST_P(RegisteredLesson, FileSizeIsTenRecordsOfItsSlots) {
+    const lessons::LessonDescriptor& lesson = *GetParam();
+    EXPECT_EQ(lesson.fileBytes, lessons::kVariantCount * lesson.slotCount * sizeof(double));
+    EXPECT_GT(lesson.problems, 0);
+    EXPECT_GT(lesson.answerPlaces, 0);
+    EXPECT_FALSE(lesson.programs.empty());
+    EXPECT_EQ(lessons::FindLesson(lesson.name), &lesson);
+}
+
+// A slot without a column would be drawn as 0 by `courseadmin variants generate` and never be
+// range-checked; a column of a problem the lesson does not have would never be shown.
+TEST_P(RegisteredLesson, EverySlotHasExactlyOneColumn) {
+    const lessons::LessonDescriptor& lesson = *GetParam();
+    std::multiset<std::size_t> slots;
+    for (const lessons::VariantColumn& column : lesson.columns) {
+        slots.insert(column.slot);
+        EXPECT_GE(column.problem, 1) << column.symbol;
+        EXPECT_LE(column.problem, lesson.problems) << column.symbol;
+        EXPECT_LE(column.low, column.high) << column.symbol;
+    }
+    for (std::size_t slot = 0; slot < lesson.slotCount; ++slot) {
+        EXPECT_EQ(slots.count(slot), 1u) << "slot " << slot;
+    }
+    EXPECT_EQ(slots.size(), lesson.slotCount);
+}
+
+TEST_P(RegisteredLesson, ImageReadsBackAsWritten) {
+    const lessons::LessonDescriptor& lesson = *GetParam();
+    lessons::SlotRecords records;
+    for (int variant = 0; variant < lessons::kVariantCount; ++variant) {
+        lessons::SlotRecord record;
+        for (std::size_t slot = 0; slot < lesson.slotCount; ++slot) {
+            record.push_back(variant * 100.0 + static_cast<double>(slot) + 0.25);
+        }
+        records.push_back(record);
+    }
+    const std::string image = lesson.image(records);
+    ASSERT_EQ(image.size(), lesson.fileBytes);
+    const std::string file = testing::TempDir() + std::string(lesson.name) + "-dano.dat";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), out), image.size());
+        std::fclose(out);
+    }
+    EXPECT_EQ(lesson.read(file), records);
+    std::remove(file.c_str());
+}
+
+TEST(LessonRegistry, NamesAreUniqueAndUnknownNamesAreNotFound) {
+    std::set<std::string_view> names;
+    for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+        EXPECT_TRUE(names.insert(lesson->name).second) << lesson->name;
+    }
+    EXPECT_GE(names.size(), 2u);
+    EXPECT_EQ(lessons::FindLesson("lesson"), nullptr);
+    EXPECT_EQ(lessons::FindLesson(""), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, RegisteredLesson, testing::ValuesIn(lessons::Lessons()),
+                         [](const testing::TestParamInfo<const lessons::LessonDescriptor*>& info) {
+                             return std::string(info.param->name);
+                         });
+
+} // namespace
