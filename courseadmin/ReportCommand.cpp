@@ -7,6 +7,7 @@
 #include "courseadmin/Command.h"
 #include "courseadmin/ItemAnalysis.h"
 #include "courseadmin/LessonReportPage.h"
+#include "courseadmin/OffscreenApplication.h"
 #include "courseadmin/QuestionRules.h"
 #include "courseadmin/ReportPage.h"
 #include "knowledgetest/core/QuestionBank.h"
@@ -90,21 +91,6 @@ bool WriteFile(const QString& name, const QByteArray& bytes, Io io) {
     return true;
 }
 
-// The charts are graphics widgets: they need a QApplication. A command-line run has none and
-// needs no screen for drawing into SVG, so it gets one on the offscreen platform.
-std::unique_ptr<QApplication> EnsureApplication() {
-    if (QCoreApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "courseadmin";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 // The journals the lessons of a lessons' folder name (lesson1/, lesson2/), each location once
 // with the lessons that write to it.
 std::map<QString, std::set<int>> JournalsIn(QString folder) {
@@ -136,7 +122,7 @@ int RunLessonsReport(const QString& folder, const std::string& out, report::CsvF
                << "' ни у lesson1/, ни у lesson2/ нет журнала ([Journal] Table в mc.ini)\n";
         return kExitUsage;
     }
-    const auto application = EnsureApplication();
+    const auto application = EnsureOffscreenApplication<QApplication>();
     report::LessonJournalAnalysis analysis;
     QStringList where;
     try {
@@ -257,7 +243,7 @@ int RunReport(std::span<const std::string> args, Io io) {
         io.err << "courseadmin report: в '" << positional[0] << "' нет mc.ini\n";
         return kExitUsage;
     }
-    const auto application = EnsureApplication();
+    const auto application = EnsureOffscreenApplication<QApplication>();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         io.err << "courseadmin report: для диаграмм нужен QApplication\n";
         return kExitUsage;

@@ -4,6 +4,7 @@
 #include "common/platform/Files.h"
 #include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
+#include "courseadmin/OffscreenApplication.h"
 #include "courseadmin/VariantCards.h"
 #include "courseadmin/VariantGenerator.h"
 #include "courseadmin/VariantLessons.h"
@@ -282,21 +283,6 @@ int RunGenerate(const VariantLesson& lesson, const Arguments& a, Io io) {
     return RunKey(keyArgs, io);
 }
 
-// The PDF engine and the fonts need a QGuiApplication; a command-line run has none and needs no
-// screen, so it gets one on the offscreen platform.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
-    if (QCoreApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "courseadmin";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int RunCards(const VariantLesson& lesson, const Arguments& a, Io io) {
     if (a.positional.size() != 2 || !a.out) {
         return UsageError(io, "cards: нужны занятие, файл вариантов и --out КАРТОЧКИ.pdf");
@@ -308,7 +294,7 @@ int RunCards(const VariantLesson& lesson, const Arguments& a, Io io) {
     if (!records) {
         return kExitUsage;
     }
-    const auto application = EnsureGuiApplication();
+    const auto application = EnsureOffscreenApplication<QGuiApplication>();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         io.err << "courseadmin variants: для PDF нужен QGuiApplication\n";
         return kExitUsage;

@@ -3,7 +3,9 @@
 
 #include "common/core/ConfigFile.h"
 #include "common/testing/Desktop.h"
+#include "common/testing/TestFolders.h"
 #include "common/testing/TestLocale.h"
+#include "common/testing/WindowControls.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/StatTables.h"
@@ -27,6 +29,8 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
+using common::testing::CopyFolder;
+using common::testing::FindInWindow;
 using common::testing::PressKeys;
 
 namespace {
@@ -46,27 +50,6 @@ void WriteOneQuestionWithAPage(const QString& own) {
     write(u"page.html"_s, "<html><body><p>Рисунок</p></body></html>");
     knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog, own + u"a.db"_s);
     knowledgetest::CreateTableFile(knowledgetest::TableKind::ResultTable, own + u"r.db"_s);
-}
-
-QWidget* Find(QWidget* window, const QString& name) {
-    for (QWidget* w : window->findChildren<QWidget*>(name)) {
-        if (w->window() == window) {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
-void CopyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& entry :
-         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.isDir()) {
-            CopyFolder(entry.filePath(), to + u'/' + entry.fileName());
-        } else {
-            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
-        }
-    }
 }
 
 // The object name of the focused control, or of its nearest named parent (a page's engine).
@@ -260,8 +243,8 @@ private slots:
         }
         QTRY_VERIFY(shown->isActiveWindow());
         if (window == u"test") {
-            QTRY_VERIFY_WITH_TIMEOUT(Find(shown, u"Panel12"_s)->isVisible(), 30000);
-            QTRY_VERIFY(Find(shown, u"BitBtn1"_s)->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(FindInWindow(shown, u"Panel12"_s)->isVisible(), 30000);
+            QTRY_VERIFY(FindInWindow(shown, u"BitBtn1"_s)->isEnabled());
         } else {
             QTest::qWait(2000); // the pages load
         }

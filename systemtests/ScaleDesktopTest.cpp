@@ -5,7 +5,9 @@
 // the screen is saved to PNG there for every row.
 
 #include "common/testing/Desktop.h"
+#include "common/testing/TestFolders.h"
 #include "common/testing/TestLocale.h"
+#include "common/testing/WindowControls.h"
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/core/ScreenRoom.h"
@@ -30,29 +32,10 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using common::testing::CopyFolder;
+using common::testing::FindInWindow;
 
 namespace {
-
-void CopyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& entry :
-         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.isDir()) {
-            CopyFolder(entry.filePath(), to + u'/' + entry.fileName());
-        } else {
-            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
-        }
-    }
-}
-
-QWidget* Find(QWidget* window, const QString& name) {
-    for (QWidget* w : window->findChildren<QWidget*>(name)) {
-        if (w->window() == window) {
-            return w;
-        }
-    }
-    return nullptr;
-}
 
 // What keeps the control from being wholly in view; empty when it is. A name that ends in "~"
 // asks for the control's whole width only: it may scroll up and down, not sideways.
@@ -61,7 +44,7 @@ QString Hidden(QWidget* window, QString name) {
     if (acrossOnly) {
         name.chop(1);
     }
-    QWidget* control = Find(window, name);
+    QWidget* control = FindInWindow(window, name);
     if (control == nullptr) {
         return name + u" missing"_s;
     }
@@ -216,7 +199,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(answer->isEnabled(), 20000);
             const bool page = form.run()->hasQuestionPage();
             if (page) {
-                QTRY_VERIFY_WITH_TIMEOUT(Find(&form, u"Panel12"_s)->isVisible(), 30000);
+                QTRY_VERIFY_WITH_TIMEOUT(FindInWindow(&form, u"Panel12"_s)->isVisible(), 30000);
             }
             check(&form,
                   Names(u"RadioButton"_s, 1, 5) + strip +
@@ -229,11 +212,11 @@ private slots:
             form.findChild<QRadioButton*>(u"RadioButton1"_s)->click();
             answer->click();
         }
-        QTRY_VERIFY(Find(&form, u"Panel6"_s)->isVisible());
+        QTRY_VERIFY(FindInWindow(&form, u"Panel6"_s)->isVisible());
         check(&form, {u"Panel6"_s, u"Label21"_s, u"BitBtn2"_s, u"BitBtn4"_s, u"BitBtn3"_s},
               u"test-result"_s);
         form.findChild<QPushButton*>(u"BitBtn2"_s)->click();
-        QTRY_VERIFY(Find(&form, u"Panel4"_s)->isVisible());
+        QTRY_VERIFY(FindInWindow(&form, u"Panel4"_s)->isVisible());
         check(&form, {u"Panel5"_s, u"Panel9"_s, u"BitBtn5"_s, u"BitBtn6"_s, u"BitBtn7"_s},
               u"test-review"_s);
     }

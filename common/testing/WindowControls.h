@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
 namespace common::testing {
@@ -23,6 +24,17 @@ T* FindControl(const QObject& window, const QString& name) {
 template <class T>
 T* FindControl(const QObject& window, const QString& name, int number) {
     return FindControl<T>(window, name + QString::number(number));
+}
+
+// The control of that name inside the window itself, not inside one of the secondary windows it
+// owns (which share its names: each lesson window has its own "Button1"); nullptr when none.
+inline QWidget* FindInWindow(QWidget* window, const QString& name) {
+    for (QWidget* w : window->findChildren<QWidget*>(name)) {
+        if (w->window() == window) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace common::testing

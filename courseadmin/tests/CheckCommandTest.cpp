@@ -1,4 +1,5 @@
 #include "courseadmin/Command.h"
+#include "courseadmin/tests/RunTool.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/tests/TestServer.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
@@ -20,18 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 RunResult RunCheck(const QString& dir) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::vector<std::string> args = {"check", dir.toStdString()};
-    const int status = courseadmin::RunCourseAdmin(args, {out, err});
-    return {status, out.str(), err.str()};
+    return RunTool({"check", dir.toStdString()});
 }
 
 std::vector<std::string> Lines(const std::string& text) {

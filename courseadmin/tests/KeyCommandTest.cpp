@@ -1,4 +1,5 @@
 #include "courseadmin/Command.h"
+#include "courseadmin/tests/RunTool.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
 
@@ -14,19 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = courseadmin::RunCourseAdmin(args, {out, err});
-    return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 #include "common/core/TextDecoding.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/QuestionFormats.h"
+#include "courseadmin/tests/RunTool.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/TestSettings.h"
 
@@ -23,18 +24,9 @@ QByteArray ReadFixture(const char* name) {
     return file.readAll();
 }
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 RunResult RunQuestions(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
     args.insert(args.begin(), "questions");
-    const int status = courseadmin::RunCourseAdmin(args, {out, err});
-    return {status, out.str(), err.str()};
+    return RunTool(args);
 }
 
 std::string Describe(const BankQuestion& q) {

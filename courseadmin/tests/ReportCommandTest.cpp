@@ -1,5 +1,6 @@
 #include "courseadmin/Command.h"
 #include "courseadmin/ItemAnalysis.h"
+#include "courseadmin/tests/RunTool.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/tests/TestServer.h"
 
@@ -17,18 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 RunResult RunReport(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
     args.insert(args.begin(), "report");
-    const int status = courseadmin::RunCourseAdmin(args, {out, err});
-    return {status, out.str(), err.str()};
+    return RunTool(args);
 }
 
 QString ReadText(const QString& name) {

@@ -4,6 +4,7 @@
 #include "common/core/TextDecoding.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/VariantLessons.h"
+#include "courseadmin/tests/RunTool.h"
 #include "lessons/engine/core/VariantFile.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson1/core/Lesson1Screens.h"
@@ -33,19 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using courseadmin::variants::Record;
 using courseadmin::variants::Records;
-
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = courseadmin::RunCourseAdmin(args, {out, err});
-    return {status, out.str(), err.str()};
-}
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
