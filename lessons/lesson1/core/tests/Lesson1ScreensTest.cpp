@@ -10,6 +10,8 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -101,7 +103,9 @@ TEST(ProblemScreen, TheAuthorEditionJoinsTheStatementIntoOneLine) {
 }
 
 struct EditorTest : ::testing::Test {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "lesson1-editor-dano.dat";
+    // CTest runs each case as its own process, side by side: one file per process.
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("lesson1-editor-dano-" + std::to_string(::getpid()) + ".dat");
     void SetUp() override {
         lesson1::VariantTable table;
         table.setValue(1, lesson1::P1_N2, 1.4675);
