@@ -14,8 +14,8 @@
 // A recorder refuses a call out of this order (RecorderSession.h: a question before the begin, an
 // answer with no question pending, a second answer to one question, a finish before the last
 // answer, anything but the review and the statistics after the finish) with RecorderRefusal,
-// records nothing and keeps its state. Any other
-// common::AppError is a failure the student may try again (a busy table, a lost server).
+// records nothing and keeps its state. Any other common::AppError is a failure the student may
+// try again (a busy table, a lost server).
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/QuestionBank.h"

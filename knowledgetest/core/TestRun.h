@@ -7,7 +7,7 @@
 // breaks it (RecorderSession.h). The phases here are what the window shows.
 //
 //   NotStarted --AskFirstQuestion--> QuestionShown --ChainEnded--> OptionsShown
-//   OptionsShown --Answer--> Answered; then ChainEnded draws the next question (-> QuestionShown),
+//   OptionsShown --Answer--> Answered; then ChainEnded asks for the next one (-> QuestionShown),
 //   or, after the last question, Finish --> Finished
 //   Finished <--> Review (OpenReview / CloseReview), Finished <--> Statistics
 //
