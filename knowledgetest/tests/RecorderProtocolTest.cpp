@@ -413,7 +413,7 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
         recorder.BeginTest();
         EXPECT_EQ(recorder.attempt(), 1);
         EXPECT_EQ(Access(u"Enable"_s), u"0"_s); // cleared before the first question
-        // The recorder draws the question, whatever the window proposed.
+        // The recorder draws the question: the window has no say in it.
         const qint32 first = recorder.DrawQuestion();
         ASSERT_GE(first, 1);
         ASSERT_LE(first, 3);
