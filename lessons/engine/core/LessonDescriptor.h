@@ -62,6 +62,8 @@ struct LessonDescriptor {
     // The files the lesson loads, relative to its folder: its screens' pictures, then those of
     // its picture table under images/, each once.
     std::vector<std::string> (*pictures)();
+    // The picture table the demo course draws the lesson's images/ from (PictureTable.h).
+    std::span<const pictures::Picture> pictureTable;
     // How the lesson's window runs (LessonRun): its answer fields per problem among them.
     LessonParameters (*parameters)();
     // The fields that show a problem's givens, in the order of its screen.

@@ -59,6 +59,7 @@ const lessons::LessonDescriptor& Descriptor() {
         .read = &Read<VariantTable>,
         .image = &Image<VariantTable>,
         .pictures = &Pictures<&FindProblemScreen, kProblemCount, pictures::kPictures>,
+        .pictureTable = pictures::kPictures,
         .parameters = &Lesson1Parameters,
         .givenFields = &GivenFields<&FindProblemScreen>,
     };

@@ -57,6 +57,7 @@ const lessons::LessonDescriptor& Descriptor() {
         .read = &Read<VariantTable>,
         .image = &Image<VariantTable>,
         .pictures = &Pictures<&FindProblemScreen, kProblemCount, pictures::kPictures>,
+        .pictureTable = pictures::kPictures,
         .parameters = &Lesson2Parameters,
         .givenFields = &GivenFields<&FindProblemScreen>,
     };

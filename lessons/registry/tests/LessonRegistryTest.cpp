@@ -3,6 +3,7 @@
 
 #include "lessons/registry/LessonRegistry.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -38,6 +39,32 @@ TEST_P(RegisteredLesson, RunParametersAgreeWithTheDescriptor) {
     }
     EXPECT_FALSE(lesson.givenFields(1).empty());
     EXPECT_TRUE(lesson.givenFields(lesson.problems + 1).empty());
+}
+
+// A student who types "1" into each answer field of every problem reaches "Проверка", and the
+// answers the check gets are those typed: the run takes the lesson's parameters as they are.
+TEST_P(RegisteredLesson, AStudentAnsweringEveryProblemReachesTheCheck) {
+    const lessons::LessonDescriptor& lesson = *GetParam();
+    lessons::LessonRun run(lesson.parameters());
+    run.begin(0);
+    run.markStarted();
+    for (int problem = 1; problem <= lesson.problems; ++problem) {
+        ASSERT_EQ(run.currentProblem(), problem);
+        EXPECT_FALSE(run.buttons().check);
+        const auto& fields = run.parameters().answerFields[static_cast<std::size_t>(problem - 1)];
+        const lessons::FieldTexts typed = [&](std::string_view field) {
+            return std::find(fields.begin(), fields.end(), field) != fields.end() ? std::string("1")
+                                                                                  : std::string();
+        };
+        ASSERT_EQ(run.storeAnswer(typed, ','), lessons::AnswerOutcome::Stored)
+            << "problem " << problem;
+        EXPECT_EQ(run.answers(problem).at(0), 1.0) << "problem " << problem;
+        if (problem < lesson.problems) {
+            run.next();
+        }
+    }
+    EXPECT_TRUE(run.buttons().check);
+    EXPECT_EQ(run.answeredCount(), lesson.problems);
 }
 
 // A slot without a column would be drawn as 0 by `courseadmin variants generate` and never be
