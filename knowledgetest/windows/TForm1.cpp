@@ -456,7 +456,13 @@ void TForm1::buildQuestionScreen() {
     slideFrame_ = new QTimer(this);
     slideFrame_->setSingleShot(true);
     slideFrame_->setInterval(kSlideFrameMs);
-    connect(slideFrame_, &QTimer::timeout, this, [this] { label2_->move(slideX_, 0); });
+    // A frame after the text last moved it moves again, if it has stepped on since.
+    connect(slideFrame_, &QTimer::timeout, this, [this] {
+        if (label2_->x() != slideX_) {
+            label2_->move(slideX_, 0);
+            slideFrame_->start();
+        }
+    });
 }
 
 void TForm1::buildResultPanel() {
@@ -827,6 +833,7 @@ void TForm1::Timer7Timer() {
 void TForm1::moveSlidingText(int x) {
     slideX_ = x;
     if (!slideFrame_->isActive()) {
+        label2_->move(slideX_, 0); // the first step of a frame shows at once
         slideFrame_->start();
     }
 }
