@@ -67,6 +67,7 @@ private:
     void OptionTimerTimer(int k);
     void Timer6Timer();
     void Timer7Timer();
+    void moveSlidingText(int x);
     void WebBrowser2NavigateComplete2();
     void FinishTest();
 
@@ -122,6 +123,10 @@ private:
     QLineEdit* edit3_ = nullptr;
     QLineEdit* edit2_ = nullptr;
     std::array<QTimer*, 7> timers_{};
+    // The question text's place in its slide, one step per tick of Timer6/Timer7; the text is
+    // moved there on screen once a frame (slideFrame_).
+    int slideX_ = 0;
+    QTimer* slideFrame_ = nullptr;
     QLabel* waitLine_ = nullptr;
     bool waiting_ = false;
 
