@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -568,6 +569,19 @@ private slots:
         goTo(4);
         QCOMPARE(text("Label5"), QStringLiteral("дБ"));
         QVERIFY(!ctl("Label9")->isVisible());
+    }
+
+    void theSubscriptStandsRightBehindItsLetter() {
+        // Label10 sits in the gap after the letter of Label9: "n" of "n=", the wider "N" of "N=".
+        open();
+        click("Button1");
+        for (int problem : {1, 3, 5}) {
+            goTo(problem);
+            auto* symbol = ctl<QLabel>("Label9");
+            const QString letter = symbol->text().left(symbol->text().indexOf(u'='));
+            QCOMPARE(ctl("Label10")->x(),
+                     symbol->x() + QFontMetrics(symbol->font()).horizontalAdvance(letter));
+        }
     }
 
     void anUnparsableFieldOfProblem2StopsTheStore() {
