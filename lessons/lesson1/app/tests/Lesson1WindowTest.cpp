@@ -794,6 +794,15 @@ private slots:
         QCOMPARE(accessible::description(solution->focusWidget()), solution->description());
     }
 
+    void aSolutionShownBeforeAnyCheckIsDescribed() {
+        open();
+        auto* solution = form_->solution(4);
+        solution->showNonModal();
+        QVERIFY(!solution->description().isEmpty());
+        QCOMPARE(accessible::description(solution->picture()), solution->description());
+        QCOMPARE(accessible::description(solution), solution->description());
+    }
+
     void aMissingPictureStopsTheDisplay() {
         open();
         click("Button1");
