@@ -122,16 +122,19 @@ std::string ReportFile() {
     return std::string(folder) + "/report";
 }
 
-constexpr int kRounds = 20;
+constexpr std::size_t kRounds = 30;
 
 // Every program's starts, round by round; a program that once did not show a window has none.
+// Each round begins with the next program, so that none always follows the same one (under X
+// the window manager may still be busy with the window of the program before).
 std::map<std::string, std::vector<StartResult>>
 StartInRounds(const std::vector<Program>& programs) {
     const std::string report = ReportFile();
     std::map<std::string, std::vector<StartResult>> starts;
     std::map<std::string, bool> failed;
-    for (int round = 0; round < kRounds; ++round) {
-        for (const Program& program : programs) {
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const Program& program = programs[(round + i) % programs.size()];
             if (failed[program.name]) {
                 continue;
             }
