@@ -12,6 +12,7 @@
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "lessons/journal/core/JournalSettings.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,17 +27,43 @@ namespace {
 
 enum Program { Shell, PageReader, Test, Lesson, kProgramCount };
 
-// The program files that read an mc.ini beside them; a lesson's is optional (its journal only).
-const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s,
-                                                          u"lesson1"_s};
-const std::array<QString, 3> kLessonPrograms = {u"lesson1"_s, u"lesson1author"_s, u"lesson2"_s};
+// The program files that read an mc.ini beside them; a lesson's is optional (its journal only),
+// and a lesson's programs are those of the registry.
+const std::array<QString, Lesson> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s};
+
+// The first program of any lesson in folder; empty when there is none.
+QString LessonProgramIn(const QString& folder) {
+    for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+        for (const std::string_view program : lesson->programs) {
+            const QString name =
+                QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size()));
+            if (QFileInfo(folder + name).isFile()) {
+                return name;
+            }
+        }
+    }
+    return {};
+}
 
 bool ProgramIn(const QString& folder, int program) {
     if (program != Lesson) {
         return QFileInfo(folder + kProgramFiles[program]).isFile();
     }
-    return std::any_of(kLessonPrograms.begin(), kLessonPrograms.end(),
-                       [&](const QString& name) { return QFileInfo(folder + name).isFile(); });
+    return !LessonProgramIn(folder).isEmpty();
+}
+
+// The program's file as a message names it: a lesson's is the one in the folder, else the first
+// lesson's.
+QString ProgramName(const QString& folder, int program) {
+    if (program != Lesson) {
+        return kProgramFiles[program];
+    }
+    const QString present = LessonProgramIn(folder);
+    if (!present.isEmpty()) {
+        return present;
+    }
+    const std::string_view first = lessons::Lessons().front()->programs.front();
+    return QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
 }
 
 // The keys each program reads from its mc.ini: the programs' own tables.
@@ -102,14 +129,15 @@ QString EffectiveFolder(const QString& configFolder, const QString& folder) {
     return QDir::isRelativePath(effective) ? configFolder + effective : effective;
 }
 
-QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any) {
+QString ProgramsPhrase(const QString& folder, const std::array<bool, kProgramCount>& present,
+                       bool any) {
     if (!any) {
         return u"его не читает ни одна программа пакета"_s;
     }
     QStringList names;
     for (int p = 0; p < kProgramCount; ++p) {
         if (present[p]) {
-            names << kProgramFiles[p];
+            names << ProgramName(folder, p);
         }
     }
     return (names.size() == 1 ? u"его не читает "_s : u"его не читают "_s) + names.join(u" и "_s) +
@@ -163,7 +191,7 @@ private:
     }
 
     void checkSectionsAndKeys() {
-        const QString who = ProgramsPhrase(present_, anyProgram_);
+        const QString who = ProgramsPhrase(folder_, present_, anyProgram_);
         for (const QString& section : config_.sectionNames()) {
             if (!KnownKey(section, QString())) {
                 report_.add(iniName_, u"неизвестный раздел ["_s + section + u"]: "_s + who);
@@ -197,7 +225,7 @@ private:
                 if (!number) {
                     report_.add(iniName_, u"["_s + key.sectionName() + u"] "_s + key.keyName() +
                                               u" = "_s + Quote(value) + u" - не число: "_s +
-                                              kProgramFiles[p] +
+                                              ProgramName(folder_, p) +
                                               u" берёт вместо него значение по умолчанию "_s +
                                               QString::number(key.defaultValue));
                 }

@@ -1,6 +1,6 @@
 #include "courseadmin/CueSimulation.h"
 
-#include "knowledgetest/core/TestRun.h"
+#include "knowledgetest/core/Grading.h"
 
 #include <QRegularExpression>
 #include <QSet>
