@@ -92,7 +92,7 @@ void LocalRecorder::BeginTest() {
     const BegunAttempt begun = tables_.BeginAttempt(
         {Registration(), identity_.account, identity_.computer, clock_()}, limits_);
     if (!begun.refusal.isEmpty()) {
-        throw RecorderRefusal(begun.refusal.toStdString());
+        throw RecorderRefusal(begun.refusal);
     }
     attempt_ = begun.id;
     // An earlier pass never stands while this test runs, nor after it is abandoned.
@@ -143,7 +143,7 @@ TestResult LocalRecorder::Finish() {
     try {
         WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
-        result.accessError = QString::fromUtf8(error.what());
+        result.accessError = error.text();
     }
     if (attempt_ != 0) {
         try {
@@ -151,7 +151,7 @@ TestResult LocalRecorder::Finish() {
         } catch (const common::AppError& error) {
             // The result row stands; the attempt stays "running" and the student is told.
             if (result.accessError.isEmpty()) {
-                result.accessError = QString::fromUtf8(error.what());
+                result.accessError = error.text();
             }
         }
     }
@@ -187,7 +187,9 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const int total = resultSnapshot_->rows;
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {
-        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+        // The request's fault, yet no refusal that ends the session: the view goes on.
+        throw common::AppError(common::AppError::Kind::User,
+                               "Регистратор теста отклонил запрос: таких строк нет в таблице "
                                "результатов");
     }
     std::vector<QStringList> rows;
@@ -200,8 +202,10 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
         rows.push_back(std::move(row));
     }
     if (static_cast<int>(rows.size()) != count) {
-        // Rows of the snapshot are gone (deleted by someone else): a failure, not a refusal.
-        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+        // Rows of the snapshot are gone (deleted by someone else): a failure, not a refusal; a
+        // new count sees the table as it is now.
+        throw common::AppError(common::AppError::Kind::Retryable,
+                               "Регистратор теста отклонил запрос: таких строк нет в таблице "
                                "результатов");
     }
     return rows;

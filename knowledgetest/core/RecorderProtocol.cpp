@@ -243,13 +243,13 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         }
     } catch (const RecorderRefusal& refusal) {
         // The recorder's own rules: the session ends here.
-        const QString text = QString::fromUtf8(refusal.what());
+        const QString& text = refusal.text();
         log_(u"testrecorder: "_s + text);
         ended_ = true;
         return Reply(u"refused"_s, {text});
     } catch (const common::AppError& error) {
         // The files' errors, for the user to read; the request may come again.
-        const QString text = QString::fromUtf8(error.what());
+        const QString& text = error.text();
         log_(u"testrecorder: "_s + text);
         return Reply(u"retry"_s, {text});
     }

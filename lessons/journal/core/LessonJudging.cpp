@@ -84,18 +84,22 @@ std::string VerdictText(Verdict verdict) {
 CheckJudgement JudgeCheck(int lesson, const std::filesystem::path& variantFile, int variant,
                           const TypedAnswers& answers, char separator) {
     if (ProblemCount(lesson) == 0) {
-        throw common::AppError("Нет практического занятия №" + std::to_string(lesson));
+        throw common::AppError(common::AppError::Kind::User,
+                               "Нет практического занятия №" + std::to_string(lesson));
     }
     if (variant < 1 || variant > lessons::kVariantCount) {
-        throw common::AppError("Нет варианта " + std::to_string(variant));
+        throw common::AppError(common::AppError::Kind::User,
+                               "Нет варианта " + std::to_string(variant));
     }
     if (answers.size() > static_cast<std::size_t>(ProblemCount(lesson))) {
-        throw common::AppError("В занятии №" + std::to_string(lesson) + " меньше задач");
+        throw common::AppError(common::AppError::Kind::User,
+                               "В занятии №" + std::to_string(lesson) + " меньше задач");
     }
     for (const auto& texts : answers) {
         if (texts.size() > static_cast<std::size_t>(AnswerPlaces(lesson))) {
-            throw common::AppError("В задаче занятия №" + std::to_string(lesson) +
-                                   " меньше ответов");
+            throw common::AppError(common::AppError::Kind::User, "В задаче занятия №" +
+                                                                     std::to_string(lesson) +
+                                                                     " меньше ответов");
         }
     }
     const int problems = ProblemCount(lesson);
