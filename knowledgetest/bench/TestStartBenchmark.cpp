@@ -63,7 +63,8 @@ bool CopyFile(const QString& from, const QString& to) {
     return QFile::copy(from, to);
 }
 
-// A copy of the demo test folder with the program and its recorder in it, and tables of its own.
+// A copy of the demo test folder with the program, its recorder and the page control's engine
+// module in it, as the package installs them, and tables of its own.
 bool MakeTestFolder(const QString& folder, bool withFigure) {
     const QString demo = QStringLiteral(DEMO_TEST_FOLDER);
     if (!QDir().mkpath(folder + u"/pages"_s) || !QDir().mkpath(folder + u"/data"_s)) {
@@ -85,7 +86,8 @@ bool MakeTestFolder(const QString& folder, bool withFigure) {
     questions.write(QuestionFile(demoQuestions.readAll(), withFigure));
     questions.close();
     if (!CopyFile(QStringLiteral(TEST_PROGRAM), folder + u"/test"_s) ||
-        !CopyFile(QStringLiteral(TEST_RECORDER), folder + u"/testrecorder"_s)) {
+        !CopyFile(QStringLiteral(TEST_RECORDER), folder + u"/testrecorder"_s) ||
+        !CopyFile(QStringLiteral(WEB_ENGINE_MODULE), folder + u"/libcoursewebengine.so"_s)) {
         return false;
     }
     knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
