@@ -134,7 +134,7 @@ class TForm1Test : public QObject {
         const QStringList arguments{own, u"answer"_s, u"1"_s, QString::number(delayMs)};
         form = std::make_unique<TForm1>(
             own, [](QWidget* parent) { return new FakePage(parent); }, nullptr,
-            [arguments, times](TestFiles&, qint32) {
+            [arguments, times](TestFiles&, const RunSettings&) {
                 return std::make_unique<PipeRecorder>(QStringLiteral(SLOW_RECORDER), arguments,
                                                       times);
             });

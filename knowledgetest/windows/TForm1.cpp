@@ -1,12 +1,12 @@
 #include "knowledgetest/windows/TForm1.h"
 
 #include "common/core/AppError.h"
-#include "common/core/ConfigFile.h"
 #include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/PlainLabel.h"
 #include "common/widgets/WindowPlacement.h"
 #include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/TestStart.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -199,8 +199,9 @@ QString OptionCaption(const QRadioButton& button, const QString& text, int butto
 
 } // namespace
 
-std::unique_ptr<TestRecorder> TForm1::InProcessRecorder(TestFiles& files, qint32 nErrors) {
-    return std::make_unique<LocalRecorder>(files, nErrors);
+std::unique_ptr<TestRecorder> TForm1::InProcessRecorder(TestFiles& files,
+                                                        const RunSettings& settings) {
+    return std::make_unique<LocalRecorder>(files, settings, QuestionDraw::SeedFromClock());
 }
 
 TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidget* parent,
@@ -641,16 +642,12 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormActivate() {
-    TestSettings settings;
-    {
-        const common::ConfigFile config(ownFolder_ + u"mc.ini"_s);
-        settings = ReadTestSettings(config);
-    }
-    const RunSettings limited = ApplyLimits(settings);
-    files_.emplace(settings, ownFolder_);
-    recorder_ = recorderFactory_(*files_, limited.nErrors);
+    auto test = StartTest(ownFolder_, recorderFactory_);
+    const RunSettings limited = test.settings;
+    files_ = std::move(test.files);
+    recorder_ = std::move(test.recorder);
     recorder_->setWaitingObserver([this](bool waiting) { ShowWaiting(waiting); });
-    run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
+    run_ = std::make_unique<TestRun>(limited, *recorder_);
 
     const RegistrationRecord& student = run_->ReadRegistration();
     label5_->setText(NameLine(student));

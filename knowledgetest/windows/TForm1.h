@@ -44,8 +44,9 @@ public:
     // The recorder that holds the test's files: in the program, the recorder process beside it
     // (PipeRecorder); by default one in this process, on the files of ownFolder's mc.ini.
     using RecorderFactory =
-        std::function<std::unique_ptr<TestRecorder>(TestFiles& files, qint32 nErrors)>;
-    static std::unique_ptr<TestRecorder> InProcessRecorder(TestFiles& files, qint32 nErrors);
+        std::function<std::unique_ptr<TestRecorder>(TestFiles& files, const RunSettings& settings)>;
+    static std::unique_ptr<TestRecorder> InProcessRecorder(TestFiles& files,
+                                                           const RunSettings& settings);
 
     explicit TForm1(QString ownFolder,
                     common::PageControlFactory pageFactory = common::CreateWebPageControl,
@@ -97,7 +98,7 @@ private:
     common::PageControlFactory pageFactory_;
     RecorderFactory recorderFactory_;
     bool activated_ = false;
-    std::optional<TestFiles> files_;
+    std::unique_ptr<TestFiles> files_;
     std::unique_ptr<TestRecorder> recorder_;
     std::unique_ptr<TestRun> run_;
 
