@@ -8,8 +8,9 @@
 // - Without a figure, against a minimal window with the same kinds of controls that starts the
 //   recorder and shows a text once the recorder has greeted it (MinimalQuestionWindow.cpp): the
 //   time to the question text's first paint, and the memory of the whole process tree at that
-//   moment (proportional set size, so that the libraries the window and the recorder share count
-//   once).
+//   moment (tree_MB: its resident set with each page of a file counted once, so that the
+//   libraries the window and the recorder share count once; the proportional set size, which
+//   also depends on what else runs on the machine, is shown beside it).
 // - With a figure, against a minimal window with a child browser view that loads the same page
 //   (MinimalPageWindow.cpp): the time to the first paint of the page view that shows the page.
 //
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -99,25 +101,25 @@ bool MakeTestFolder(const QString& folder, bool withFigure) {
 
 void BM_StartToFirstQuestion(benchmark::State& state, const Case& c) {
     const std::string report = common::testing::MakeReportFile("teststart");
-    double pss = 0;
-    double rss = 0;
-    double processes = 0;
+    // The probe's figures after its clock, summed over the iterations.
+    std::array<double, 4> sums{};
     for (auto _ : state) {
         const common::testing::StartReport run =
             common::testing::StartWithProbe(c.start, START_PROBE, report);
-        if (!run.ok || run.probeValues.size() < 3) {
+        if (!run.ok || run.probeValues.size() < sums.size()) {
             state.SkipWithError("the program did not show its first question");
             break;
         }
         state.SetIterationTime(run.seconds);
-        pss += static_cast<double>(run.probeValues[0]);
-        rss += static_cast<double>(run.probeValues[1]);
-        processes += static_cast<double>(run.probeValues[2]);
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            sums[k] += static_cast<double>(run.probeValues[k]);
+        }
     }
     using benchmark::Counter;
-    state.counters["tree_pss_MB"] = Counter(pss / 1024.0, Counter::kAvgIterations);
-    state.counters["tree_rss_MB"] = Counter(rss / 1024.0, Counter::kAvgIterations);
-    state.counters["processes"] = Counter(processes, Counter::kAvgIterations);
+    state.counters["tree_MB"] = Counter(sums[0] / 1024.0, Counter::kAvgIterations);
+    state.counters["tree_pss_MB"] = Counter(sums[1] / 1024.0, Counter::kAvgIterations);
+    state.counters["tree_rss_MB"] = Counter(sums[2] / 1024.0, Counter::kAvgIterations);
+    state.counters["processes"] = Counter(sums[3], Counter::kAvgIterations);
     common::testing::RemoveReportFile(report);
 }
 
