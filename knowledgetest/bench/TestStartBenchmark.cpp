@@ -188,10 +188,10 @@ int main(int argc, char** argv) {
         common::testing::PrintGoal("test start to a question without a figure " + platform +
                                        " against the question window",
                                    test.nanoseconds / anchor.nanoseconds, 1.3);
-        common::testing::PrintGoal(
-            "test process tree memory without a figure " + platform +
-                " against the question window",
-            test.counters.at("tree_pss_MB") / anchor.counters.at("tree_pss_MB"), 1.3);
+        common::testing::PrintGoal("test process tree memory without a figure " + platform +
+                                       " against the question window",
+                                   test.counters.at("tree_MB") / anchor.counters.at("tree_MB"),
+                                   1.3);
     }
     if (has("page_anchor") && has("test_with_figure")) {
         common::testing::PrintGoal(
