@@ -33,11 +33,18 @@ using namespace Qt::StringLiterals;
 namespace knowledgetest {
 namespace {
 
-// Layout of the window, in pixels.
-constexpr const char* kResultNotRecorded =
-    "Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
-    "еще раз.";
+const QString kResultNotRecorded =
+    u"Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
+    u"еще раз."_s;
 
+// Whether a request that failed may be made again: a fault of the system (a table file gone, a
+// right taken away) or a passing one recorded nothing and can be mended or pass; a request the
+// recorder refused is refused again.
+bool MayComeAgain(const common::AppError& error) {
+    return error.kind() != common::AppError::Kind::User;
+}
+
+// Layout of the window, in pixels.
 constexpr int kWidth = 920;
 constexpr int kAreaHeight = 560; // the question area Panel1
 constexpr int kStripHeight = 64; // the strip beneath it
@@ -314,7 +321,7 @@ void TForm1::Guarded(const std::function<void()>& body) {
         try {
             body();
         } catch (const RecorderSessionEnded& ended) {
-            SessionEnded(QString::fromUtf8(ended.what()));
+            SessionEnded(ended.text());
             // A window already closed (the program ends under a waiting request) shows nothing.
             if (isVisible()) {
                 throw;
@@ -665,7 +672,7 @@ void TForm1::FormActivate() {
             return;
         }
     } catch (const common::AppError& error) {
-        label2_->setText(QString::fromUtf8(error.what()));
+        label2_->setText(error.text());
         throw;
     }
     ShowQuestion();
@@ -763,9 +770,12 @@ void TForm1::BitBtn1Click() {
         step = run_->Answer();
     } catch (const RecorderSessionEnded&) {
         throw; // the session is over: nothing can be answered again
-    } catch (const common::AppError&) {
-        // Not recorded, so not counted: the answer, its option still marked, can be given again.
-        bitBtn1_->setEnabled(run_->buttons().answer);
+    } catch (const common::AppError& error) {
+        // Not recorded, so not counted: the answer, its option still marked, can be given again
+        // once the fault has passed or been mended; a refused answer never.
+        if (MayComeAgain(error)) {
+            bitBtn1_->setEnabled(run_->buttons().answer);
+        }
         throw;
     }
     if (!step) {
@@ -853,9 +863,12 @@ void TForm1::FinishTest() {
     } catch (const RecorderSessionEnded&) {
         throw; // the session is over: the result cannot be given again
     } catch (const common::AppError& error) {
+        if (!MayComeAgain(error)) {
+            throw;
+        }
         // The answers are kept by the recorder: "Ответ" records the result once more.
         bitBtn1_->setEnabled(run_->buttons().answer);
-        throw common::AppError(std::string(error.what()) + "\n\n" + kResultNotRecorded);
+        throw common::AppError(error.kind(), error.text() + u"\n\n"_s + kResultNotRecorded);
     }
     const TestResult& result = *finished;
     label17_->setText(QString::number(result.rightCount));
@@ -870,7 +883,7 @@ void TForm1::FinishTest() {
     panel7_->setVisible(result.passed);
     panel8_->setVisible(!result.passed);
     if (!result.accessError.isEmpty()) {
-        throw common::AppError(result.accessError.toStdString());
+        throw common::AppError(common::AppError::Kind::System, result.accessError);
     }
 }
 
