@@ -94,7 +94,6 @@ protected:
     QLabel* makeAnswerPrompt();  // Label19
 
 private:
-    void followListSelection();
     void updateButtons();
     void keepFocusInButtonRow(QWidget* focused);
     void displayProblem();
