@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -1030,11 +1032,12 @@ private slots:
     }
 
     // The text steps SpeedShift pixels a tick of Timer7 and stops at 0 after as many ticks as the
-    // distance takes, but is moved on screen far less often than it steps (a repaint a tick would
-    // keep the event loop from the page that loads beside it), and the page shows while the text
-    // is still on its way.
+    // distance takes, but is moved on screen at most once a frame (a repaint a tick would keep the
+    // event loop from the page that loads beside it), and the page shows while the text is still
+    // on its way. A loaded machine stretches the ticks, never shortens the frames, so the frame
+    // rule is checked on the moves' own times, not against the number of ticks.
     void questionTextSlidesInStepsWhilePageShows() {
-        constexpr int kShift = 2;
+        constexpr int kShift = 1;
         makeCourse(30, 2, 4, kShift);
         QString questions;
         for (int n = 1; n < 30; ++n) {
@@ -1048,9 +1051,14 @@ private slots:
         struct Counter final : QObject {
             QEvent::Type type;
             int count = 0;
-            explicit Counter(QEvent::Type t) : type(t) {}
+            QElapsedTimer clock;
+            std::vector<qint64> times; // nanoseconds since the counting began
+            explicit Counter(QEvent::Type t) : type(t) { clock.start(); }
             bool eventFilter(QObject*, QEvent* event) override {
-                count += event->type() == type;
+                if (event->type() == type) {
+                    ++count;
+                    times.push_back(clock.nsecsElapsed());
+                }
                 return false;
             }
         } ticks(QEvent::Timer), moves(QEvent::Move);
@@ -1064,8 +1072,16 @@ private slots:
         QCOMPARE(label->x(), 0);
         // Every step but the last moves the text; the last puts it at 0 and stops.
         QCOMPARE(ticks.count, (distance + kShift - 1) / kShift + 1);
-        QVERIFY2(moves.count * 2 < ticks.count,
-                 qPrintable(u"%1 moves in %2 ticks"_s.arg(moves.count).arg(ticks.count)));
+        // Between two moves of the slide a frame (16 ms, a coarse timer may fire 5 % early); the
+        // first move places the text at the right edge and the slide's first step shows at once,
+        // and the last move, which puts the text at 0 when it arrives, may follow sooner.
+        QVERIFY2(moves.times.size() >= 4, "the slide was not seen moving");
+        for (std::size_t k = 2; k + 1 < moves.times.size(); ++k) {
+            const qint64 gap = moves.times[k] - moves.times[k - 1];
+            QVERIFY2(gap >= 15'000'000,
+                     qPrintable(
+                         u"moves %1 and %2 only %3 µs apart"_s.arg(k - 1).arg(k).arg(gap / 1000)));
+        }
     }
 };
 
