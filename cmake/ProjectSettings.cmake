@@ -199,9 +199,9 @@ endfunction()
 # Where the installed package folder keeps each program (relative to the install prefix).
 set(COURSE_DIR_SHELL ".")
 set(COURSE_DIR_THEORY "theory")
+# Each lesson's own folder is COURSE_DIR_LESSONS/<lesson>: lessons/ and course/ set COURSE_LESSON_DIR
+# to it for the lesson's folders (lessons/CMakeLists.txt's COURSE_LESSONS).
 set(COURSE_DIR_LESSONS "lessons")
-set(COURSE_DIR_LESSON1 "lessons/lesson1")
-set(COURSE_DIR_LESSON2 "lessons/lesson2")
 set(COURSE_DIR_TEST "test")
 
 # course_add_screenshots(<name> SOURCES ... [LIBS ...])

@@ -2,6 +2,7 @@
 // anything is wrong.
 
 #include "courseadmin/Command.h"
+#include "courseadmin/LessonNames.h"
 #include "courseadmin/PackageCheck.h"
 
 #include <QFileInfo>
@@ -33,7 +34,9 @@ void PrintCheckHelp(std::ostream& out) {
            "                     вопросы, которые тест никогда не задаёт (от NQuestions и\n"
            "                     дальше); рисунок <img> страницы вопроса, которого нет; файл\n"
            "                     не в UTF-8 и не в Windows-1251 (KOI8-R, CP866, UTF-16)\n"
-           "  mc.ini занятия     (необязательный, рядом с lesson1, lesson1author, lesson2)\n"
+           "  mc.ini занятия     (необязательный, рядом с "
+        << ListLessonPrograms()
+        << ")\n"
            "                     только ключ Table раздела [Journal]; названный им журнал\n"
            "                     занятий открывается как таблица LessonJournal и принимает\n"
            "                     строку\n"

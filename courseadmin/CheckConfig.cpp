@@ -6,17 +6,16 @@
 #include "common/core/ConfigKeys.h"
 #include "common/platform/Files.h"
 #include "courseadmin/CheckFileLayout.h"
-#include "courseadmin/CueSimulation.h"
+#include "courseadmin/CheckQuestionFile.h"
 #include "courseadmin/PackageCheck.h"
 #include "knowledgetest/core/QuestionBank.h"
-#include "knowledgetest/core/ScreenRoom.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "lessons/journal/core/JournalSettings.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -28,17 +27,43 @@ namespace {
 
 enum Program { Shell, PageReader, Test, Lesson, kProgramCount };
 
-// The program files that read an mc.ini beside them; a lesson's is optional (its journal only).
-const std::array<QString, kProgramCount> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s,
-                                                          u"lesson1"_s};
-const std::array<QString, 3> kLessonPrograms = {u"lesson1"_s, u"lesson1author"_s, u"lesson2"_s};
+// The program files that read an mc.ini beside them; a lesson's is optional (its journal only),
+// and a lesson's programs are those of the registry.
+const std::array<QString, Lesson> kProgramFiles = {u"shell"_s, u"pagereader"_s, u"test"_s};
+
+// The first program of any lesson in folder; empty when there is none.
+QString LessonProgramIn(const QString& folder) {
+    for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+        for (const std::string_view program : lesson->programs) {
+            const QString name =
+                QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size()));
+            if (QFileInfo(folder + name).isFile()) {
+                return name;
+            }
+        }
+    }
+    return {};
+}
 
 bool ProgramIn(const QString& folder, int program) {
     if (program != Lesson) {
         return QFileInfo(folder + kProgramFiles[program]).isFile();
     }
-    return std::any_of(kLessonPrograms.begin(), kLessonPrograms.end(),
-                       [&](const QString& name) { return QFileInfo(folder + name).isFile(); });
+    return !LessonProgramIn(folder).isEmpty();
+}
+
+// The program's file as a message names it: a lesson's is the one in the folder, else the first
+// lesson's.
+QString ProgramName(const QString& folder, int program) {
+    if (program != Lesson) {
+        return kProgramFiles[program];
+    }
+    const QString present = LessonProgramIn(folder);
+    if (!present.isEmpty()) {
+        return present;
+    }
+    const std::string_view first = lessons::Lessons().front()->programs.front();
+    return QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
 }
 
 // The keys each program reads from its mc.ini: the programs' own tables.
@@ -98,26 +123,21 @@ QString Quote(const QString& text) {
     return u'"' + text + u'"';
 }
 
-// A name as the program sees it: relative names are taken against the program's folder, which is
-// its working directory when the package's shell starts it.
-QString Resolve(const QString& configFolder, const QString& name) {
-    return QDir::cleanPath(QDir::isRelativePath(name) ? configFolder + name : name);
-}
-
 // The folder value as the program uses it: empty stands for the program's own folder.
 QString EffectiveFolder(const QString& configFolder, const QString& folder) {
     const QString effective = common::JoinPath(configFolder, folder, QString());
     return QDir::isRelativePath(effective) ? configFolder + effective : effective;
 }
 
-QString ProgramsPhrase(const std::array<bool, kProgramCount>& present, bool any) {
+QString ProgramsPhrase(const QString& folder, const std::array<bool, kProgramCount>& present,
+                       bool any) {
     if (!any) {
         return u"его не читает ни одна программа пакета"_s;
     }
     QStringList names;
     for (int p = 0; p < kProgramCount; ++p) {
         if (present[p]) {
-            names << kProgramFiles[p];
+            names << ProgramName(folder, p);
         }
     }
     return (names.size() == 1 ? u"его не читает "_s : u"его не читают "_s) + names.join(u" и "_s) +
@@ -171,7 +191,7 @@ private:
     }
 
     void checkSectionsAndKeys() {
-        const QString who = ProgramsPhrase(present_, anyProgram_);
+        const QString who = ProgramsPhrase(folder_, present_, anyProgram_);
         for (const QString& section : config_.sectionNames()) {
             if (!KnownKey(section, QString())) {
                 report_.add(iniName_, u"неизвестный раздел ["_s + section + u"]: "_s + who);
@@ -205,7 +225,7 @@ private:
                 if (!number) {
                     report_.add(iniName_, u"["_s + key.sectionName() + u"] "_s + key.keyName() +
                                               u" = "_s + Quote(value) + u" - не число: "_s +
-                                              kProgramFiles[p] +
+                                              ProgramName(folder_, p) +
                                               u" берёт вместо него значение по умолчанию "_s +
                                               QString::number(key.defaultValue));
                 }
@@ -280,7 +300,7 @@ private:
                 continue;
             }
             const QString full =
-                Resolve(folder_, EffectiveFolder(folder_, text(pair.folderKey())) + name);
+                ResolveName(folder_, EffectiveFolder(folder_, text(pair.folderKey())) + name);
             const QFileInfo info(full);
             const QString where = u"[Files] "_s + pair.nameKey() + u": "_s + pair.description;
             if (need == Need::Folder) {
@@ -309,7 +329,7 @@ private:
             if (value.isEmpty()) {
                 continue;
             }
-            const QString full = Resolve(folder_, value);
+            const QString full = ResolveName(folder_, value);
             const QFileInfo info(full);
             const QString where = u"[Programs] "_s + key + u": программа "_s + full;
             if (!info.exists()) {
@@ -401,175 +421,8 @@ private:
     void checkQuestions(const knowledgetest::TestSettings& settings,
                         knowledgetest::TestFiles& files) {
         ++report_.questionFiles;
-        const QString fileName =
-            QDir::cleanPath(files.fullName(knowledgetest::TestFile::Questions));
-        const common::ConfigFile questions(fileName);
-        CheckIniLayout(fileName, u"тест"_s, report_);
-        if (settings.nQuestions >= 2) {
-            CheckQuestionsBeyondDraw(fileName, questions.sectionNames(), settings.nQuestions,
-                                     report_);
-        }
-        const qint64 last = qint64(settings.nQuestions) - 1;
-        // The numbers that have a section; the others are reported as ranges, so that a huge
-        // NQuestions gives one line and not millions.
-        std::vector<qint64> present;
-        for (const QString& section : questions.sectionNames()) {
-            if (section.size() < 2 || section[0].toLower() != u'q' || section[1] == u'0') {
-                continue;
-            }
-            bool ok = false;
-            const qint64 number = section.mid(1).toLongLong(&ok);
-            if (ok && section.mid(1) == QString::number(number) && number >= 1 && number <= last) {
-                present.push_back(number);
-            }
-        }
-        std::sort(present.begin(), present.end());
-        qint64 next = 1;
-        const auto reportGap = [&](qint64 from, qint64 to) {
-            if (from == to) {
-                report_.add(fileName, u"нет раздела [q"_s + QString::number(from) +
-                                          u"]: тест может выбрать вопрос "_s +
-                                          QString::number(from));
-            } else if (from < to) {
-                report_.add(fileName, u"нет разделов с [q"_s + QString::number(from) +
-                                          u"] по [q"_s + QString::number(to) +
-                                          u"]: тест может их выбрать"_s);
-            }
-        };
-        for (const qint64 number : present) {
-            reportGap(next, number - 1);
-            next = number + 1;
-        }
-        reportGap(next, last);
-
-        // Every question from the one reading of the file above.
-        std::vector<cues::BankQuestion> bank;
-        for (const qint64 number : present) {
-            const auto n = static_cast<qint32>(number);
-            const QString at = u"[q"_s + QString::number(n) + u"]: "_s;
-            const knowledgetest::Question question =
-                knowledgetest::ReadQuestionFrom(questions, n, files);
-            const knowledgetest::QuestionItem& item = question.item;
-            bank.push_back({n, item.text, item.options, question.rightOption});
-            if (item.text.isEmpty()) {
-                report_.add(fileName, at + u"текст вопроса \"q\" пуст или отсутствует"_s);
-            }
-            // A question of two to four options has its last ones empty, as an import of
-            // such a question writes it: the test shows them as empty buttons, so it is a
-            // warning; an empty option before a written one stays a problem.
-            int written = 5;
-            while (written > 0 && item.options[written - 1].isEmpty()) {
-                --written;
-            }
-            const bool fewer =
-                written >= 2 && question.rightOption >= 1 && question.rightOption <= written;
-            if (fewer && written < 5) {
-                report_.warn(fileName, at + u"вариантов "_s + QString::number(written) + u", a"_s +
-                                           QString::number(written + 1) +
-                                           u"-a5 пусты: тест покажет их пустыми"_s);
-            }
-            for (int i = 0; i < 5; ++i) {
-                if (item.options[i].isEmpty()) {
-                    if (!(fewer && i >= written)) {
-                        report_.add(fileName, at + u"вариант a"_s + QString::number(i + 1) +
-                                                  u" пуст или отсутствует"_s);
-                    }
-                    continue;
-                }
-                for (int j = 0; j < i; ++j) {
-                    if (item.options[j] == item.options[i]) {
-                        report_.add(fileName, at + u"варианты a"_s + QString::number(j + 1) +
-                                                  u" и a"_s + QString::number(i + 1) +
-                                                  u" одинаковы"_s);
-                    }
-                }
-            }
-            warnOfLongTexts(fileName, at, item);
-            if (question.rightOption == 0) {
-                const QString ta = questions.readText(u"q"_s + QString::number(n), u"ta"_s);
-                report_.add(fileName,
-                            at + u"\"ta\" = "_s + Quote(ta) +
-                                u" не называет вариант от 1 до 5: ни один ответ на вопрос "
-                                u"не будет верным"_s);
-            }
-            if (!item.pageFile.isEmpty()) {
-                const QString page = Resolve(folder_, item.pageFullName());
-                if (!QFileInfo(page).isFile()) {
-                    report_.add(fileName, at + u"страницы "_s + page + u" нет"_s);
-                } else {
-                    CheckPageImages(page, u"[q"_s + QString::number(n) + u"]"_s, report_);
-                }
-            }
-        }
-        checkCues(fileName, bank, settings);
-    }
-
-    // Texts longer than the test window shows whole on the smallest screen it is made for
-    // (knowledgetest/core/ScreenRoom.h).
-    void warnOfLongTexts(const QString& fileName, const QString& at,
-                         const knowledgetest::QuestionItem& item) {
-        const auto tooLong = [](qsizetype length, qsizetype longest) {
-            return u"%1 знаков, больше %2: на экране 1024x768 при масштабе 150 % его не будет "
-                   u"видно целиком"_s.arg(length)
-                       .arg(longest);
-        };
-        if (item.text.size() > knowledgetest::kLongestQuestionText) {
-            report_.warn(fileName,
-                         at + u"текст вопроса \"q\" длиной "_s +
-                             tooLong(item.text.size(), knowledgetest::kLongestQuestionText));
-        }
-        const qsizetype longest = item.pageFile.isEmpty() ? knowledgetest::kLongestOption
-                                                          : knowledgetest::kLongestOptionBesidePage;
-        for (int i = 0; i < 5; ++i) {
-            if (item.options[i].size() > longest) {
-                report_.warn(
-                    fileName,
-                    at + u"вариант a"_s + QString::number(i + 1) +
-                        (item.pageFile.isEmpty() ? u" длиной "_s : u" рядом с рисунком длиной "_s) +
-                        tooLong(item.options[i].size(), longest));
-            }
-        }
-    }
-
-    // Simple rules a guessing student could follow, tried on the test's own draw and grading.
-    void checkCues(const QString& fileName, const std::vector<cues::BankQuestion>& bank,
-                   const knowledgetest::TestSettings& settings) {
-        if (bank.empty()) {
-            return;
-        }
-        const cues::CueReport cues = cues::AnalyseCues(
-            bank, {settings.nQuestions, settings.nQuestionsTest, settings.nErrors});
-        const QLocale russian(QLocale::Russian, QLocale::Russia);
-        const auto percent = [&](double share) {
-            return russian.toString(share * 100, 'f', 1) + u" %"_s;
-        };
-        for (const cues::StrategyResult& cue : cues.cues()) {
-            report_.warn(fileName, u"подсказка для угадывания: кто всегда выбирает "_s +
-                                       cues::StrategyName(cue.strategy) + u", сдаёт тест в "_s +
-                                       percent(cue.passRate) +
-                                       u" случаев, а отвечая наугад - в "_s +
-                                       percent(cues.blindPassRate) + u" (верен в "_s +
-                                       percent(cue.hitShare) + u" вопросов)"_s);
-        }
-        if (cues.questions >= 10 && cues.lengthRankPValue < 0.05) {
-            QStringList ranks;
-            for (const double r : cues.keyLengthRanks) {
-                ranks << russian.toString(r, 'f', 1);
-            }
-            report_.warn(fileName, u"верные варианты неравномерно распределены по длине (от самого "
-                                   u"длинного к самому короткому: "_s +
-                                       ranks.join(u" / "_s) + u"; хи-квадрат "_s +
-                                       russian.toString(cues.lengthRankChiSquare, 'f', 1) +
-                                       u", p = "_s +
-                                       russian.toString(cues.lengthRankPValue, 'f', 3) + u")"_s);
-        }
-        // Two of five values of a series are its ends: keys that never sit there are a cue.
-        if (cues.seriesQuestions >= 5 && cues.seriesKeysAtExtremes * 5 < cues.seriesQuestions) {
-            report_.warn(fileName, u"в "_s + QString::number(cues.seriesQuestions) +
-                                       u" вопросах с пятью числами верный ответ лишь в "_s +
-                                       QString::number(cues.seriesKeysAtExtremes) +
-                                       u" - наименьшее или наибольшее число"_s);
-        }
+        CheckQuestionFile(QDir::cleanPath(files.fullName(knowledgetest::TestFile::Questions)),
+                          folder_, settings, files, report_);
     }
 
     void checkRegistration(const QString& name) {
@@ -625,6 +478,10 @@ private:
 };
 
 } // namespace
+
+QString ResolveName(const QString& configFolder, const QString& name) {
+    return QDir::cleanPath(QDir::isRelativePath(name) ? configFolder + name : name);
+}
 
 QStringList ConfigReadersIn(const QString& folder) {
     QStringList names;

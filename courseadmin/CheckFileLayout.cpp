@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +22,17 @@ QString LineText(int line) {
     return u"строка "_s + QString::number(line);
 }
 
+// The line a name was first seen on; this one when it is new.
+template <class Key>
+int FirstLine(QHash<Key, int>& seen, const Key& key, int line) {
+    const auto found = seen.constFind(key);
+    if (found != seen.constEnd()) {
+        return *found;
+    }
+    seen.insert(key, line);
+    return line;
+}
+
 QByteArray ReadBytes(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -30,102 +40,71 @@ QByteArray ReadBytes(const QString& fileName) {
 
 } // namespace
 
-void CheckIniLayout(const QString& fileName, const QString& readBy, Report& report) {
-    const QByteArray bytes = ReadBytes(fileName);
-    if (const auto foreign = ForeignEncoding(bytes)) {
-        report.add(fileName, u"файл не в UTF-8 и не в Windows-1251 (похоже на "_s + *foreign +
-                                 u"): "_s + readBy +
-                                 u" читает его как Windows-1251, и русские буквы будут "
-                                 u"искажены; сохраните его в UTF-8"_s);
+std::optional<qint64> QuestionSectionNumber(const QString& section) {
+    if (section.size() < 2 || section[0].toLower() != u'q' || section[1] == u'0') {
+        return std::nullopt;
     }
-    const QStringList lines = common::DecodeText(bytes).split(u'\n');
-    std::map<QString, int> sections; // case-folded name, first line
-    std::map<QString, int> keys;     // in the current section
-    QString section;
-    bool skipping = false; // inside a repeated section: its keys are never read
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringView text = QStringView(lines[i]).trimmed();
-        const int line = i + 1;
-        if (text.isEmpty() || text.front() == u';') {
-            continue;
-        }
-        if (text.front() == u'[') {
-            const qsizetype close = text.indexOf(u']');
-            if (close <= 0) {
-                continue;
-            }
-            section = text.sliced(1, close - 1).trimmed().toString();
-            keys.clear();
-            const auto [found, first] = sections.emplace(section.toCaseFolded(), line);
-            skipping = !first;
-            if (skipping) {
-                report.add(fileName, LineText(line) + u": второй раздел ["_s + section +
-                                         u"] (первый - "_s + LineText(found->second) + u"): "_s +
-                                         readBy +
-                                         u" читает только первый, ключи этого не действуют"_s);
-            }
-            continue;
-        }
-        const qsizetype equals = text.indexOf(u'=');
-        if (equals < 0 || skipping || section.isEmpty()) {
-            continue;
-        }
-        const QString key = text.first(equals).trimmed().toString();
-        const auto [found, first] = keys.emplace(key.toCaseFolded(), line);
-        if (!first) {
-            report.add(fileName, LineText(line) + u": второй ключ \""_s + key + u"\" в ["_s +
-                                     section + u"] (первый - "_s + LineText(found->second) +
-                                     u"): "_s + readBy + u" берёт значение первого"_s);
-        }
+    bool ok = false;
+    const qint64 number = section.mid(1).toLongLong(&ok);
+    if (!ok || section.mid(1) != QString::number(number)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+IniLayoutCheck::IniLayoutCheck(const QString& fileName, const QString& readBy, Report& report)
+    : fileName_(fileName), readBy_(readBy), report_(report) {}
+
+void IniLayoutCheck::takeEncoding(const common::ConfigLineReader& reader) {
+    // Bytes that are valid UTF-8 are never foreign: only a Windows-1251 file is looked at again.
+    if (reader.encoding() != common::TextEncoding::Windows1251) {
+        return;
+    }
+    if (const auto foreign = ForeignEncodingOfFile(fileName_)) {
+        report_.add(fileName_, u"файл не в UTF-8 и не в Windows-1251 (похоже на "_s + *foreign +
+                                   u"): "_s + readBy_ +
+                                   u" читает его как Windows-1251, и русские буквы будут "
+                                   u"искажены; сохраните его в UTF-8"_s);
     }
 }
 
-void CheckQuestionsBeyondDraw(const QString& fileName, const QStringList& sectionNames,
-                              qint32 nQuestions, Report& report) {
-    qint64 first = 0;
-    qint64 count = 0;
-    qint64 highest = 0;
-    for (const QString& section : sectionNames) {
-        if (section.size() < 2 || section[0].toLower() != u'q' || section[1] == u'0') {
-            continue;
+void IniLayoutCheck::take(const common::ConfigLineReader::Line& line) {
+    using Kind = common::ConfigLineReader::Kind;
+    if (line.kind == Kind::Section) {
+        section_ = line.name;
+        keys_.clear();
+        const std::optional<qint64> number = QuestionSectionNumber(section_);
+        const int first = number ? FirstLine(questionSections_, *number, line.number)
+                                 : FirstLine(otherSections_, section_.toCaseFolded(), line.number);
+        skipping_ = first != line.number;
+        if (skipping_) {
+            report_.add(fileName_, LineText(line.number) + u": второй раздел ["_s + section_ +
+                                       u"] (первый - "_s + LineText(first) + u"): "_s + readBy_ +
+                                       u" читает только первый, ключи этого не действуют"_s);
         }
-        bool ok = false;
-        const qint64 number = section.mid(1).toLongLong(&ok);
-        if (!ok || section.mid(1) != QString::number(number)) {
-            continue;
-        }
-        highest = std::max(highest, number);
-        if (number >= nQuestions) {
-            first = count == 0 ? number : std::min(first, number);
-            ++count;
-        }
-    }
-    if (count == 0) {
         return;
     }
-    // The line of the first section never drawn, for the teacher to find it.
-    int at = 0;
-    const QStringList lines = common::DecodeText(ReadBytes(fileName)).split(u'\n');
-    for (int i = 0; i < lines.size() && at == 0; ++i) {
-        const QStringView text = QStringView(lines[i]).trimmed();
-        const qsizetype close = text.indexOf(u']');
-        if (text.startsWith(u'[') && close > 0 &&
-            text.sliced(1, close - 1)
-                    .trimmed()
-                    .compare(u"q"_s + QString::number(first), Qt::CaseInsensitive) == 0) {
-            at = i + 1;
-        }
+    if (line.kind != Kind::Entry || skipping_ || section_.isEmpty()) {
+        return;
     }
-    const QString which = (at > 0 ? LineText(at) + u": "_s : QString()) +
-                          (count == 1 ? u"вопрос [q"_s + QString::number(first) + u"]"_s
-                                      : u"вопросы с номерами от "_s + QString::number(first) +
-                                            u" ("_s + QString::number(count) + u")"_s);
-    report.add(fileName, which + u" тест никогда не задаёт: NQuestions = "_s +
-                             QString::number(nQuestions) +
-                             u", а тест выбирает вопросы от 1 до NQuestions - 1; чтобы задавался "
-                             u"и вопрос "_s +
-                             QString::number(highest) + u", нужно NQuestions="_s +
-                             QString::number(highest + 1));
+    const QString folded = line.name.toCaseFolded();
+    if (const auto found = keys_.constFind(folded); found != keys_.constEnd()) {
+        report_.add(fileName_, LineText(line.number) + u": второй ключ \""_s + line.name +
+                                   u"\" в ["_s + section_ + u"] (первый - "_s + LineText(*found) +
+                                   u"): "_s + readBy_ + u" берёт значение первого"_s);
+    } else {
+        keys_.insert(folded, line.number);
+    }
+}
+
+void CheckIniLayout(const QString& fileName, const QString& readBy, Report& report) {
+    common::ConfigLineReader reader(fileName);
+    IniLayoutCheck layout(fileName, readBy, report);
+    layout.takeEncoding(reader);
+    common::ConfigLineReader::Line line;
+    while (reader.next(line)) {
+        layout.take(line);
+    }
 }
 
 void CheckPageImages(const QString& page, const QString& question, Report& report) {

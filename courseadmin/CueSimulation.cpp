@@ -1,6 +1,6 @@
 #include "courseadmin/CueSimulation.h"
 
-#include "knowledgetest/core/TestRun.h"
+#include "knowledgetest/core/Grading.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -248,67 +249,149 @@ double ExactPassRate(double p, const DrawRules& rules) {
     return total;
 }
 
+CueFacts CueFactsOf(const BankQuestion& question) {
+    CueFacts facts;
+    facts.number = question.number;
+    const bool answerable = question.right >= 1 && question.right <= 5;
+    for (size_t s = 0; s < kAllStrategies.size(); ++s) {
+        facts.hit[s] =
+            answerable ? PickShares(question, kAllStrategies[s])[question.right - 1] : 0.0;
+    }
+    facts.hit.back() = answerable ? 0.2 : 0.0;
+    const std::array<double, 5> ranks = KeyLengthRankShares(question);
+    for (int r = 0; r < 5; ++r) {
+        if (ranks[r] != 0) {
+            facts.keyRankFrom =
+                static_cast<std::int8_t>(facts.keyRankCount == 0 ? r : facts.keyRankFrom);
+            ++facts.keyRankCount;
+        }
+    }
+    std::array<double, 5> values{};
+    if (answerable && IsNumberSeries(question, &values)) {
+        facts.series = true;
+        const double key = values[question.right - 1];
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        facts.keyAtExtreme = key == *low || key == *high;
+    }
+    return facts;
+}
+
 CueReport AnalyseCues(const std::vector<BankQuestion>& bank, const DrawRules& rules, int tests,
                       std::uint64_t seed) {
-    CueReport report;
-    const int pool = std::max(rules.nQuestions - 1, 0);
-    std::vector<const BankQuestion*> byNumber(static_cast<size_t>(pool) + 1, nullptr);
+    std::vector<CueFacts> facts;
+    facts.reserve(bank.size());
     for (const BankQuestion& question : bank) {
-        if (question.number >= 1 && question.number <= pool) {
-            byNumber[question.number] = &question;
+        facts.push_back(CueFactsOf(question));
+    }
+    return AnalyseCues(std::move(facts), rules, tests, seed);
+}
+
+namespace {
+
+// The test's draw over the numbers 1 .. pool: a permutation that goes on from one test to the
+// next. A pool of the usual size is held whole; a huge one (NQuestions is any 32-bit number) only
+// as the entries the draws moved, which gives the same draws.
+class DrawOrder {
+public:
+    explicit DrawOrder(int pool) : whole_(pool <= kWholeUpTo) {
+        if (whole_) {
+            order_.resize(static_cast<size_t>(pool));
+            std::iota(order_.begin(), order_.end(), 1);
         }
     }
 
-    // Per strategy (blind guessing last), the chance of the right answer for each number.
-    constexpr size_t kRules = kAllStrategies.size() + 1;
-    std::vector<std::array<double, kRules>> hit(static_cast<size_t>(pool) + 1);
-    std::array<double, kRules> hitSum{};
-    for (int number = 1; number <= pool; ++number) {
-        const BankQuestion* question = byNumber[number];
-        if (question == nullptr) {
-            continue;
+    int at(int i) const {
+        if (whole_) {
+            return order_[static_cast<size_t>(i)];
         }
-        ++report.questions;
-        const bool answerable = question->right >= 1 && question->right <= 5;
-        for (size_t s = 0; s < kAllStrategies.size(); ++s) {
-            hit[number][s] =
-                answerable ? PickShares(*question, kAllStrategies[s])[question->right - 1] : 0.0;
+        const auto found = moved_.find(i);
+        return found == moved_.end() ? i + 1 : found->second;
+    }
+
+    void swap(int i, int j) {
+        if (whole_) {
+            std::swap(order_[static_cast<size_t>(i)], order_[static_cast<size_t>(j)]);
+            return;
         }
-        hit[number][kRules - 1] = answerable ? 0.2 : 0.0;
-        for (size_t s = 0; s < kRules; ++s) {
-            hitSum[s] += hit[number][s];
-        }
-        const auto ranks = KeyLengthRankShares(*question);
-        for (int r = 0; r < 5; ++r) {
-            report.keyLengthRanks[r] += ranks[r];
-        }
-        std::array<double, 5> values{};
-        if (answerable && IsNumberSeries(*question, &values)) {
-            ++report.seriesQuestions;
-            const double key = values[question->right - 1];
-            const auto [low, high] = std::minmax_element(values.begin(), values.end());
-            report.seriesKeysAtExtremes += key == *low || key == *high ? 1 : 0;
+        const int first = at(i);
+        const int second = at(j);
+        moved_[i] = second;
+        moved_[j] = first;
+    }
+
+private:
+    static constexpr int kWholeUpTo = 1 << 22;
+    bool whole_;
+    std::vector<int> order_;
+    std::unordered_map<int, int> moved_;
+};
+
+} // namespace
+
+CueReport AnalyseCues(std::vector<CueFacts> facts, const DrawRules& rules, int tests,
+                      std::uint64_t seed) {
+    CueReport report;
+    const int pool = std::max(rules.nQuestions - 1, 0);
+    // By number, each number once (the last given of it), only the numbers the test draws.
+    std::erase_if(facts, [&](const CueFacts& f) { return f.number < 1 || f.number > pool; });
+    std::stable_sort(facts.begin(), facts.end(),
+                     [](const CueFacts& a, const CueFacts& b) { return a.number < b.number; });
+    // In place, so that a large bank's facts are never held twice.
+    std::vector<CueFacts>& byNumber = facts;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        if (kept > 0 && facts[kept - 1].number == facts[i].number) {
+            facts[kept - 1] = facts[i];
+        } else {
+            facts[kept++] = facts[i];
         }
     }
+    facts.resize(kept);
+
+    // Per strategy (blind guessing last), the chance of the right answer for each number.
+    constexpr size_t kRules = kAllStrategies.size() + 1;
+    std::array<double, kRules> hitSum{};
+    for (const CueFacts& question : byNumber) {
+        ++report.questions;
+        for (size_t s = 0; s < kRules; ++s) {
+            hitSum[s] += question.hit[s];
+        }
+        // The same shares KeyLengthRankShares gives, added in the same order.
+        for (int r = 0; r < 5; ++r) {
+            const bool shared =
+                r >= question.keyRankFrom && r < question.keyRankFrom + question.keyRankCount;
+            report.keyLengthRanks[r] += shared ? 1.0 / question.keyRankCount : 0.0;
+        }
+        if (question.series) {
+            ++report.seriesQuestions;
+            report.seriesKeysAtExtremes += question.keyAtExtreme ? 1 : 0;
+        }
+    }
+    const std::array<double, kRules> none{};
+    const auto hitOf = [&](int number) -> const std::array<double, kRules>& {
+        const auto found = std::lower_bound(byNumber.begin(), byNumber.end(), number,
+                                            [](const CueFacts& f, int n) { return f.number < n; });
+        return found != byNumber.end() && found->number == number ? found->hit : none;
+    };
 
     std::array<int, kRules> passed{};
     const int asked = QuestionsPerTest(rules, pool);
     if (pool > 0 && tests > 0) {
         std::mt19937_64 generator(seed);
         std::uniform_real_distribution<double> uniform(0.0, 1.0);
-        std::vector<int> numbers(static_cast<size_t>(pool));
-        std::iota(numbers.begin(), numbers.end(), 1);
+        DrawOrder numbers(pool);
         for (int t = 0; t < tests; ++t) {
             // The test's draw: distinct numbers, uniformly (a partial shuffle).
             std::array<int, kRules> right{};
             for (int k = 0; k < asked; ++k) {
                 std::uniform_int_distribution<int> pick(k, pool - 1);
-                std::swap(numbers[k], numbers[pick(generator)]);
+                numbers.swap(k, pick(generator));
                 // One chance per question for every rule, so that the rules are compared on the
                 // same draws and the same luck.
                 const double luck = uniform(generator);
+                const std::array<double, kRules>& hit = hitOf(numbers.at(k));
                 for (size_t s = 0; s < kRules; ++s) {
-                    right[s] += luck < hit[numbers[k]][s] ? 1 : 0;
+                    right[s] += luck < hit[s] ? 1 : 0;
                 }
             }
             for (size_t s = 0; s < kRules; ++s) {

@@ -78,10 +78,30 @@ struct CueReport {
     std::vector<StrategyResult> cues() const;
 };
 
+// What the simulation needs of one question, so that a check of a large bank keeps these few
+// figures of each question and not its texts.
+struct CueFacts {
+    int number = 0;
+    // The chance that each rule of kAllStrategies, and blind guessing last, picks the key.
+    std::array<double, kAllStrategies.size() + 1> hit{};
+    // KeyLengthRankShares as the ranks the key shares evenly: keyRankCount from keyRankFrom on
+    // (none without a right option).
+    std::int8_t keyRankFrom = 0;
+    std::int8_t keyRankCount = 0;
+    bool series = false;       // a number series with a right option
+    bool keyAtExtreme = false; // ... whose key is its smallest or largest value
+};
+
+CueFacts CueFactsOf(const BankQuestion& question);
+
 // Runs `tests` simulated tests per rule with a fixed seed: the same bank gives the same figures.
-// Numbers that have no question count as questions without a right option.
+// Numbers that have no question count as questions without a right option; of two questions of
+// one number the later counts.
 CueReport AnalyseCues(const std::vector<BankQuestion>& bank, const DrawRules& rules,
                       int tests = 40000, std::uint64_t seed = 20261221);
+// The same from the questions' facts, in any order; their memory does not grow with NQuestions.
+CueReport AnalyseCues(std::vector<CueFacts> facts, const DrawRules& rules, int tests = 40000,
+                      std::uint64_t seed = 20261221);
 
 // The chance that a test with every question answered right with probability p is passed:
 // the exact binomial figure the simulation approximates for blind guessing (p = 0.2).

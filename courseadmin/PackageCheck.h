@@ -46,6 +46,10 @@ struct PackageIndex {
 // the test reads it, the question file, the registration file and the two table files.
 void CheckConfigFolder(const QString& folder, const PackageIndex& package, Report& report);
 
+// A name as the program in configFolder (with its trailing "/") sees it: a relative name is taken
+// against that folder, its working directory when the package's shell starts it.
+QString ResolveName(const QString& configFolder, const QString& name);
+
 // The programs in a folder that read an mc.ini beside them.
 QStringList ConfigReadersIn(const QString& folder);
 

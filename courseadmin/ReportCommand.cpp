@@ -6,6 +6,7 @@
 #include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
 #include "courseadmin/ItemAnalysis.h"
+#include "courseadmin/LessonNames.h"
 #include "courseadmin/LessonReportPage.h"
 #include "courseadmin/OffscreenApplication.h"
 #include "courseadmin/QuestionRules.h"
@@ -15,7 +16,7 @@
 #include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestSettings.h"
 #include "lessons/journal/core/JournalSettings.h"
-#include "lessons/journal/core/LessonJudging.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,9 @@ void PrintReportHelp(std::ostream& out) {
            "--include-unfinished добавляет незаконченные, --first-attempt оставляет только\n"
            "первую попытку каждого студента. --from, --to и --group оставляют попытки,\n"
            "начатые в эти даты (включительно), и эту группу.\n"
-           "Журналы практических занятий ([Journal] Table в mc.ini папок lesson1/ и lesson2/\n"
+           "Журналы практических занятий ([Journal] Table в mc.ini папок "
+        << ListLessons("", "/", ", ", " и ")
+        << "\n"
            "внутри ПАПКИ_ЗАНЯТИЙ; в пакете - ../lessons/ от папки теста) дают часть страницы\n"
            "\"Практические занятия\" и файлы lessons.csv (по занятию, задаче и варианту: доля\n"
            "решивших с первой проверки студента и по всем проверкам, отметка hard у варианта,\n"
@@ -91,15 +94,20 @@ bool WriteFile(const QString& name, const QByteArray& bytes, Io io) {
     return true;
 }
 
-// The journals the lessons of a lessons' folder name (lesson1/, lesson2/), each location once
-// with the lessons that write to it.
+// The journals the lessons of a lessons' folder name (lessonN/ of every lesson), each location
+// once with the numbers of the lessons that write to it.
 std::map<QString, std::set<int>> JournalsIn(QString folder) {
     if (!folder.endsWith(u'/')) {
         folder += u'/';
     }
     std::map<QString, std::set<int>> journals;
-    for (int lesson = 1; lesson <= lessonjournal::kLessonCount; ++lesson) {
-        const QString lessonFolder = folder + u"lesson"_s + QString::number(lesson) + u'/';
+    for (const lessons::LessonDescriptor* descriptor : lessons::Lessons()) {
+        const int lesson = descriptor->number;
+        const QString lessonFolder =
+            folder +
+            QString::fromUtf8(descriptor->name.data(),
+                              static_cast<qsizetype>(descriptor->name.size())) +
+            u'/';
         const QString setting = lessonjournal::JournalSetting(lessonFolder);
         if (!setting.isEmpty()) {
             // One file reached from both lessons' folders is one journal.
@@ -118,8 +126,9 @@ int RunLessonsReport(const QString& folder, const std::string& out, report::CsvF
                      const QString& testPage, Io io) {
     const auto journals = JournalsIn(folder);
     if (journals.empty()) {
-        io.err << "courseadmin report: в '" << folder.toStdString()
-               << "' ни у lesson1/, ни у lesson2/ нет журнала ([Journal] Table в mc.ini)\n";
+        io.err << "courseadmin report: в '" << folder.toStdString() << "' "
+               << ListLessons("ни у ", "/", ", ", ", ")
+               << " нет журнала ([Journal] Table в mc.ini)\n";
         return kExitUsage;
     }
     const auto application = EnsureOffscreenApplication<QApplication>();

@@ -4,6 +4,7 @@
 #include "common/platform/Files.h"
 #include "common/platform/SafeFile.h"
 #include "courseadmin/Command.h"
+#include "courseadmin/LessonNames.h"
 #include "courseadmin/OffscreenApplication.h"
 #include "courseadmin/VariantCards.h"
 #include "courseadmin/VariantGenerator.h"
@@ -55,7 +56,9 @@ void PrintVariantsHelp(std::ostream& out) {
            "            ключ ответов, как courseadmin key.\n"
            "  cards     PDF для печати: страница A4 на вариант, с --key последняя страница -\n"
            "            ключ ответов для преподавателя.\n\n"
-           "  ЗАНЯТИЕ   lesson1 или lesson2\n"
+           "  ЗАНЯТИЕ   "
+        << ListLessons("", "", ", ", " или ")
+        << "\n"
            "  --replace заменить файл, если он уже есть (без него существующий файл не\n"
            "            перезаписывается)\n\n"
            "Код завершения: 0 - готово, 1 - в таблице неполадки (файл не записан), 2 - неверные\n"
@@ -325,7 +328,7 @@ int RunVariants(std::span<const std::string> args, Io io) {
         return UsageError(io, *error);
     }
     if (a.positional.empty()) {
-        return UsageError(io, "нужно занятие: lesson1 или lesson2");
+        return UsageError(io, "нужно занятие: " + ListLessons("", "", ", ", " или "));
     }
     const VariantLesson* lesson = FindVariantLesson(a.positional[0]);
     if (lesson == nullptr) {

@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
     // The recorder beside the program alone opens the test's files (under an account of its own
     // in a protected install); the window has the student's rights only.
     const QString recorder = common::OwnFolder() + u"testrecorder"_s;
-    knowledgetest::TForm1 window(common::OwnFolder(), common::CreateWebPageControl, nullptr,
-                                 [recorder](knowledgetest::TestFiles&, qint32) {
-                                     return std::make_unique<knowledgetest::PipeRecorder>(
-                                         recorder, QStringList());
-                                 });
+    knowledgetest::TForm1 window(
+        common::OwnFolder(), common::CreateWebPageControl, nullptr,
+        [recorder](knowledgetest::TestFiles&, const knowledgetest::RunSettings&) {
+            return std::make_unique<knowledgetest::PipeRecorder>(recorder, QStringList());
+        });
     window.show();
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include "common/core/TextDecoding.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/tests/TestServer.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,28 +34,38 @@ extern char** environ;
 
 namespace {
 
-enum class Program { Shell, PageReader, Test, Lesson1, Lesson1Author, Lesson2 };
+enum class Program { Shell, PageReader, Test, Lesson };
 enum class Target { McIni, Questions, Registration, Dano };
 enum class Content { Garbage, Empty, Huge, Utf16, Koi8, Short, NanInf, Folder, SymlinkLoop, Fifo };
 
 struct ProgramInfo {
     Program program;
-    const char* name;
-    const char* path;    // empty: not built in this tree
+    std::string name;
+    std::string path;
     bool copyIntoFolder; // reads mc.ini beside its own file (/proc/self/exe): run a copy there
+    const lessons::LessonDescriptor* lesson = nullptr; // a lesson's program: its lesson
 };
 
-const ProgramInfo kPrograms[] = {
-    {Program::Shell, "shell", SHELL_PROGRAM, true},
-    {Program::PageReader, "pagereader", PAGEREADER_PROGRAM, true},
-    {Program::Test, "test", TEST_PROGRAM, true},
-    {Program::Lesson1, "lesson1", LESSON1_PROGRAM, false},
-    {Program::Lesson1Author, "lesson1author", LESSON1AUTHOR_PROGRAM, false},
-    {Program::Lesson2, "lesson2", LESSON2_PROGRAM, false},
-};
-
-const ProgramInfo& Info(Program p) {
-    return kPrograms[static_cast<int>(p)];
+// The shell, the reader and the test, then every program of every lesson of the registry where
+// its lesson's build puts it (lessons/<lesson>/app/): a program that is not there fails its cases.
+const std::vector<ProgramInfo>& Programs() {
+    static const std::vector<ProgramInfo> programs = [] {
+        std::vector<ProgramInfo> all = {
+            {Program::Shell, "shell", SHELL_PROGRAM, true},
+            {Program::PageReader, "pagereader", PAGEREADER_PROGRAM, true},
+            {Program::Test, "test", TEST_PROGRAM, true},
+        };
+        for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+            for (const std::string_view program : lesson->programs) {
+                all.push_back({Program::Lesson, std::string(program),
+                               LESSONS_BINARY_DIR "/" + std::string(lesson->name) + "/app/" +
+                                   std::string(program),
+                               false, lesson});
+            }
+        }
+        return all;
+    }();
+    return programs;
 }
 
 const char* Name(Target t) {
@@ -98,13 +109,18 @@ const char* Name(Content c) {
 }
 
 struct HostileCase {
+    std::size_t index; // in Programs()
     Program program;
     Target target;
     Content content;
 };
 
+const ProgramInfo& Info(const HostileCase& c) {
+    return Programs().at(c.index);
+}
+
 std::string CaseName(const HostileCase& c) {
-    return std::string(Info(c.program).name) + "_" + Name(c.target) + "_" + Name(c.content);
+    return Info(c).name + "_" + Name(c.target) + "_" + Name(c.content);
 }
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -119,7 +135,8 @@ std::vector<HostileCase> AllCases() {
         Content::Garbage, Content::Empty,  Content::Huge,        Content::Short,
         Content::NanInf,  Content::Folder, Content::SymlinkLoop, Content::Fifo};
     std::vector<HostileCase> cases;
-    for (const ProgramInfo& p : kPrograms) {
+    for (std::size_t index = 0; index < Programs().size(); ++index) {
+        const ProgramInfo& p = Programs()[index];
         std::vector<Target> targets;
         switch (p.program) {
         case Program::Shell:
@@ -129,13 +146,13 @@ std::vector<HostileCase> AllCases() {
         case Program::Test:
             targets = {Target::McIni, Target::Questions, Target::Registration};
             break;
-        default:
+        case Program::Lesson:
             targets = {Target::Dano};
             break;
         }
         for (const Target t : targets) {
             for (const Content c : t == Target::Dano ? danoContents : textContents) {
-                cases.push_back({p.program, t, c});
+                cases.push_back({index, p.program, t, c});
             }
         }
     }
@@ -469,12 +486,21 @@ protected:
 
 // The script a lesson runs: start on variant 4, look at the first given value, answer every
 // problem with 1 in every answer field, check.
-QString LessonScript(int problems, const QString& given, const QStringList& answerFields) {
+// The field that shows problem 1's first given once the lesson starts.
+std::string FirstGiven(const lessons::LessonDescriptor& lesson) {
+    const std::vector<std::string> givens = lesson.givenFields(1);
+    return givens.empty() ? std::string() : givens.front();
+}
+
+// A student's whole lesson: the start, the first given of problem 1 read, "1" in each answer field
+// of every problem (the lesson's own run parameters name them), then the check.
+QString LessonScript(const lessons::LessonDescriptor& lesson) {
     QStringList steps = {u"text Edit1 Иванов"_s, u"index ComboBox1 3"_s, u"click Button1"_s,
-                         u"wait"_s, u"value "_s + given};
-    for (int p = 1; p <= problems; ++p) {
-        for (const QString& field : answerFields) {
-            steps << u"text "_s + field + u" 1"_s;
+                         u"wait"_s, u"value "_s + QString::fromStdString(FirstGiven(lesson))};
+    const lessons::LessonParameters parameters = lesson.parameters();
+    for (const auto& fields : parameters.answerFields) {
+        for (const std::string& field : fields) {
+            steps << u"text "_s + QString::fromStdString(field) + u" 1"_s;
         }
         steps << u"click Button2"_s << u"wait"_s << u"click Button4"_s << u"wait"_s;
     }
@@ -496,7 +522,9 @@ void CopyPictures(const QString& from, const QString& folder) {
 
 TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
     const HostileCase& c = GetParam();
-    const ProgramInfo& info = Info(c.program);
+    const ProgramInfo& info = Info(c);
+    ASSERT_TRUE(QFileInfo(QString::fromStdString(info.path)).isExecutable())
+        << info.name << " is not built at " << info.path;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path();
@@ -535,16 +563,13 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
             script = u"wait|wait|wait|wait|wait|value Label2|value RadioButton3|value Label5"_s;
         }
         break;
-    case Program::Lesson1:
-    case Program::Lesson1Author:
-        CopyPictures(QStringLiteral(LESSON1_IMAGES), folder);
-        script = LessonScript(6, u"Edit5"_s, {u"Edit2"_s, u"Edit3"_s, u"Edit4"_s});
-        break;
-    case Program::Lesson2:
-        CopyPictures(QStringLiteral(LESSON2_IMAGES), folder);
-        script =
-            LessonScript(3, u"Edit2"_s,
-                         {u"Edit5"_s, u"Edit6"_s, u"Edit7"_s, u"Edit8"_s, u"Edit9"_s, u"Edit10"_s});
+    case Program::Lesson:
+        CopyPictures(QStringLiteral(COURSE_BINARY_DIR "/") +
+                         QString::fromUtf8(info.lesson->name.data(),
+                                           static_cast<qsizetype>(info.lesson->name.size())) +
+                         u"/images"_s,
+                     folder);
+        script = LessonScript(*info.lesson);
         break;
     }
     const QString target = folder + u'/' + TargetFile(c.target);
@@ -558,9 +583,9 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
     } else {
         ASSERT_TRUE(QFile::link(target, target)); // a link to itself: opening it fails (ELOOP)
     }
-    QString program = QString::fromUtf8(info.path);
+    QString program = QString::fromStdString(info.path);
     if (info.copyIntoFolder) {
-        const QString copy = folder + u'/' + QString::fromUtf8(info.name);
+        const QString copy = folder + u'/' + QString::fromStdString(info.name);
         ASSERT_TRUE(QFile::copy(program, copy));
         program = copy;
         if (c.program == Program::Test) { // the window's recorder lies beside it
@@ -642,12 +667,9 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
             EXPECT_EQ(ValueOf(r.probe, u"Label5"_s), line.isEmpty() ? u"  "_s : line);
         }
         break;
-    case Program::Lesson1:
-    case Program::Lesson1Author:
-    case Program::Lesson2: {
+    case Program::Lesson: {
         // A file with no data for the variant leaves the table at zeros, as a missing file does.
-        const QString given =
-            ValueOf(r.probe, c.program == Program::Lesson2 ? u"Edit2"_s : u"Edit5"_s);
+        const QString given = ValueOf(r.probe, QString::fromStdString(FirstGiven(*info.lesson)));
         if (c.content == Content::Empty || c.content == Content::Folder ||
             c.content == Content::SymlinkLoop || c.content == Content::Fifo) {
             EXPECT_EQ(given, u"0"_s);

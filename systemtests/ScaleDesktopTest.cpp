@@ -15,8 +15,8 @@
 #include "knowledgetest/windows/TForm1.h"
 #include "lessons/engine/windows/SecondaryWindow.h"
 #include "lessons/engine/windows/SolutionWindow.h"
-#include "lessons/lesson1/app/TForm1.h"
-#include "lessons/lesson2/app/TForm1.h"
+#include "lessons/registry/LessonRegistry.h"
+#include "systemtests/LessonWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -221,42 +221,45 @@ private slots:
               u"test-review"_s);
     }
 
-    void lesson1() {
-        QTemporaryDir work;
-        CopyFolder(QStringLiteral(LESSON1_DEMO_DIR), work.path());
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(work.path());
-        {
-            lesson1::TForm1 form(lesson1::LessonEdition::Author);
-            form.showMaximized();
-            StartOn(&form, 2);
-            check(&form, Names(u"Button"_s, 2, 6), u"lesson1-problem2"_s);
-            check(form.results(), Names(u"Button"_s, 1, 6), u"lesson1-results"_s);
-            form.results()->close();
-            for (int n = 4; n <= 9; ++n) {
-                check(form.solution(n), {u"Image1~"_s}, u"lesson1-solution"_s + QString::number(n));
-                form.solution(n)->close();
-            }
-            check(form.editor(), {u"Button1"_s, u"Button2"_s, u"Button3"_s}, u"lesson1-editor"_s);
+    // Every lesson of the registry in the edition its row in LessonWindows.h shows: a problem with
+    // "Ответить" and the button row, the results with a button per problem, each solution window
+    // and the program's other windows.
+    void lessonWindows_data() {
+        QTest::addColumn<QString>("lesson");
+        for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+            QTest::newRow(std::string(lesson->name).c_str()) << QString::fromUtf8(
+                lesson->name.data(), static_cast<qsizetype>(lesson->name.size()));
         }
-        QDir::setCurrent(before);
     }
-
-    void lesson2() {
+    void lessonWindows() {
+        QFETCH(QString, lesson);
+        const lessons::LessonDescriptor* descriptor = lessons::FindLesson(lesson.toStdString());
+        const systemtests::LessonWindowRow* row = nullptr;
+        for (const std::string_view program : descriptor->programs) {
+            const auto* found = systemtests::FindLessonWindowRow(program);
+            row = found != nullptr && found->onDesktop ? found : row;
+        }
+        QVERIFY2(row != nullptr, qPrintable(lesson + u" has no program shown on the desktop in "_s
+                                                     u"systemtests/LessonWindows.h"_s));
         QTemporaryDir work;
-        CopyFolder(QStringLiteral(LESSON2_DEMO_DIR), work.path());
+        CopyFolder(QStringLiteral(COURSE_BINARY_DIR "/") + lesson, work.path());
         const QString before = QDir::currentPath();
         QDir::setCurrent(work.path());
         {
-            lesson2::TForm1 form;
-            form.showMaximized();
-            StartOn(&form, 3);
-            check(&form, Names(u"Button"_s, 2, 5), u"lesson2-problem3"_s);
-            check(form.results(), Names(u"Button"_s, 1, 3), u"lesson2-results"_s);
-            form.results()->close();
-            for (int n = 4; n <= 6; ++n) {
-                check(form.solution(n), {u"Image1~"_s}, u"lesson2-solution"_s + QString::number(n));
-                form.solution(n)->close();
+            const std::unique_ptr<lessons::LessonMainWindow> form = row->make();
+            form->showMaximized();
+            StartOn(form.get(), row->desktopProblem);
+            check(form.get(), Names(u"Button"_s, 2, 5) + row->problemControls,
+                  lesson + u"-problem"_s + QString::number(row->desktopProblem));
+            check(form->form(2), Names(u"Button"_s, 1, descriptor->problems),
+                  lesson + u"-results"_s);
+            form->form(2)->close();
+            for (int n = 4; n < 4 + descriptor->problems; ++n) {
+                check(form->form(n), {u"Image1~"_s}, lesson + u"-solution"_s + QString::number(n));
+                form->form(n)->close();
+            }
+            for (const systemtests::OtherLessonWindow& other : row->others) {
+                check(other.of(*form), other.needed, lesson + u'-' + other.row);
             }
         }
         QDir::setCurrent(before);

@@ -9,10 +9,10 @@
 #include "common/web/PageControl.h"
 #include "common/widgets/ErrorBox.h"
 #include "knowledgetest/windows/TForm1.h"
-#include "lessons/lesson1/app/TForm1.h"
-#include "lessons/lesson2/app/TForm1.h"
+#include "lessons/registry/LessonRegistry.h"
 #include "pagereader/ReaderWindow.h"
 #include "shell/ShellWindow.h"
+#include "systemtests/LessonWindows.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -43,8 +43,8 @@ struct NoLauncher : common::ProgramLauncher {
 };
 
 // A copy of a lesson's demo folder (dano.dat, images/) as the working directory.
-void EnterDemoCopy(QTemporaryDir& work, const char* demo) {
-    const QDir from(QString::fromUtf8(demo));
+void EnterDemoCopy(QTemporaryDir& work, const QString& demo) {
+    const QDir from(demo);
     QFile::copy(from.filePath(u"dano.dat"_s), work.filePath(u"dano.dat"_s));
     QDir().mkpath(work.filePath(u"images"_s));
     for (const QString& name :
@@ -143,36 +143,40 @@ private slots:
     }
     void cleanupTestCase() { qInfo().noquote() << "\n" << Table; }
 
-    void lesson1() {
-        QTemporaryDir work;
-        EnterDemoCopy(work, LESSON1_DEMO_DIR);
-        for (const auto edition :
-             {lesson1::LessonEdition::Student, lesson1::LessonEdition::Author}) {
-            auto* form = new lesson1::TForm1(edition);
-            owned_.emplace_back(form);
-            form->showMaximized();
-            StartOn(form, 3);
-            QList<QWidget*> windows{form, form->results()};
-            for (int n = 4; n <= 9; ++n) {
-                windows << form->solution(n);
+    // Every program of every lesson of the registry, in its lesson's demo folder.
+    void lessonPrograms_data() {
+        QTest::addColumn<QString>("lesson");
+        QTest::addColumn<QString>("program");
+        for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+            for (const std::string_view program : lesson->programs) {
+                QTest::newRow(std::string(program).c_str())
+                    << QString::fromUtf8(lesson->name.data(),
+                                         static_cast<qsizetype>(lesson->name.size()))
+                    << QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size()));
             }
-            if (form->editor() != nullptr) {
-                windows << form->editor();
-            }
-            check(edition == lesson1::LessonEdition::Author ? u"lesson1author"_s : u"lesson1"_s,
-                  windows);
         }
     }
-
-    void lesson2() {
+    void lessonPrograms() {
+        QFETCH(QString, lesson);
+        QFETCH(QString, program);
+        const auto* row = systemtests::FindLessonWindowRow(program.toStdString());
+        QVERIFY2(row != nullptr,
+                 qPrintable(program + u" has no row in systemtests/LessonWindows.h"_s));
+        const lessons::LessonDescriptor* descriptor = lessons::FindLesson(lesson.toStdString());
         QTemporaryDir work;
-        EnterDemoCopy(work, LESSON2_DEMO_DIR);
-        auto* form = new lesson2::TForm1;
+        EnterDemoCopy(work, QStringLiteral(COURSE_BINARY_DIR "/") + lesson);
+        auto* form = row->make().release();
         owned_.emplace_back(form);
         form->showMaximized();
         StartOn(form, 3);
-        check(u"lesson2"_s,
-              {form, form->results(), form->solution(4), form->solution(5), form->solution(6)});
+        QList<QWidget*> windows{form, form->form(2)};
+        for (int n = 4; n < 4 + descriptor->problems; ++n) {
+            windows << form->form(n);
+        }
+        for (const systemtests::OtherLessonWindow& other : row->others) {
+            windows << other.of(*form);
+        }
+        check(program, windows);
     }
 
     void shell() {

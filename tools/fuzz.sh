@@ -24,14 +24,21 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 pids=()
 names=()
-for seeds in fuzz/corpus/*/; do
-    name=$(basename "$seeds")
+# Every harness the build made (one per lesson among them), with its seeds from fuzz/corpus/<name>/
+# where there are any.
+for harness in "$build"/fuzz/fuzz_*; do
+    [[ -f "$harness" && -x "$harness" ]] || continue
+    name=${harness##*/fuzz_}
     [[ -z "$only" || "$only" == "$name" ]] || continue
-    harness="$build/fuzz/fuzz_$name"
-    [[ -x "$harness" ]] || continue
     scratch=$(mktemp -d)
+    seeds=()
+    if [[ -d "fuzz/corpus/$name" ]]; then
+        seeds=("fuzz/corpus/$name")
+    else
+        echo "fuzz_$name: no seeds in fuzz/corpus/$name, starting from nothing"
+    fi
     "$harness" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$build/artifacts/$name-" "$scratch" "$seeds" \
+        -artifact_prefix="$build/artifacts/$name-" "$scratch" "${seeds[@]}" \
         >"$build/fuzz-$name.log" 2>&1 &
     pids+=($!)
     names+=("$name")

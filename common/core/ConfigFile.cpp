@@ -617,6 +617,109 @@ qint32 ConfigSection::readInteger(const QString& key, qint32 defaultValue) const
     return ParseInteger(readText(key)).value_or(defaultValue);
 }
 
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// Whether all the file's bytes are valid UTF-8, read in chunks cut at line ends: a line break is
+// never part of a UTF-8 sequence.
+bool FileIsValidUtf8(QFile& file) {
+    QByteArray buffer;
+    for (;;) {
+        const QByteArray chunk = file.read(kReadChunk);
+        const bool atEnd = chunk.size() < kReadChunk;
+        buffer += chunk;
+        const qsizetype end = atEnd ? buffer.size() : buffer.lastIndexOf('\n') + 1;
+        if (!IsValidUtf8(QByteArrayView(buffer.constData(), end))) {
+            return false;
+        }
+        if (atEnd) {
+            return true;
+        }
+        buffer.remove(0, end);
+    }
+}
+
+constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
+
+} // namespace
+
+ConfigLineReader::ConfigLineReader(const QString& fileName) {
+    finished_ = true;
+    if (!QFileInfo(fileName).isFile()) {
+        return;
+    }
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        return;
+    }
+    encoding_ = FileIsValidUtf8(*file) ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+    if (!file->seek(0)) {
+        return;
+    }
+    file_ = std::move(file);
+    finished_ = false;
+}
+
+ConfigLineReader::~ConfigLineReader() = default;
+
+bool ConfigLineReader::nextBytes(QByteArrayView& bytes) {
+    if (finished_) {
+        return false;
+    }
+    qsizetype from = start_;
+    for (;;) {
+        const qsizetype newline = buffer_.indexOf('\n', from);
+        if (newline >= 0) {
+            bytes = QByteArrayView(buffer_.constData() + start_, newline - start_);
+            start_ = newline + 1;
+            return true;
+        }
+        if (readAll_) {
+            // The piece after the last line break is a line too, as the whole text splits.
+            bytes = QByteArrayView(buffer_.constData() + start_, buffer_.size() - start_);
+            start_ = buffer_.size();
+            finished_ = true;
+            return true;
+        }
+        buffer_.remove(0, start_);
+        start_ = 0;
+        from = buffer_.size();
+        const QByteArray chunk = file_->read(kReadChunk);
+        readAll_ = chunk.size() < kReadChunk;
+        buffer_ += chunk;
+    }
+}
+
+bool ConfigLineReader::next(Line& line) {
+    QByteArrayView bytes;
+    if (!nextBytes(bytes)) {
+        return false;
+    }
+    if (bytes.endsWith('\r')) {
+        bytes.chop(1);
+    }
+    const bool first = number_++ == 0;
+    // Decoded as the whole text decodes: a BOM is dropped at the file's start and is a character
+    // anywhere else.
+    QString text;
+    if (encoding_ == TextEncoding::Windows1251) {
+        text = DecodeWindows1251(bytes);
+    } else if (first) {
+        text = DecodeText(bytes, TextEncoding::Utf8);
+    } else {
+        text = bytes.startsWith(kUtf8Bom) ? Utf8Line(bytes) : QString::fromUtf8(bytes);
+    }
+    ParsedLine parsed = ParseLine(text);
+    line.number = number_;
+    line.kind = parsed.kind == LineKind::Section ? Kind::Section
+                : parsed.kind == LineKind::Entry ? Kind::Entry
+                                                 : Kind::Other;
+    line.name = std::move(parsed.name);
+    line.value = CutToMaxLength(std::move(parsed.value));
+    return true;
+}
+
 QString OwnFolder() {
     // The program's own file as the kernel knows it, so that no application object is needed.
     QString path = OwnProgramFile();

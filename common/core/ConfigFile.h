@@ -9,8 +9,10 @@
 // is skipped) or, when the bytes are not valid UTF-8, Windows-1251. Opening never fails: a missing
 // or unreadable file reads as defaults.
 
+#include "common/core/TextDecoding.h"
 #include "common/platform/SafeFile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -19,6 +21,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QFile;
 
 namespace common {
 
@@ -92,6 +96,43 @@ public:
 private:
     bool found_ = false;
     Entries entries_;
+};
+
+// An INI file from its first line to its last, a line at a time, parsed by the rules above: the
+// lines, names and values ConfigFile reads, so that a reader of every section of a large file (the
+// check of a whole question bank) need not hold the file. Which entries count (the first section
+// of a name, the first key in it) is the caller's to keep. The encoding is the whole file's, as
+// ConfigFile has it: one pass over the bytes before the first line decides it.
+class ConfigLineReader {
+public:
+    enum class Kind { Other, Section, Entry };
+    struct Line {
+        int number = 0; // from 1
+        Kind kind = Kind::Other;
+        QString name;  // a section's name or an entry's key, trimmed, as written
+        QString value; // an entry's value as readText gives it
+    };
+
+    // A missing or unreadable file, or one that is no regular file, reads as no lines.
+    explicit ConfigLineReader(const QString& fileName);
+    ~ConfigLineReader();
+    ConfigLineReader(const ConfigLineReader&) = delete;
+    ConfigLineReader& operator=(const ConfigLineReader&) = delete;
+
+    TextEncoding encoding() const { return encoding_; }
+    // The next line; false after the last one.
+    bool next(Line& line);
+
+private:
+    bool nextBytes(QByteArrayView& bytes);
+
+    std::unique_ptr<QFile> file_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    QByteArray buffer_; // read and not yet handed out, from start_ on
+    qsizetype start_ = 0;
+    bool readAll_ = false;  // the file's last bytes are in buffer_
+    bool finished_ = false; // the last line is handed out
+    int number_ = 0;
 };
 
 // The integer rule of readInteger on a text: nothing when the text is no number in range.

@@ -101,8 +101,8 @@ inline constexpr ConfigKey kAll[] = {PathAnsQuest,
                                      DelayItem};
 } // namespace testkeys
 
-// The optional mc.ini of a lesson's folder, beside lesson1, lesson1author or lesson2, read by the
-// lesson's window and by the recorder.
+// The optional mc.ini of a lesson's folder, beside the lesson's programs (lesson1, lesson1author,
+// lesson2, ...), read by the lesson's window and by the recorder.
 namespace lessonkeys {
 // The lessons' journal: a file name (relative names from the lesson's folder) or a
 // "postgresql://" address, as the test's tables are named; missing or empty: nothing recorded.

@@ -1,6 +1,6 @@
-// The streaming section reader against the whole-file reader: for every file, section and key the
-// two give the same text, whatever the encoding, the repeats, the quotes, the lengths and where
-// the file's 64 KiB reads fall.
+// The streaming readers (of one section, and of every line) against the whole-file reader: for
+// every file, section and key they give the same text, whatever the encoding, the repeats, the
+// quotes, the lengths and where the file's 64 KiB reads fall.
 
 #include "common/core/ConfigFile.h"
 #include "common/core/TextDecoding.h"
@@ -10,12 +10,44 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <random>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A file read line by line and kept by ConfigFile's rules (the first section of a name, the first
+// key in it), as a check of a whole file keeps it.
+struct LineByLine {
+    QStringList sections;
+    std::map<QString, QStringList> keys;                   // by case-folded section
+    std::map<std::pair<QString, QString>, QString> values; // by case-folded section and key
+
+    explicit LineByLine(const QString& name) {
+        common::ConfigLineReader reader(name);
+        common::ConfigLineReader::Line line;
+        QString current; // case-folded; null before the first section and in a repeated one
+        int number = 0;
+        while (reader.next(line)) {
+            EXPECT_EQ(line.number, ++number);
+            using Kind = common::ConfigLineReader::Kind;
+            if (line.kind == Kind::Section) {
+                const QString folded = line.name.toCaseFolded();
+                current = keys.count(folded) ? QString() : folded;
+                if (!current.isNull()) {
+                    sections << line.name;
+                    keys[folded];
+                }
+            } else if (line.kind == Kind::Entry && !current.isNull() &&
+                       values.emplace(std::pair{current, line.name.toCaseFolded()}, line.value)
+                           .second) {
+                keys[current] << line.name;
+            }
+        }
+    }
+};
 
 struct Fixture : ::testing::Test {
     QTemporaryDir dir;
@@ -31,6 +63,15 @@ struct Fixture : ::testing::Test {
     // and a few more: the streaming reader must give the same for each.
     void ExpectSame(const std::string& label) {
         const common::ConfigFile whole(name);
+        const LineByLine lines(name);
+        EXPECT_EQ(lines.sections, whole.sectionNames()) << label;
+        for (const auto& [folded, keys] : lines.keys) {
+            EXPECT_EQ(keys, whole.keyNames(folded)) << label << " [" << folded.toStdString() << "]";
+        }
+        for (const auto& [at, value] : lines.values) {
+            EXPECT_EQ(value, whole.readText(at.first, at.second, u"<missing>"_s))
+                << label << " [" << at.first.toStdString() << "] " << at.second.toStdString();
+        }
         QStringList sections = whole.sectionNames();
         sections << u"q1"_s << u"Q1"_s << u"q2"_s << u"q10"_s << u"none"_s << QString();
         for (const QString& section : sections) {
@@ -126,11 +167,17 @@ TEST_F(Fixture, LargeFilesAcrossReadBoundaries) {
         }
         Write(bytes);
         const common::ConfigFile whole(name);
+        const LineByLine lines(name);
+        EXPECT_EQ(lines.sections, whole.sectionNames());
         for (const int n : {1, 2, 700, 701, 702, 1500, 2999, 3000, 3001}) {
             const QString section = u"q"_s + QString::number(n);
             const common::ConfigSection part = common::ConfigSection::Read(name, section);
             for (const QString& key : {u"q"_s, u"a1"_s, u"ta"_s}) {
                 EXPECT_EQ(part.readText(key), whole.readText(section, key))
+                    << invalidAtTheEnd << ' ' << n << ' ' << key.toStdString();
+                const auto line = lines.values.find({section, key});
+                EXPECT_EQ(line == lines.values.end() ? QString() : line->second,
+                          whole.readText(section, key))
                     << invalidAtTheEnd << ' ' << n << ' ' << key.toStdString();
             }
         }

@@ -22,9 +22,10 @@ set(COURSE_TEACHER_FILES
     test/mc.ini
     test/questions.ini
     test/registration.ini
-    test/pages
-    ${COURSE_DIR_LESSON1}/dano.dat
-    ${COURSE_DIR_LESSON2}/dano.dat)
+    test/pages)
+foreach(lesson IN LISTS COURSE_LESSONS)
+    list(APPEND COURSE_TEACHER_FILES ${COURSE_DIR_LESSONS}/${lesson}/dano.dat)
+endforeach()
 
 set(CPACK_PACKAGE_NAME "optical-cables-course")
 set(CPACK_PACKAGE_VENDOR "Optical cables course")

@@ -8,8 +8,8 @@
 #include "common/web/PageControl.h"
 #include "common/widgets/Screenshot.h"
 #include "courseadmin/Command.h"
+#include "knowledgetest/core/Grading.h"
 #include "knowledgetest/core/StatTables.h"
-#include "knowledgetest/core/TestRun.h"
 
 #include <QApplication>
 #include <QDir>

@@ -454,6 +454,12 @@ INSTANTIATE_TEST_SUITE_P(
                        p.replace(u"test/questions.ini"_s, "[q2]", "[q02]");
                    },
                    "test/questions.ini", "нет разделов с [q4] по [q6]"},
+        // Any 32-bit NQuestions is checked: the gap is one line, and the draw is simulated
+        // without a list of every number.
+        BrokenCase{
+            "HugeNQuestions",
+            [](P p) { p.replace(u"test/mc.ini"_s, "NQuestions=4", "NQuestions=2000000000"); },
+            "test/questions.ini", "нет разделов с [q4] по [q1999999999]: тест может их выбрать"},
         BrokenCase{"SectionNumberWithLeadingZero",
                    [](P p) { p.replace(u"test/questions.ini"_s, "[q2]", "[q02]"); },
                    "test/questions.ini", "нет раздела [q2]"},

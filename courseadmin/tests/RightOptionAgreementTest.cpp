@@ -71,7 +71,12 @@ TEST_P(RightOption, JudgingReviewAndCheckAgree) {
     // The judging: of the choices 0 (none) to 5, only the right option is right.
     for (qint32 chosen = 0; chosen <= 5; ++chosen) {
         TestFiles files = Files();
-        LocalRecorder recorder(files, 0);
+        RunSettings settings; // as mc.ini has it: one question, no error allowed
+        settings.nQuestions = 2;
+        settings.nQuestionsTest = 1;
+        settings.nErrors = 0;
+        LocalRecorder recorder(files, settings, 1);
+        recorder.BeginTest();
         recorder.Question(1);
         EXPECT_EQ(recorder.Answer({1, 1, chosen}).right, right != 0 && chosen == right)
             << "chosen " << chosen;

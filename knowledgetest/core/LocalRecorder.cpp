@@ -4,9 +4,6 @@
 #include "knowledgetest/core/AccessFile.h"
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
-#include "knowledgetest/core/TestRun.h"
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -15,30 +12,19 @@ namespace {
 
 const QString kOpenFailed = u"Не удается открыть таблицу %1: %2"_s;
 
-[[noreturn]] void Refuse(const char* what) {
-    throw RecorderRefusal(std::string("Регистратор теста отклонил ") + what);
+// A call the test's order refuses: nothing is done.
+void RefuseWhen(const std::optional<SessionRefusal>& refusal, SessionRequest request) {
+    if (refusal) {
+        throw RecorderRefusal(RefusalText(request).toStdString());
+    }
 }
 
 } // namespace
 
-void AnswerTally::Count(bool right) {
-    ++answered_;
-    if (right) {
-        ++right_;
-    }
-}
-
-int AnswerTally::grade() const {
-    return GradeFor(right_, answered_);
-}
-
-bool AnswerTally::passed(qint32 nErrors) const {
-    return PassedFor(wrong(), nErrors);
-}
-
-LocalRecorder::LocalRecorder(TestFiles& files, qint32 nErrors, std::function<QDateTime()> clock,
-                             AttemptLimits limits, RecorderIdentity identity)
-    : files_(files), bank_(files), nErrors_(nErrors), clock_(std::move(clock)), limits_(limits),
+LocalRecorder::LocalRecorder(TestFiles& files, const RunSettings& settings, std::uint32_t seed,
+                             std::function<QDateTime()> clock, RecorderIdentity identity)
+    : files_(files), bank_(files), nErrors_(settings.nErrors), clock_(std::move(clock)),
+      session_(settings, seed), limits_{settings.maxAttempts, settings.attemptPause},
       identity_(std::move(identity)),
       tables_(files.fullName(TestFile::Answers), files.fullName(TestFile::Results)) {}
 
@@ -66,9 +52,18 @@ RegistrationRecord LocalRecorder::Registration() {
 }
 
 void LocalRecorder::BeginTest() {
-    if (attempt_ != 0) {
-        Refuse("второе начало теста");
+    RefuseWhen(session_.OrderRefusal(SessionRequest::Begin), SessionRequest::Begin);
+    // A begin whose access file could not be written has its attempt already: asked again, it
+    // only writes the access file.
+    if (attempt_ == 0) {
+        BeginAttemptRow();
     }
+    // An earlier pass never stands while this test runs, nor after it is abandoned.
+    WriteAccessFile(files_.fullName(TestFile::Access), false, Registration(), clock_());
+    session_.Begun();
+}
+
+void LocalRecorder::BeginAttemptRow() {
     const QString answers = files_.fullName(TestFile::Answers);
     // Another account must not change the registered student's access file nor record in their
     // name: the start is refused before the access file or any answer, and kept as a refused
@@ -95,51 +90,42 @@ void LocalRecorder::BeginTest() {
         throw RecorderRefusal(begun.refusal.toStdString());
     }
     attempt_ = begun.id;
-    // An earlier pass never stands while this test runs, nor after it is abandoned.
-    WriteAccessFile(files_.fullName(TestFile::Access), false, Registration(), clock_());
+}
+
+qint32 LocalRecorder::DrawQuestion() {
+    RefuseWhen(session_.QuestionRefusal(), SessionRequest::Question);
+    return session_.Draw();
 }
 
 QuestionItem LocalRecorder::Question(qint32 number) {
-    if (result_ || pending_ || number < 1 ||
-        std::find(asked_.begin(), asked_.end(), number) != asked_.end()) {
-        Refuse("вопрос не по порядку");
-    }
+    RefuseWhen(session_.QuestionRefusal(number), SessionRequest::Question);
     pending_ = bank_.Read(number);
-    pendingNumber_ = number;
+    session_.Asked(number);
     return pending_->item;
 }
 
 AnswerVerdict LocalRecorder::Answer(const GivenAnswer& answer) {
-    if (!pending_ || answer.number != pendingNumber_ || answer.ordinal != tally_.answered() + 1 ||
-        answer.chosen < 0 || answer.chosen > 5) {
-        Refuse("ответ не по порядку");
-    }
+    RefuseWhen(session_.AnswerRefusal(answer), SessionRequest::Answer);
     const bool right = IsRightAnswer(answer.chosen, pending_->rightOption);
     const QDateTime now = clock_();
     // Recorded first, counted after: an answer whose row could not be appended is not counted.
     tables_.AppendAnswer({now.date(), now.time(), Registration(), answer.ordinal, answer.number,
                           answer.chosen, right, attempt_});
     tally_.Count(right);
-    asked_.push_back(answer.number);
+    session_.Answered();
     pending_.reset();
     return {right, tally_.right(), tally_.wrong()};
 }
 
 TestResult LocalRecorder::Finish() {
-    // Asked again after its result row was stored (the reply was lost on its way), the finish
-    // gives the same result and stores nothing more.
-    if (result_) {
-        return *result_;
-    }
-    if (pending_ || tally_.answered() == 0) {
-        Refuse("окончание теста не по порядку");
-    }
+    RefuseWhen(session_.FinishRefusal(), SessionRequest::Finish);
     TestResult result{tally_.right(), tally_.wrong(), tally_.grade(), tally_.passed(nErrors_), {}};
     const QDateTime now = clock_();
     // A failed row leaves the test unfinished, its answers kept: the finish may be asked again.
     tables_.AppendResult({now.date(), now.time(), Registration(), result.rightCount,
                           result.wrongCount, result.grade, attempt_});
     result_ = result;
+    session_.Finished();
     try {
         WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
@@ -160,9 +146,7 @@ TestResult LocalRecorder::Finish() {
 }
 
 ReviewItem LocalRecorder::Review(qint32 number) {
-    if (!result_ || std::find(asked_.begin(), asked_.end(), number) == asked_.end()) {
-        Refuse("просмотр вопроса не по порядку");
-    }
+    RefuseWhen(session_.ReviewRefusal(number), SessionRequest::Review);
     return bank_.Read(number).review();
 }
 

@@ -5,8 +5,10 @@
 // recorded only for the account that started it: a registration file that names another account
 // is refused at the test's begin, before any row or change of the access file.
 
+#include "knowledgetest/core/Grading.h"
 #include "knowledgetest/core/QuestionBank.h"
 #include "knowledgetest/core/RecorderIdentity.h"
+#include "knowledgetest/core/RecorderSession.h"
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/StatTables.h"
 #include "knowledgetest/core/TestRecorder.h"
@@ -19,40 +21,30 @@
 
 namespace knowledgetest {
 
-// The counters of a test: right and wrong answers so far.
-class AnswerTally {
-public:
-    void Count(bool right);
-    qint32 answered() const { return answered_; }
-    qint32 right() const { return right_; }
-    qint32 wrong() const { return answered_ - right_; }
-    int grade() const;
-    bool passed(qint32 nErrors) const;
-
-private:
-    qint32 answered_ = 0;
-    qint32 right_ = 0;
-};
-
 // Each BeginTest is an attempt in the Attempts table beside the AnswerLog, with the identity's
 // account and computer; its answer and result rows name it. A start over the limits is refused
 // (RecorderRefusal, the row kept as refused); an attempt begun and not finished when the recorder
-// goes is marked abandoned.
+// goes is marked abandoned. Every call is checked against the test's order (RecorderSession):
+// one out of order is refused with RecorderRefusal and changes nothing.
 class LocalRecorder final : public TestRecorder {
 public:
-    // clock: the local date and time the rows get; identity: who started the test (the caller
-    // of this process, where it runs with its caller's rights).
-    LocalRecorder(TestFiles& files, qint32 nErrors,
+    // settings: the test's limits (questions, count, nErrors, attempts); seed: the question
+    // draw's; clock: the local date and time the rows get; identity: who started the test (the
+    // caller of this process, where it runs with its caller's rights).
+    LocalRecorder(TestFiles& files, const RunSettings& settings, std::uint32_t seed,
                   std::function<QDateTime()> clock = &QDateTime::currentDateTime,
-                  AttemptLimits limits = {}, RecorderIdentity identity = CaptureRecorderIdentity());
+                  RecorderIdentity identity = CaptureRecorderIdentity());
     ~LocalRecorder() override;
     LocalRecorder(const LocalRecorder&) = delete;
     LocalRecorder& operator=(const LocalRecorder&) = delete;
 
     const RecorderIdentity& identity() const { return identity_; }
+    // The order of this recorder's test, for the line server's words on a refusal.
+    const RecorderSession& session() const { return session_; }
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
+    qint32 DrawQuestion() override;
     QuestionItem Question(qint32 number) override;
     AnswerVerdict Answer(const GivenAnswer& answer) override;
     TestResult Finish() override;
@@ -66,15 +58,17 @@ public:
     void Abandon();
 
 private:
+    // The attempt's row, after the account and the limits let the test begin.
+    void BeginAttemptRow();
+
     TestFiles& files_;
     QuestionBank bank_;
     qint32 nErrors_;
     std::function<QDateTime()> clock_;
     std::optional<RegistrationRecord> registration_;
+    RecorderSession session_;
     // The question asked and not yet answered, with its right option.
     std::optional<knowledgetest::Question> pending_;
-    qint32 pendingNumber_ = 0;
-    std::vector<qint32> asked_; // numbers answered, in order
     AnswerTally tally_;
     AttemptLimits limits_;
     RecorderIdentity identity_;

@@ -238,7 +238,7 @@ void PipeRecorder::BeginTest() {
     attempt_ = Request({u"begin"_s}, 1, Records::Start)[0].toLongLong();
 }
 
-qint32 PipeRecorder::DrawQuestion(qint32) {
+qint32 PipeRecorder::DrawQuestion() {
     const QStringList q = Request({u"question"_s}, 9, Records::Nothing);
     drawnNumber_ = q[0].toInt();
     drawn_ = {q[1], q[2], q[3], {q[4], q[5], q[6], q[7], q[8]}};

@@ -37,7 +37,7 @@ public:
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
-    qint32 DrawQuestion(qint32 proposed) override;
+    qint32 DrawQuestion() override;
     QuestionItem Question(qint32 number) override;
     AnswerVerdict Answer(const GivenAnswer& answer) override;
     TestResult Finish() override;

@@ -24,11 +24,8 @@ ReviewItem Question::review() const {
     return review;
 }
 
-namespace {
-
-// A question from its section's entries, looked up by key.
-template <class Text>
-Question QuestionOf(const Text& text, const TestFiles& files) {
+Question QuestionOf(const std::function<QString(const QString& key)>& text,
+                    const TestFiles& files) {
     Question question;
     QuestionItem& item = question.item;
     item.text = text(u"q"_s);
@@ -42,8 +39,6 @@ Question QuestionOf(const Text& text, const TestFiles& files) {
     question.rightOption = RightOption(text(u"ta"_s));
     return question;
 }
-
-} // namespace
 
 Question QuestionBank::Read(qint32 number) const {
     // Opened afresh for every question, and read only as far as its section.

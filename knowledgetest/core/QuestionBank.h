@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace knowledgetest {
 
@@ -44,6 +45,11 @@ struct Question {
     // The review's view of it: the text of the right option, or empty when it has none.
     ReviewItem review() const;
 };
+
+// A question from its section's entries: text(key) gives a key's value as the INI reader's
+// readText gives it (a check that reads a whole file a line at a time builds each question from
+// the section it has just read).
+Question QuestionOf(const std::function<QString(const QString& key)>& text, const TestFiles& files);
 
 // Section "q" + number of a question file that is already open (a check of a whole bank reads
 // the file once for all its questions).

@@ -50,6 +50,28 @@ QString Flag(bool value) {
     return value ? u"1"_s : u"0"_s;
 }
 
+SessionRequest RequestKind(const QString& request) {
+    if (request == u"begin"_s) {
+        return SessionRequest::Begin;
+    }
+    if (request == u"question"_s) {
+        return SessionRequest::Question;
+    }
+    if (request == u"answer"_s) {
+        return SessionRequest::Answer;
+    }
+    if (request == u"finish"_s) {
+        return SessionRequest::Finish;
+    }
+    if (request == u"review"_s) {
+        return SessionRequest::Review;
+    }
+    if (request == u"rowcount"_s || request == u"rowrange"_s) {
+        return SessionRequest::Statistics;
+    }
+    return SessionRequest::Other;
+}
+
 } // namespace
 
 QByteArray EncodeLine(const QStringList& fields) {
@@ -103,10 +125,9 @@ std::optional<QStringList> DecodeLine(QByteArrayView line) {
     return fields;
 }
 
-RecorderServer::RecorderServer(TestRecorder& recorder, std::function<void(const QString&)> log,
-                               const RunSettings& limits, std::uint32_t seed, FileRight* fileRight)
-    : recorder_(recorder), log_(std::move(log)), limits_(limits), draw_(seed),
-      fileRight_(fileRight) {}
+RecorderServer::RecorderServer(LocalRecorder& recorder, std::function<void(const QString&)> log,
+                               FileRight* fileRight)
+    : recorder_(recorder), log_(std::move(log)), fileRight_(fileRight) {}
 
 QByteArray RecorderServer::Reply(const QString& kind, const QStringList& values) const {
     return EncodeLine(QStringList{QString::number(sequence_), kind} + values);
@@ -119,6 +140,30 @@ QByteArray RecorderServer::Refuse(const QString& why, QByteArrayView line, qint3
     // The text is shown to the user as it is.
     return EncodeLine({QString::number(sequence), u"refused"_s,
                        u"Регистратор теста отклонил запрос программы теста: "_s + why});
+}
+
+QByteArray RecorderServer::RecorderRefused(const QString& text) {
+    log_(u"testrecorder: "_s + text);
+    ended_ = true;
+    return Reply(u"refused"_s, {text});
+}
+
+QByteArray RecorderServer::Refused(SessionRefusal refusal, SessionRequest request,
+                                   QByteArrayView line) {
+    switch (refusal) {
+    case SessionRefusal::OutOfOrder:
+        return Refuse(u"запрос не по порядку"_s, line, sequence_);
+    case SessionRefusal::QuestionNotDue:
+        return Refuse(u"вопрос сейчас не положен"_s, line, sequence_);
+    case SessionRefusal::ChoiceOutOfRange:
+        return Refuse(u"неверный ответ"_s, line, sequence_);
+    case SessionRefusal::TestNotOver:
+        return Refuse(u"тест еще не окончен"_s, line, sequence_);
+    case SessionRefusal::AnswerOutOfOrder:
+    case SessionRefusal::ReviewOutOfOrder:
+        break;
+    }
+    return RecorderRefused(RefusalText(request));
 }
 
 QByteArray RecorderServer::Handle(QByteArrayView line) {
@@ -151,14 +196,12 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         return ok({QString::number(kRecorderProtocolVersion)});
     }
     // After the result only the review and the statistics (a finish whose reply was lost ends the
-    // session by its number, so a second one is out of order); no question before the check. A
+    // session by its number, so a second one is out of order); no question before the begin. A
     // finish that failed to store its result may come again: the test is not finished yet.
-    const bool afterEnd =
-        finished_ && request != u"review"_s && request != u"rowcount"_s && request != u"rowrange"_s;
-    const bool beforeCheck =
-        !checked_ && (request == u"question"_s || request == u"answer"_s || request == u"finish"_s);
-    if (afterEnd || beforeCheck || (checked_ && request == u"begin"_s)) {
-        return Refuse(u"запрос не по порядку"_s, line, sequence_);
+    const RecorderSession& session = recorder_.session();
+    const SessionRequest kind = RequestKind(request);
+    if (const auto refusal = session.OrderRefusal(kind)) {
+        return Refused(*refusal, kind, line);
     }
     const auto withFiles = [&](auto call) {
         const FileRight::Held held(fileRight_);
@@ -177,17 +220,15 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
                 recorder_.BeginTest();
                 return recorder_.attempt();
             });
-            checked_ = true;
             return ok({QString::number(attempt)});
         }
         if (request == u"question"_s && arguments(0)) {
             // The recorder draws: a window never picks the questions it knows.
-            if (!limits_.hasQuestions || asked_ > answered_ || asked_ >= questionsInTest()) {
-                return Refuse(u"вопрос сейчас не положен"_s, line, sequence_);
+            if (const auto refusal = session.QuestionRefusal()) {
+                return Refused(*refusal, kind, line);
             }
-            const qint32 number = draw_.Next(limits_.nQuestions);
+            const qint32 number = recorder_.DrawQuestion();
             const QuestionItem q = withFiles([&] { return recorder_.Question(number); });
-            ++asked_;
             return ok({QString::number(number), q.text, q.pageFile, q.pagePath, q.options[0],
                        q.options[1], q.options[2], q.options[3], q.options[4]});
         }
@@ -195,22 +236,22 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const auto ordinal = Number(f[1]);
             const auto number = Number(f[2]);
             const auto chosen = Number(f[3]);
-            if (!ordinal || !number || !chosen || *chosen > 5) {
+            if (!ordinal || !number || !chosen) {
                 return Refuse(u"неверный ответ"_s, line, sequence_);
             }
-            const AnswerVerdict v = withFiles([&] {
-                return recorder_.Answer({*ordinal, *number, *chosen});
-            });
-            ++answered_;
+            const GivenAnswer given{*ordinal, *number, *chosen};
+            if (const auto refusal = session.AnswerRefusal(given)) {
+                return Refused(*refusal, kind, line);
+            }
+            const AnswerVerdict v = withFiles([&] { return recorder_.Answer(given); });
             return ok(
                 {Flag(v.right), QString::number(v.rightCount), QString::number(v.wrongCount)});
         }
         if (request == u"finish"_s && arguments(0)) {
-            if (answered_ != questionsInTest()) {
-                return Refuse(u"тест еще не окончен"_s, line, sequence_);
+            if (const auto refusal = session.FinishRefusal()) {
+                return Refused(*refusal, kind, line);
             }
             const TestResult r = withFiles([&] { return recorder_.Finish(); });
-            finished_ = true;
             return ok({QString::number(r.rightCount), QString::number(r.wrongCount),
                        QString::number(r.grade), Flag(r.passed), r.accessError});
         }
@@ -218,6 +259,9 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             const auto number = Number(f[1]);
             if (!number) {
                 return Refuse(u"неверный номер вопроса"_s, line, sequence_);
+            }
+            if (const auto refusal = session.ReviewRefusal(*number)) {
+                return Refused(*refusal, kind, line);
             }
             const ReviewItem r = withFiles([&] { return recorder_.Review(*number); });
             return ok({r.text, r.correctText, r.pageFile, r.pagePath});
@@ -242,11 +286,8 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
             return reply;
         }
     } catch (const RecorderRefusal& refusal) {
-        // The recorder's own rules: the session ends here.
-        const QString text = QString::fromUtf8(refusal.what());
-        log_(u"testrecorder: "_s + text);
-        ended_ = true;
-        return Reply(u"refused"_s, {text});
+        // The recorder's own rules (the account, the limits of attempts): the session ends here.
+        return RecorderRefused(QString::fromUtf8(refusal.what()));
     } catch (const common::AppError& error) {
         // The files' errors, for the user to read; the request may come again.
         const QString text = QString::fromUtf8(error.what());

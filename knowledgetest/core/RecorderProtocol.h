@@ -38,20 +38,18 @@
 //                                    (a lesson's check, judged and kept by the recorder in the
 //                                    lessons' journal: lessons/journal/core/JournalService.h)
 //
-// The order and the values are the recorder's own rules (TestRecorder.h): a right option never
-// leaves it before the test is finished, and a request out of order or with a value out of range
-// is refused, logged, and records nothing.
+// The order and the values are the recorder's own rules (RecorderSession.h, kept by the recorder
+// the server serves): a right option never leaves it before the test is finished, and a request
+// out of order or with a value out of range is refused, logged, and records nothing.
 
+#include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/RecorderSession.h"
 #include "knowledgetest/core/TestRecorder.h"
-#include "knowledgetest/core/TestRun.h"
-#include "knowledgetest/core/TestSettings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -104,13 +102,13 @@ public:
     virtual QStringList Record(const QStringList& fields) = 0;
 };
 
-// The recorder's side: answers each request line from the recorder it serves.
+// The recorder's side: answers each request line from the recorder it serves, checking each
+// against that recorder's session (the recorder draws the questions).
 class RecorderServer {
 public:
     // log: where refused requests are reported (the recorder's standard error).
-    // limits: the test's settings (the questions drawn from and their count); seed: the drawing's.
-    RecorderServer(TestRecorder& recorder, std::function<void(const QString&)> log,
-                   const RunSettings& limits, std::uint32_t seed, FileRight* fileRight = nullptr);
+    RecorderServer(LocalRecorder& recorder, std::function<void(const QString&)> log,
+                   FileRight* fileRight = nullptr);
 
     // The reply to one line (without its "\n"); one or more lines, each ended by "\n".
     QByteArray Handle(QByteArrayView line);
@@ -124,22 +122,18 @@ public:
 private:
     QByteArray Reply(const QString& kind, const QStringList& values) const;
     QByteArray Refuse(const QString& why, QByteArrayView line, qint32 sequence = 0);
-    // A test of nQuestionsTest 0 or less asks one question, as the run does.
-    qint32 questionsInTest() const { return std::max<qint32>(limits_.nQuestionsTest, 1); }
+    // A refusal in the recorder's own words (RefusalText): the session ends.
+    QByteArray RecorderRefused(const QString& text);
+    // The reply to a request the session refuses, in the protocol's words where it has some.
+    QByteArray Refused(SessionRefusal refusal, SessionRequest request, QByteArrayView line);
 
-    TestRecorder& recorder_;
+    LocalRecorder& recorder_;
     std::function<void(const QString&)> log_;
-    RunSettings limits_;
-    QuestionDraw draw_;
-    qint32 asked_ = 0;
-    qint32 answered_ = 0;
     FileRight* fileRight_;
     JournalService* journal_ = nullptr;
     qint32 sequence_ = 0; // the number of the request being answered, then of the last one
     bool greeted_ = false;
     bool ended_ = false;
-    bool checked_ = false;
-    bool finished_ = false;
 };
 
 } // namespace knowledgetest

@@ -8,13 +8,14 @@
 // Every call is one request with one reply and every value is plain data, so the recorder can live
 // in another process behind a pipe. The order of the calls in one test:
 //
-//   Registration, BeginTest, then per question: Question(number), Answer(...);
+//   Registration, BeginTest, then per question: DrawQuestion, Question(number), Answer(...);
 //   after the last answer: Finish; then any number of Review(number) for the asked numbers.
 //
-// A recorder refuses a call out of this order (an answer with no question pending, a second
-// answer to one question, a finish before any answer, a review before the finish or of a number
-// that was not asked) with RecorderRefusal, records nothing and keeps its state. Any other
-// common::AppError is a failure the student may try again (a busy table, a lost server).
+// A recorder refuses a call out of this order (RecorderSession.h: a question before the begin, an
+// answer with no question pending, a second answer to one question, a finish before the last
+// answer, anything but the review and the statistics after the finish) with RecorderRefusal,
+// records nothing and keeps its state. Any other common::AppError is a failure the student may
+// try again (a busy table, a lost server).
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/QuestionBank.h"
@@ -80,9 +81,9 @@ public:
     // naming the file and the fault.
     virtual void BeginTest() = 0;
 
-    // The number of the next question: the one the run drew (proposed), or, for a recorder that
-    // trusts no window (the recorder process), one it draws itself. Question is then asked for it.
-    virtual qint32 DrawQuestion(qint32 proposed) { return proposed; }
+    // The number of the next question, drawn by the recorder (a window never picks the questions
+    // it is asked); Question is then asked for it.
+    virtual qint32 DrawQuestion() = 0;
 
     // The question as shown, without its right option; it becomes the one pending an answer.
     virtual QuestionItem Question(qint32 number) = 0;

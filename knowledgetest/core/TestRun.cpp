@@ -1,38 +1,11 @@
 #include "knowledgetest/core/TestRun.h"
 
-#include <QDateTime>
-
 using namespace Qt::StringLiterals;
 
 namespace knowledgetest {
 
-qint32 QuestionDraw::Next(qint32 limit) {
-    std::uniform_int_distribution<qint32> draw(0, limit - 2);
-    qint32 number = 0;
-    do {
-        number = draw(generator_) + 1;
-    } while (IsDrawn(number));
-    ++count_;
-    drawn_[count_] = number;
-    return number;
-}
-
-bool QuestionDraw::IsDrawn(qint32 number) const {
-    for (qint32 i = 1; i <= count_; ++i) {
-        if (drawn_[i] == number) {
-            return true;
-        }
-    }
-    return false;
-}
-
-TestRun::TestRun(const RunSettings& settings, TestRecorder& recorder, std::uint32_t seed)
-    : settings_(settings), recorder_(recorder), draw_(seed) {}
-
-std::uint32_t TestRun::SeedFromClock() {
-    return static_cast<std::uint32_t>(
-        QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
-}
+TestRun::TestRun(const RunSettings& settings, TestRecorder& recorder)
+    : settings_(settings), recorder_(recorder) {}
 
 TestButtons TestRun::buttons() const {
     TestButtons b;
@@ -62,10 +35,11 @@ bool TestRun::AskFirstQuestion() {
 
 void TestRun::LoadQuestion() {
     const bool first = askedCount() == 0;
-    currentQuestion_ = recorder_.DrawQuestion(draw_.Next(settings_.nQuestions));
-    draw_.ReplaceLast(currentQuestion_);
+    const qint32 number = recorder_.DrawQuestion();
+    question_ = recorder_.Question(number);
+    currentQuestion_ = number;
+    asked_.push_back(number);
     chosenOption_ = 0;
-    question_ = recorder_.Question(currentQuestion_);
     textEntry_ = settings_.speedShift == 0 ? TextEntry::AtOnce
                  : first                   ? TextEntry::SlideIn
                                            : TextEntry::SlideOutAndIn;
@@ -124,7 +98,7 @@ const TestResult& TestRun::Finish() {
 
 void TestRun::ShowReviewItem(qint32 index) {
     reviewIndex_ = index;
-    reviewItem_ = recorder_.Review(draw_.at(index));
+    reviewItem_ = recorder_.Review(drawnQuestion(index));
 }
 
 bool TestRun::OpenReview() {
@@ -174,20 +148,6 @@ void TestRun::CloseStatistics() {
 
 QString PaddedCount(qint32 count) {
     return (count < 10 ? u"   "_s : u"  "_s) + QString::number(count);
-}
-
-double GradeValueFor(qint32 right, qint32 asked) {
-    return 5.0 * static_cast<double>(right) / static_cast<double>(asked);
-}
-
-int GradeFor(qint32 right, qint32 asked) {
-    const double value = GradeValueFor(right, asked);
-    for (int grade = 1; grade < 5; ++grade) {
-        if (value < grade + 0.5) {
-            return grade;
-        }
-    }
-    return 5;
 }
 
 } // namespace knowledgetest

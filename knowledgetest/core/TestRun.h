@@ -3,10 +3,11 @@
 // TestRun: the one test a program run holds, as a state machine. The window tells it what the
 // student and the timers did and asks it what to show; the files, the judging and the counting are
 // behind the TestRecorder it is given (knowledgetest/core/TestRecorder.h), so the run never holds
-// a right option.
+// a right option; the recorder draws the questions, keeps the order of the test and refuses what
+// breaks it (RecorderSession.h). The phases here are what the window shows.
 //
 //   NotStarted --AskFirstQuestion--> QuestionShown --ChainEnded--> OptionsShown
-//   OptionsShown --Answer--> Answered; then ChainEnded draws the next question (-> QuestionShown),
+//   OptionsShown --Answer--> Answered; then ChainEnded asks for the next one (-> QuestionShown),
 //   or, after the last question, Finish --> Finished
 //   Finished <--> Review (OpenReview / CloseReview), Finished <--> Statistics
 //
@@ -20,32 +21,10 @@
 #include "knowledgetest/core/TestSettings.h"
 
 #include <QString>
-#include <array>
-#include <cstdint>
 #include <optional>
-#include <random>
+#include <vector>
 
 namespace knowledgetest {
-
-// Question numbers drawn at random without repeats, in the order asked.
-class QuestionDraw {
-public:
-    explicit QuestionDraw(std::uint32_t seed) : generator_(seed) {}
-
-    // A uniform number from 1 to limit - 1 that is not yet drawn, recorded as the next asked.
-    // Needs limit >= 2 and fewer than limit - 1 numbers drawn.
-    qint32 Next(qint32 limit);
-    bool IsDrawn(qint32 number) const;
-    // The last number drawn becomes number (one not drawn before), as the recorder chose it.
-    void ReplaceLast(qint32 number) { drawn_[count_] = number; }
-    qint32 count() const { return count_; }
-    qint32 at(qint32 position) const { return drawn_[position]; } // positions 1..count()
-
-private:
-    std::mt19937 generator_;
-    qint32 count_ = 0;
-    std::array<qint32, kMaxQuestionsPerTest + 1> drawn_{};
-};
 
 enum class TestPhase {
     NotStarted,
@@ -80,11 +59,7 @@ struct AnswerStep {
 
 class TestRun {
 public:
-    // seed: the generator is seeded once, for the run.
-    TestRun(const RunSettings& settings, TestRecorder& recorder, std::uint32_t seed);
-
-    // Milliseconds since midnight UTC, the run's seed.
-    static std::uint32_t SeedFromClock();
+    TestRun(const RunSettings& settings, TestRecorder& recorder);
 
     const RunSettings& settings() const { return settings_; }
     TestPhase phase() const { return phase_; }
@@ -100,9 +75,10 @@ public:
 
     // The question on screen, its ordinal (askedCount) and its number in the question file.
     const QuestionItem& question() const { return question_; }
-    qint32 askedCount() const { return draw_.count(); }
+    qint32 askedCount() const { return static_cast<qint32>(asked_.size()); }
     qint32 currentQuestion() const { return currentQuestion_; }
-    qint32 drawnQuestion(qint32 position) const { return draw_.at(position); }
+    // The number the recorder drew at position 1..askedCount().
+    qint32 drawnQuestion(qint32 position) const { return asked_.at(position - 1); }
     TextEntry textEntry() const { return textEntry_; }
     bool hasQuestionPage() const;
 
@@ -154,7 +130,7 @@ private:
 
     RunSettings settings_;
     TestRecorder& recorder_;
-    QuestionDraw draw_;
+    std::vector<qint32> asked_; // the numbers the recorder drew, in the order asked
     TestPhase phase_ = TestPhase::NotStarted;
     RegistrationRecord registration_;
     QuestionItem question_;
@@ -172,14 +148,5 @@ private:
 
 // A counter as the counter fields show it: three blanks before a count below 10, two from 10 on.
 QString PaddedCount(qint32 count);
-
-// The grade: 5 x right / asked rounded to the nearest whole number, halves up, never below 1.
-int GradeFor(qint32 right, qint32 asked);
-double GradeValueFor(qint32 right, qint32 asked);
-
-// Passed when the wrong answers are at most nErrors; the grade plays no part.
-inline bool PassedFor(qint32 wrong, qint32 nErrors) {
-    return wrong <= nErrors;
-}
 
 } // namespace knowledgetest

@@ -6,13 +6,11 @@
 // stands for the program's own folder. For the five files of mc.ini the folder is settled the first
 // time the file is needed and kept for the run; a question's page is settled at every read.
 
+#include "common/core/ConfigKeys.h"
+
 #include <QString>
 #include <array>
 #include <optional>
-
-namespace common {
-class ConfigFile;
-}
 
 namespace knowledgetest {
 
@@ -33,13 +31,16 @@ struct TestSettings {
     std::array<FileValues, kTestFileCount> files; // indexed by TestFile
     QString serverPassFile;                       // empty: "pgpass" in the own folder
     QString serverKeyFolder;                      // empty: "pg/" in the own folder
-    qint32 nQuestions = 30;
-    qint32 nQuestionsTest = 10;
-    qint32 nErrors = 4;
-    qint32 maxAttempts = 0;  // tests a registered student may begin a day; 0 or less: no limit
-    qint32 attemptPause = 0; // minutes between two tests of one student; 0 or less: no limit
-    qint32 speedShift = 0;
-    qint32 delayItem = 50;
+    // Each integer's default is its key's (common/core/ConfigKeys.h).
+    qint32 nQuestions = common::testkeys::NQuestions.defaultValue;
+    qint32 nQuestionsTest = common::testkeys::NQuestionsTest.defaultValue;
+    qint32 nErrors = common::testkeys::NErrors.defaultValue;
+    // Tests a registered student may begin a day; 0 or less: no limit.
+    qint32 maxAttempts = common::testkeys::MaxAttempts.defaultValue;
+    // Minutes between two tests of one student; 0 or less: no limit.
+    qint32 attemptPause = common::testkeys::AttemptPause.defaultValue;
+    qint32 speedShift = common::testkeys::SpeedShift.defaultValue;
+    qint32 delayItem = common::testkeys::DelayItem.defaultValue;
 
     const FileValues& file(TestFile f) const { return files[static_cast<int>(f)]; }
     FileValues& file(TestFile f) { return files[static_cast<int>(f)]; }
@@ -52,15 +53,17 @@ TestSettings ReadTestSettings(const common::ConfigFile& config);
 //  - nQuestions below 2: no question can be drawn;
 //  - nQuestionsTest at most 50 and at most nQuestions - 1 (0 or less stays: one question is asked);
 //  - a negative speedShift counts as 0; delayItem 0 or negative counts as 1.
+//  - a negative maxAttempts or attemptPause counts as 0, no limit.
+// Its defaults are those of a file without the keys: ApplyLimits(TestSettings{}).
 struct RunSettings {
     bool hasQuestions = true;
-    qint32 nQuestions = 30;
-    qint32 nQuestionsTest = 10;
-    qint32 nErrors = 4;
-    qint32 maxAttempts = 0;  // negative counts as 0, no limit
-    qint32 attemptPause = 0; // negative counts as 0, no limit
-    qint32 speedShift = 0;
-    qint32 delayItem = 50;
+    qint32 nQuestions = common::testkeys::NQuestions.defaultValue;
+    qint32 nQuestionsTest = common::testkeys::NQuestionsTest.defaultValue;
+    qint32 nErrors = common::testkeys::NErrors.defaultValue;
+    qint32 maxAttempts = common::testkeys::MaxAttempts.defaultValue;
+    qint32 attemptPause = common::testkeys::AttemptPause.defaultValue;
+    qint32 speedShift = common::testkeys::SpeedShift.defaultValue;
+    qint32 delayItem = common::testkeys::DelayItem.defaultValue;
 };
 
 RunSettings ApplyLimits(const TestSettings& settings);

@@ -19,13 +19,12 @@
 // abandoned.
 
 #include "common/core/AppError.h"
-#include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
 #include "knowledgetest/core/TableLocation.h"
-#include "knowledgetest/core/TestSettings.h"
+#include "knowledgetest/core/TestStart.h"
 #include "lessons/journal/core/JournalService.h"
 
 #include <QCoreApplication>
@@ -89,14 +88,14 @@ int main(int argc, char** argv) {
             folder += u'/';
         }
     }
-    const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
-    const RunSettings limited = ApplyLimits(settings);
-    TestFiles files(settings, folder);
-    // Named to libpq by path: the environment (PGPASSFILE) and a home folder play no part.
-    UseServerCredentials(CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
-    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause}, identity);
-    RecorderServer server(recorder, &Log, limited, std::random_device{}());
+    const auto test = StartTest(folder, [&identity](TestFiles& files, const RunSettings& settings) {
+        // Named to libpq by path: the environment (PGPASSFILE) and a home folder play no part.
+        UseServerCredentials(CredentialsIn(files.serverPassFile(), files.serverKeyFolder()));
+        return std::make_unique<LocalRecorder>(files, settings, std::random_device{}(),
+                                               &QDateTime::currentDateTime, identity);
+    });
+    LocalRecorder& recorder = *test.recorder;
+    RecorderServer server(recorder, &Log);
     // A lesson's window asks for its checks to be kept: the lessons' folders lie beside this one.
     lessonjournal::LessonJournalService journal(folder, identity, protectedRecorder);
     server.setJournal(&journal);

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -50,9 +51,14 @@ struct Recorder : ::testing::Test {
         f.write(text.toUtf8());
     }
 
-    LocalRecorder Make(qint32 nErrors = 4) {
-        return LocalRecorder(*files, nErrors,
-                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); }, {},
+    // A test of three questions out of the file's three.
+    LocalRecorder Make(qint32 nErrors = 4, qint32 asked = 3) {
+        RunSettings settings;
+        settings.nQuestions = 4;
+        settings.nQuestionsTest = asked;
+        settings.nErrors = nErrors;
+        return LocalRecorder(*files, settings, 1,
+                             [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 5)); },
                              {u"ivanov"_s, u"lab-3"_s});
     }
 
@@ -137,37 +143,67 @@ TEST_F(Recorder, JudgesRecordsAndCountsEveryAnswerThenTheResult) {
 }
 
 TEST_F(Recorder, AFailedTestWritesEnableZero) {
-    LocalRecorder recorder = Make(0);
+    LocalRecorder recorder = Make(0, 1);
+    recorder.BeginTest();
     recorder.Question(1);
     recorder.Answer({1, 1, 1});
     EXPECT_FALSE(recorder.Finish().passed);
     EXPECT_EQ(Enable(), u"0"_s);
 }
 
+// The text a call out of order is refused with; empty when it was not refused.
+std::string Refusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RecorderRefusal& refusal) {
+        return refusal.what();
+    }
+    return {};
+}
+
 TEST_F(Recorder, RefusesCallsOutOfOrderAndRecordsNothingForThem) {
-    LocalRecorder recorder = Make();
-    EXPECT_THROW(recorder.Answer({1, 1, 2}), common::AppError); // nothing pending
-    EXPECT_THROW(recorder.Finish(), common::AppError);          // nothing answered
-    EXPECT_THROW(recorder.Question(0), common::AppError);
+    const std::string question = "Регистратор теста отклонил вопрос не по порядку";
+    const std::string answer = "Регистратор теста отклонил ответ не по порядку";
+    const std::string finish = "Регистратор теста отклонил окончание теста не по порядку";
+    const std::string review = "Регистратор теста отклонил просмотр вопроса не по порядку";
+    LocalRecorder recorder = Make(4, 2);
+    // Before the begin: no question, answer or finish.
+    EXPECT_EQ(Refusal([&] { recorder.Question(1); }), question);
+    EXPECT_EQ(Refusal([&] { recorder.DrawQuestion(); }), question);
+    EXPECT_EQ(Refusal([&] { recorder.Answer({1, 1, 2}); }), answer);
+    EXPECT_EQ(Refusal([&] { recorder.Finish(); }), finish);
+    recorder.BeginTest();
+    EXPECT_EQ(Refusal([&] { recorder.BeginTest(); }),
+              "Регистратор теста отклонил второе начало теста");
+    EXPECT_EQ(Refusal([&] { recorder.Answer({1, 1, 2}); }), answer); // nothing pending
+    EXPECT_EQ(Refusal([&] { recorder.Finish(); }), finish);          // nothing answered
+    EXPECT_EQ(Refusal([&] { recorder.Question(0); }), question);
     recorder.Question(1);
-    EXPECT_THROW(recorder.Question(3), common::AppError);       // 1 is still pending
-    EXPECT_THROW(recorder.Answer({1, 3, 2}), common::AppError); // not the pending question
-    EXPECT_THROW(recorder.Answer({2, 1, 2}), common::AppError); // not its ordinal
-    EXPECT_THROW(recorder.Answer({1, 1, 6}), common::AppError); // no such option
-    EXPECT_THROW(recorder.Answer({1, 1, -1}), common::AppError);
-    EXPECT_THROW(recorder.Review(1), common::AppError); // before the end
+    EXPECT_EQ(Refusal([&] { recorder.Question(3); }), question);     // 1 is still pending
+    EXPECT_EQ(Refusal([&] { recorder.Answer({1, 3, 2}); }), answer); // not the pending question
+    EXPECT_EQ(Refusal([&] { recorder.Answer({2, 1, 2}); }), answer); // not its ordinal
+    EXPECT_EQ(Refusal([&] { recorder.Answer({1, 1, 6}); }), answer); // no such option
+    EXPECT_EQ(Refusal([&] { recorder.Answer({1, 1, -1}); }), answer);
+    EXPECT_EQ(Refusal([&] { recorder.Review(1); }), review); // before the end
     recorder.Answer({1, 1, 2});
-    EXPECT_THROW(recorder.Answer({1, 1, 2}), common::AppError); // answered already
-    EXPECT_THROW(recorder.Question(1), common::AppError);       // asked already
+    EXPECT_EQ(Refusal([&] { recorder.Answer({1, 1, 2}); }), answer); // answered already
+    EXPECT_EQ(Refusal([&] { recorder.Question(1); }), question);     // asked already
+    EXPECT_EQ(Refusal([&] { recorder.Finish(); }), finish);          // one question to come
     EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s).size(), 1);
 
-    const TestResult first = recorder.Finish();
-    // A finish asked again (its reply lost) gives the same result and records no second row.
-    const TestResult again = recorder.Finish();
-    EXPECT_EQ(again.rightCount, first.rightCount);
-    EXPECT_EQ(again.grade, first.grade);
-    EXPECT_THROW(recorder.Question(3), common::AppError);
-    EXPECT_THROW(recorder.Review(3), common::AppError); // not asked
+    recorder.Question(recorder.DrawQuestion());
+    recorder.Answer({2, recorder.session().pending().value_or(0), 1});
+    recorder.Finish();
+    // After the finish only the review of an asked question.
+    EXPECT_EQ(Refusal([&] { recorder.Finish(); }), finish);
+    EXPECT_EQ(Refusal([&] { recorder.Question(3); }), question);
+    EXPECT_EQ(Refusal([&] { recorder.DrawQuestion(); }), question);
+    EXPECT_EQ(Refusal([&] { recorder.Answer({3, 3, 1}); }), answer);
+    EXPECT_EQ(Refusal([&] { recorder.BeginTest(); }),
+              "Регистратор теста отклонил второе начало теста");
+    EXPECT_EQ(Refusal([&] { recorder.Review(1); }), "");
+    EXPECT_EQ(Refusal([&] { recorder.Review(4); }), review); // not asked
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s).size(), 2);
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
 }
 
@@ -225,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RegisteredAccount,
 
 TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
     LocalRecorder recorder = Make();
+    recorder.BeginTest();
     recorder.Question(1);
     QFile::remove(own + u"answers.db"_s);
     EXPECT_THROW(recorder.Answer({1, 1, 2}), common::AppError);
@@ -235,12 +272,14 @@ TEST_F(Recorder, AnAnswerWhoseRowFailsIsNotCounted) {
 }
 
 TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFileAndCanBeRecordedAgain) {
-    LocalRecorder recorder = Make();
+    LocalRecorder recorder = Make(4, 1);
+    recorder.BeginTest();
+    ASSERT_TRUE(QFile::remove(own + u"access.ini"_s)); // so that the result's write shows
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
     QFile::remove(own + u"results.db"_s);
     EXPECT_THROW(recorder.Finish(), common::AppError);
-    EXPECT_EQ(Enable(), u"7"_s);
+    EXPECT_FALSE(QFile::exists(own + u"access.ini"_s));
     EXPECT_THROW(recorder.Review(1), common::AppError); // not finished
 
     CreateTableFile(TableKind::ResultTable, own + u"results.db"_s);
@@ -250,16 +289,47 @@ TEST_F(Recorder, AResultWhoseRowFailsWritesNoAccessFileAndCanBeRecordedAgain) {
 }
 
 TEST_F(Recorder, AnAccessFileThatCannotBeWrittenIsReportedAfterTheResult) {
-    QFile::remove(own + u"access.ini"_s);
-    QDir().mkpath(own + u"access.ini"_s); // a folder where the file should be
-    LocalRecorder recorder = Make();
+    LocalRecorder recorder = Make(4, 1);
+    recorder.BeginTest();
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
+    QFile::remove(own + u"access.ini"_s);
+    QDir().mkpath(own + u"access.ini"_s); // a folder where the file should be
     const TestResult result = recorder.Finish();
     EXPECT_TRUE(result.accessError.contains(own + u"access.ini"_s))
         << result.accessError.toStdString();
     EXPECT_EQ(Rows(u"results.db"_s, u"ResultTable"_s).size(), 1);
     EXPECT_EQ(recorder.Review(1).correctText, u"два"_s); // the review still works
+}
+
+// The begin writes "not passed" into the access file; when that fails the begin may be asked
+// again, and then it writes the file under the attempt it already has.
+TEST_F(Recorder, ABeginWhoseAccessFileFailedMayBeAskedAgain) {
+    QFile::remove(own + u"access.ini"_s);
+    QDir().mkpath(own + u"access.ini"_s);
+    LocalRecorder recorder = Make(4, 1);
+    try {
+        recorder.BeginTest();
+        ADD_FAILURE() << "the begin wrote no access file and went on";
+    } catch (const RecorderRefusal& refusal) {
+        ADD_FAILURE() << "refused: " << refusal.what();
+    } catch (const common::AppError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(own + u"access.ini"_s))
+            << error.what();
+    }
+    EXPECT_FALSE(recorder.session().begun());
+    EXPECT_EQ(Refusal([&] { recorder.Question(1); }),
+              "Регистратор теста отклонил вопрос не по порядку");
+
+    ASSERT_TRUE(QDir(own + u"access.ini"_s).removeRecursively());
+    Write(u"access.ini"_s, u"[Access]\nEnable=1\n"_s);
+    recorder.BeginTest();
+    EXPECT_EQ(Enable(), u"0"_s);
+    EXPECT_EQ(Rows(u"answers.db"_s, u"Attempts"_s).size(), 1); // one attempt, not two
+    recorder.Question(1);
+    recorder.Answer({1, 1, 2});
+    EXPECT_EQ(recorder.Finish().rightCount, 1);
+    EXPECT_EQ(Rows(u"answers.db"_s, u"AnswerLog"_s).front().section(u'|', -1), u"1"_s);
 }
 
 // What the tables store for a registration key that is present, present but empty, or missing:
@@ -279,7 +349,7 @@ TEST_P(RegistrationStored, InBothTables) {
     if (GetParam().registration) {
         Write(u"reg.ini"_s, QString::fromUtf16(GetParam().registration));
     }
-    LocalRecorder recorder = Make();
+    LocalRecorder recorder = Make(4, 1);
     recorder.BeginTest();
     recorder.Question(1);
     recorder.Answer({1, 1, 2});
@@ -314,6 +384,7 @@ public:
     explicit CountingRecorder(TestRecorder& inner) : inner_(inner) {}
     RegistrationRecord Registration() override { return inner_.Registration(); }
     void BeginTest() override { inner_.BeginTest(); }
+    qint32 DrawQuestion() override { return inner_.DrawQuestion(); }
     QuestionItem Question(qint32 number) override { return inner_.Question(number); }
     AnswerVerdict Answer(const GivenAnswer& answer) override { return inner_.Answer(answer); }
     TestResult Finish() override { return inner_.Finish(); }

@@ -10,9 +10,9 @@
 #include "common/core/ConfigFile.h"
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/PipeRecorder.h"
+#include "knowledgetest/core/QuestionDraw.h"
 #include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/StatTables.h"
-#include "knowledgetest/core/TestRun.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -102,10 +102,9 @@ struct Session {
 
     explicit Session(Course& c)
         : course(c), files(c.Files()),
-          recorder(files, 4, &QDateTime::currentDateTime, {}, {u"ivanov"_s, u"lab-3"_s}),
-          server(
-              recorder, [this](const QString& text) { logged << text; },
-              ApplyLimits(ReadTestSettings(common::ConfigFile(c.own + u"mc.ini"_s))), kSeed) {}
+          recorder(files, ApplyLimits(ReadTestSettings(common::ConfigFile(c.own + u"mc.ini"_s))),
+                   kSeed, &QDateTime::currentDateTime, {u"ivanov"_s, u"lab-3"_s}),
+          server(recorder, [this](const QString& text) { logged << text; }) {}
 
     // The reply's lines, each as its fields.
     std::vector<QStringList> Raw(const QByteArray& line) {
@@ -218,13 +217,18 @@ TEST_F(Course, ARefusalEndsTheSession) {
     const QStringList asked{hello, u"begin"_s, u"question"_s};
     const QStringList answered{hello, u"begin"_s, u"question"_s,
                                u"answer\t1\t"_s + N(first) + u"\t1"_s};
-    const QStringList finished =
-        answered + QStringList{u"question"_s, u"answer\t2\t"_s + N(second) + u"\t1"_s, u"finish"_s};
+    const QStringList allAnswered =
+        answered + QStringList{u"question"_s, u"answer\t2\t"_s + N(second) + u"\t1"_s};
+    const QStringList finished = allAnswered + QStringList{u"finish"_s};
+    const QString kProtocol = u"Регистратор теста отклонил запрос программы теста: "_s;
     const struct {
         const char* name;
         QStringList before;
         QByteArray line; // the whole line, its number included
         bool numbered;   // the reply carries the request's number, not 0
+        // The whole text of the reply where the row is about the test's order: the protocol's
+        // words (after kProtocol) or the recorder's own; otherwise only its beginning is checked.
+        QString why = {};
     } table[] = {
         {"no hello first", {}, "1\tregistration", true},
         {"another version", {}, "1\thello\t2", true},
@@ -234,26 +238,57 @@ TEST_F(Course, ARefusalEndsTheSession) {
         {"a malformed line", {hello}, "bad\\q", false},
         {"a line that is not UTF-8", {hello}, "2\t\xd0", false},
         {"an unknown request", {hello}, "2\tfrobnicate", true},
-        {"a question before the start", {hello}, "2\tquestion", true},
-        {"a second start", begun, "3\tbegin", true},
-        {"the window picks a question", begun, "3\tquestion\t1", true},
+        {"a question before the start",
+         {hello},
+         "2\tquestion",
+         true,
+         kProtocol + u"запрос не по порядку"_s},
+        {"a second start", begun, "3\tbegin", true, kProtocol + u"запрос не по порядку"_s},
+        {"the window picks a question", begun, "3\tquestion\t1", true,
+         kProtocol + u"неизвестный запрос"_s},
         {"an answer with no question", begun, (u"3\tanswer\t1\t"_s + N(first) + u"\t1"_s).toUtf8(),
-         true},
-        {"a finish before any answer", begun, "3\tfinish", true},
-        {"two questions at once", asked, "4\tquestion", true},
-        {"an option above 5", asked, (u"4\tanswer\t1\t"_s + N(first) + u"\t6"_s).toUtf8(), true},
+         true, u"Регистратор теста отклонил ответ не по порядку"_s},
+        {"a finish before any answer", begun, "3\tfinish", true,
+         kProtocol + u"тест еще не окончен"_s},
+        {"two questions at once", asked, "4\tquestion", true,
+         kProtocol + u"вопрос сейчас не положен"_s},
+        {"an option above 5", asked, (u"4\tanswer\t1\t"_s + N(first) + u"\t6"_s).toUtf8(), true,
+         kProtocol + u"неверный ответ"_s},
         {"a negative option", asked, (u"4\tanswer\t1\t"_s + N(first) + u"\t-1"_s).toUtf8(), true},
         {"not the question asked", asked, (u"4\tanswer\t1\t"_s + N(other) + u"\t1"_s).toUtf8(),
-         true},
-        {"not its place", asked, (u"4\tanswer\t2\t"_s + N(first) + u"\t1"_s).toUtf8(), true},
+         true, u"Регистратор теста отклонил ответ не по порядку"_s},
+        {"not its place", asked, (u"4\tanswer\t2\t"_s + N(first) + u"\t1"_s).toUtf8(), true,
+         u"Регистратор теста отклонил ответ не по порядку"_s},
         {"an answer short of a value", asked, (u"4\tanswer\t1\t"_s + N(first)).toUtf8(), true},
-        {"a second answer", answered, (u"5\tanswer\t1\t"_s + N(first) + u"\t1"_s).toUtf8(), true},
-        {"a review before the end", answered, (u"5\treview\t"_s + N(first)).toUtf8(), true},
-        {"a finish with a question to come", answered, "5\tfinish", true},
-        {"a question after the end", finished, "8\tquestion", true},
-        {"a second finish", finished, "8\tfinish", true},
-        {"a review of a question not asked", finished, (u"8\treview\t"_s + N(other)).toUtf8(),
-         true},
+        {"a second answer", answered, (u"5\tanswer\t1\t"_s + N(first) + u"\t1"_s).toUtf8(), true,
+         u"Регистратор теста отклонил ответ не по порядку"_s},
+        {"a review before the end", answered, (u"5\treview\t"_s + N(first)).toUtf8(), true,
+         u"Регистратор теста отклонил просмотр вопроса не по порядку"_s},
+        {"a finish with a question to come", answered, "5\tfinish", true,
+         kProtocol + u"тест еще не окончен"_s},
+        {"a question after the end", finished, "8\tquestion", true,
+         kProtocol + u"запрос не по порядку"_s},
+        {"an answer after the end", finished, (u"8\tanswer\t3\t"_s + N(other) + u"\t1"_s).toUtf8(),
+         true, kProtocol + u"запрос не по порядку"_s},
+        {"a registration after the end", finished, "8\tregistration", true,
+         kProtocol + u"запрос не по порядку"_s},
+        {"a begin after the end", finished, "8\tbegin", true,
+         kProtocol + u"запрос не по порядку"_s},
+        {"an answer before the start",
+         {hello},
+         (u"2\tanswer\t1\t"_s + N(first) + u"\t1"_s).toUtf8(),
+         true,
+         kProtocol + u"запрос не по порядку"_s},
+        {"a finish before the start",
+         {hello},
+         "2\tfinish",
+         true,
+         kProtocol + u"запрос не по порядку"_s},
+        {"a question after the last answer", allAnswered, "7\tquestion", true,
+         kProtocol + u"вопрос сейчас не положен"_s},
+        {"a second finish", finished, "8\tfinish", true, kProtocol + u"запрос не по порядку"_s},
+        {"a review of a question not asked", finished, (u"8\treview\t"_s + N(other)).toUtf8(), true,
+         u"Регистратор теста отклонил просмотр вопроса не по порядку"_s},
         {"more rows than a request carries", finished, "8\trowrange\t0\t1001", true},
         {"a negative first row", finished, "8\trowrange\t-1\t1", true},
         {"a count with a sign", finished, "8\trowrange\t0\t+1", true},
@@ -275,12 +310,15 @@ TEST_F(Course, ARefusalEndsTheSession) {
         EXPECT_EQ(reply[1], u"refused"_s);
         EXPECT_TRUE(reply[2].startsWith(u"Регистратор теста отклонил "_s))
             << reply[2].toStdString();
+        if (!row.why.isEmpty()) {
+            EXPECT_EQ(reply[2], row.why);
+        }
         EXPECT_GT(session.logged.size(), logBefore);
         EXPECT_TRUE(session.server.ended());
         EXPECT_EQ(session.Raw("50\tregistration").front().value(1), u"refused"_s);
     }
     // Nothing was finished but the sessions that got there; no refusal recorded an answer.
-    EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 9);
+    EXPECT_EQ(Count(u"results.db"_s, u"ResultTable"_s), 12);
 }
 
 // A failure of the files is no refusal: it is "retry", and the same request then succeeds.
@@ -339,7 +377,7 @@ protected:
     }
     // Answers the first question of a begun test.
     static void AnswerFirst(PipeRecorder& recorder) {
-        const qint32 number = recorder.DrawQuestion(1);
+        const qint32 number = recorder.DrawQuestion();
         recorder.Question(number);
         recorder.Answer({1, number, number});
     }
@@ -375,13 +413,13 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
         recorder.BeginTest();
         EXPECT_EQ(recorder.attempt(), 1);
         EXPECT_EQ(Access(u"Enable"_s), u"0"_s); // cleared before the first question
-        // The recorder draws the question, whatever the window proposed.
-        const qint32 first = recorder.DrawQuestion(99);
+        // The recorder draws the question: the window has no say in it.
+        const qint32 first = recorder.DrawQuestion();
         ASSERT_GE(first, 1);
         ASSERT_LE(first, 3);
         EXPECT_EQ(recorder.Question(first).options[2], u"три\\n"_s);
         EXPECT_TRUE(recorder.Answer({1, first, first}).right);
-        const qint32 second = recorder.DrawQuestion(first);
+        const qint32 second = recorder.DrawQuestion();
         EXPECT_NE(second, first);
         EXPECT_EQ(recorder.Question(second).text.left(8), u"Вопрос "_s + QString::number(second));
         const AnswerVerdict verdict = recorder.Answer({2, second, second % 3 + 1});
@@ -412,7 +450,7 @@ TEST_F(RecorderProcess, ARefusalEndsTheSessionAndTheAttempt) {
         PipeRecorder recorder = Start();
         recorder.BeginTest();
         AnswerFirst(recorder);
-        recorder.Question(recorder.DrawQuestion(1));
+        recorder.Question(recorder.DrawQuestion());
         // A window that would end the test after the one answer it knows is refused...
         QString text;
         EXPECT_EQ(Thrown([&] { recorder.Finish(); }, &text), "ended");
@@ -491,7 +529,7 @@ TEST_F(RecorderProcess, AnOlderTableFileStillRecords) {
         PipeRecorder recorder = Start();
         recorder.BeginTest();
         AnswerFirst(recorder);
-        const qint32 second = recorder.DrawQuestion(1);
+        const qint32 second = recorder.DrawQuestion();
         recorder.Question(second);
         recorder.Answer({2, second, second});
         EXPECT_EQ(recorder.Finish().grade, 5);
@@ -507,13 +545,13 @@ TEST_F(RecorderProcess, AStaleReplyIsNeverTakenForTheAnswer) {
     PipeRecorder recorder(QStringLiteral(SLOW_RECORDER),
                           {own, u"answer"_s, u"1"_s, u"0"_s, u"stale"_s});
     recorder.BeginTest();
-    const qint32 number = recorder.DrawQuestion(1);
+    const qint32 number = recorder.DrawQuestion();
     recorder.Question(number);
     const AnswerVerdict verdict = recorder.Answer({1, number, number % 3 + 1});
     EXPECT_FALSE(verdict.right);
     EXPECT_EQ(verdict.rightCount, 0);
     EXPECT_EQ(verdict.wrongCount, 1);
-    EXPECT_NE(recorder.DrawQuestion(1), number); // the pipe is still in step
+    EXPECT_NE(recorder.DrawQuestion(), number); // the pipe is still in step
 }
 
 TEST_F(RecorderProcess, AReplyAfterTheTimeoutEndsTheSessionAndSaysTheAnswerMayBeRecorded) {
@@ -522,11 +560,11 @@ TEST_F(RecorderProcess, AReplyAfterTheTimeoutEndsTheSessionAndSaysTheAnswerMayBe
         PipeRecorder recorder(QStringLiteral(SLOW_RECORDER), {own, u"answer"_s, u"1"_s, u"1500"_s},
                               {300, 100});
         recorder.BeginTest();
-        const qint32 number = recorder.DrawQuestion(1);
+        const qint32 number = recorder.DrawQuestion();
         recorder.Question(number);
         EXPECT_EQ(Thrown([&] { recorder.Answer({1, number, number}); }, &text), "ended");
         // Never reused: the late verdict is not read as the reply to anything after it.
-        EXPECT_EQ(Thrown([&] { recorder.DrawQuestion(1); }), "ended");
+        EXPECT_EQ(Thrown([&] { recorder.DrawQuestion(); }), "ended");
     }
     EXPECT_EQ(text, u"Регистратор теста "_s + QStringLiteral(SLOW_RECORDER) +
                         u" не ответил за 1 с. Тест прерван: записан ли ответ, неизвестно."_s);

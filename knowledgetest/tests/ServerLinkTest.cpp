@@ -258,7 +258,7 @@ TEST(RecorderCredentials, WholeTestWithTheRecordersPasswordFileRecords) {
         EXPECT_EQ(recorder.Registration().Family, u"Соколова"_s);
         recorder.BeginTest();
         for (int ordinal = 1; ordinal <= 3; ++ordinal) {
-            const qint32 number = recorder.DrawQuestion(ordinal);
+            const qint32 number = recorder.DrawQuestion();
             recorder.Question(number);
             EXPECT_TRUE(recorder.Answer({ordinal, number, RightOptionOf(number)}).right);
         }
@@ -293,7 +293,7 @@ TEST(RecorderCredentials, WholeTestWithTheRecordersClientCertificateRecords) {
         PipeRecorder recorder(QStringLiteral(TEST_RECORDER), {course.own});
         recorder.BeginTest();
         for (int ordinal = 1; ordinal <= 2; ++ordinal) {
-            const qint32 number = recorder.DrawQuestion(ordinal);
+            const qint32 number = recorder.DrawQuestion();
             recorder.Question(number);
             recorder.Answer({ordinal, number, RightOptionOf(number)});
         }
@@ -318,9 +318,10 @@ TEST(ServerLink, StoppedRelayIsCutAtTheDeadlineAndTheRunAndTheTableAgree) {
 
     UseServerCredentials(CredentialsIn(course.own + u"pgpass"_s, course.own + u"pg/"_s));
     TestFiles files(ReadTestSettings(common::ConfigFile(course.own + u"mc.ini"_s)), course.own);
-    LocalRecorder recorder(files, 4);
-    TestRun run(ApplyLimits(ReadTestSettings(common::ConfigFile(course.own + u"mc.ini"_s))),
-                recorder, 3);
+    const RunSettings settings =
+        ApplyLimits(ReadTestSettings(common::ConfigFile(course.own + u"mc.ini"_s)));
+    LocalRecorder recorder(files, settings, 3);
+    TestRun run(settings, recorder);
     ASSERT_TRUE(run.AskFirstQuestion());
     run.ChainEnded();
     run.Choose(RightOptionOf(run.currentQuestion()));

@@ -7,11 +7,10 @@
 // work is done (its row is in the table by then); with "stale" a reply carrying the previous
 // request's number goes first.
 
-#include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/RecorderProtocol.h"
-#include "knowledgetest/core/TestSettings.h"
+#include "knowledgetest/core/TestStart.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -33,14 +32,11 @@ int main(int argc, char** argv) {
     const int delayMs = std::atoi(argv[4]);
     const bool stale = argc > 5 && std::string(argv[5]) == "stale";
 
-    const TestSettings settings = ReadTestSettings(common::ConfigFile(folder + u"mc.ini"_s));
-    const RunSettings limited = ApplyLimits(settings);
-    TestFiles files(settings, folder);
-    LocalRecorder recorder(files, limited.nErrors, &QDateTime::currentDateTime,
-                           {limited.maxAttempts, limited.attemptPause},
-                           {u"student"_s, u"classroom"_s});
-    RecorderServer server(
-        recorder, [](const QString&) {}, limited, 11);
+    const auto test = StartTest(folder, [](TestFiles& files, const RunSettings& settings) {
+        return std::make_unique<LocalRecorder>(files, settings, 11, &QDateTime::currentDateTime,
+                                               RecorderIdentity{u"student"_s, u"classroom"_s});
+    });
+    RecorderServer server(*test.recorder, [](const QString&) {});
     int seen = 0;
     QByteArray line;
     while (common::ReadStandardInputLine(line, kMaxRecorderLine)) {
@@ -60,6 +56,6 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    recorder.Abandon();
+    test.recorder->Abandon();
     return 0;
 }

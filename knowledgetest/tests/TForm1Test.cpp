@@ -134,7 +134,7 @@ class TForm1Test : public QObject {
         const QStringList arguments{own, u"answer"_s, u"1"_s, QString::number(delayMs)};
         form = std::make_unique<TForm1>(
             own, [](QWidget* parent) { return new FakePage(parent); }, nullptr,
-            [arguments, times](TestFiles&, qint32) {
+            [arguments, times](TestFiles&, const RunSettings&) {
                 return std::make_unique<PipeRecorder>(QStringLiteral(SLOW_RECORDER), arguments,
                                                       times);
             });
@@ -949,6 +949,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(label->x() > 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(label->x(), 0, 10000);
         QCOMPARE(label->text(), u"Вопрос %1"_s.arg(shownQuestion()));
+    }
+
+    // The text steps SpeedShift pixels a tick of Timer7 and stops at 0 after as many ticks as the
+    // distance takes, but is moved on screen far less often than it steps (a repaint a tick would
+    // keep the event loop from the page that loads beside it), and the page shows while the text
+    // is still on its way.
+    void questionTextSlidesInStepsWhilePageShows() {
+        constexpr int kShift = 2;
+        makeCourse(30, 2, 4, kShift);
+        QString questions;
+        for (int n = 1; n < 30; ++n) {
+            questions += u"[q%1]\nq=Вопрос %1\na1=1\na2=2\na3=3\na4=4\na5=5\nta=1\n"
+                         u"FileHTML=p.html\n"_s.arg(n);
+        }
+        write(u"questions.ini"_s, questions);
+        start();
+        auto* label = child<QLabel>("Label2");
+        auto* timer = child<QTimer>("Timer7");
+        struct Counter final : QObject {
+            QEvent::Type type;
+            int count = 0;
+            explicit Counter(QEvent::Type t) : type(t) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == type;
+                return false;
+            }
+        } ticks(QEvent::Timer), moves(QEvent::Move);
+        timer->installEventFilter(&ticks);
+        label->installEventFilter(&moves);
+
+        const int distance = child<QFrame>("Panel2")->width();
+        QTRY_VERIFY(child<QFrame>("Panel12")->isVisible());
+        QVERIFY2(label->x() > 0, "the page waited for the slide");
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 20000);
+        QCOMPARE(label->x(), 0);
+        // Every step but the last moves the text; the last puts it at 0 and stops.
+        QCOMPARE(ticks.count, (distance + kShift - 1) / kShift + 1);
+        QVERIFY2(moves.count * 2 < ticks.count,
+                 qPrintable(u"%1 moves in %2 ticks"_s.arg(moves.count).arg(ticks.count)));
     }
 };
 

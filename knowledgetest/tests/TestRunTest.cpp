@@ -4,12 +4,12 @@
 #include "knowledgetest/core/TestRun.h"
 
 #include "common/core/AppError.h"
-#include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/Grading.h"
+#include "knowledgetest/core/QuestionDraw.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -29,6 +29,7 @@ RunSettings Settings(qint32 nQuestions, qint32 nQuestionsTest, qint32 speedShift
 class FakeRecorder final : public TestRecorder {
 public:
     RegistrationRecord Registration() override { return {u"Иванов"_s, {}, {}, u"ОК-21"_s, {}}; }
+    qint32 DrawQuestion() override { return draw.Next(30); }
     void BeginTest() override {
         ++tableChecks;
         if (tablesFail) {
@@ -72,6 +73,7 @@ public:
         return {{u"2026-12-21"_s, u"09:00:00"_s}};
     }
 
+    QuestionDraw draw{5};
     AnswerTally tally;
     int tableChecks = 0;
     int finishes = 0;
@@ -110,56 +112,9 @@ void TakeTest(TestRun& run, const std::function<bool(int)>& right) {
     ASSERT_EQ(run.phase(), TestPhase::Finished);
 }
 
-TEST(QuestionDraw, TenOfElevenDrawEveryNumberOneToTenOnce) {
-    for (std::uint32_t seed : {0u, 1u, 4242u, 86399999u}) {
-        QuestionDraw draw(seed);
-        std::set<qint32> seen;
-        for (int i = 1; i <= 10; ++i) {
-            const qint32 n = draw.Next(11);
-            EXPECT_GE(n, 1);
-            EXPECT_LE(n, 10);
-            EXPECT_TRUE(seen.insert(n).second) << "repeated " << n;
-            EXPECT_EQ(draw.count(), i);
-            EXPECT_EQ(draw.at(i), n);
-            EXPECT_TRUE(draw.IsDrawn(n));
-        }
-        EXPECT_EQ(seen.size(), 10u);
-        EXPECT_FALSE(draw.IsDrawn(11));
-    }
-}
-
-TEST(QuestionDraw, LimitTwoAlwaysDrawsOne) {
-    QuestionDraw draw(7);
-    EXPECT_EQ(draw.Next(2), 1);
-}
-
-TEST(QuestionDraw, IsUniformOverTheRange) {
-    // 30 000 first draws from 1..29: every number appears, none far from its share.
-    std::array<int, 30> counts{};
-    for (std::uint32_t seed = 0; seed < 30000; ++seed) {
-        ++counts[QuestionDraw(seed).Next(30)];
-    }
-    EXPECT_EQ(counts[0], 0);
-    for (int n = 1; n <= 29; ++n) {
-        EXPECT_GT(counts[n], 700) << n;
-        EXPECT_LT(counts[n], 1400) << n;
-    }
-}
-
-TEST(QuestionDraw, SameSeedSameOrder) {
-    QuestionDraw a(123), b(123);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(a.Next(30), b.Next(30));
-    }
-}
-
-TEST(SeedFromClock, IsMillisecondsOfTheDay) {
-    EXPECT_LT(TestRun::SeedFromClock(), 86400000u);
-}
-
 TEST(TestRun, QuestionScreenPhasesButtonsAndTheRecorderCalls) {
     FakeRecorder recorder;
-    TestRun run(Settings(30, 2), recorder, 5);
+    TestRun run(Settings(30, 2), recorder);
     EXPECT_EQ(run.phase(), TestPhase::NotStarted);
     EXPECT_EQ(run.buttons(), TestButtons{});
     EXPECT_EQ(run.ReadRegistration().Family, u"Иванов"_s);
@@ -220,7 +175,7 @@ TEST(TestRun, QuestionScreenPhasesButtonsAndTheRecorderCalls) {
 
 TEST(TestRun, AnAnswerThatCannotBeRecordedIsNotCountedAndCanBeGivenAgain) {
     FakeRecorder recorder;
-    TestRun run(Settings(30, 3), recorder, 5);
+    TestRun run(Settings(30, 3), recorder);
     ASSERT_TRUE(run.AskFirstQuestion());
     ShowOptions(run);
     run.Choose(RightOf(run));
@@ -238,7 +193,7 @@ TEST(TestRun, AnAnswerThatCannotBeRecordedIsNotCountedAndCanBeGivenAgain) {
 
 TEST(TestRun, AResultThatCannotBeRecordedLeavesTheTestUnfinished) {
     FakeRecorder recorder;
-    TestRun run(Settings(30, 1), recorder, 5);
+    TestRun run(Settings(30, 1), recorder);
     ASSERT_TRUE(run.AskFirstQuestion());
     ShowOptions(run);
     ASSERT_TRUE(run.Answer());
@@ -252,13 +207,13 @@ TEST(TestRun, AResultThatCannotBeRecordedLeavesTheTestUnfinished) {
 
 TEST(TestRun, StartWithoutQuestionsOrWithoutTables) {
     FakeRecorder recorder;
-    TestRun none(Settings(1, 10), recorder, 5);
+    TestRun none(Settings(1, 10), recorder);
     EXPECT_FALSE(none.AskFirstQuestion());
     EXPECT_EQ(recorder.tableChecks, 0);
     EXPECT_EQ(none.phase(), TestPhase::NotStarted);
 
     recorder.tablesFail = true;
-    TestRun noTables(Settings(30, 10), recorder, 5);
+    TestRun noTables(Settings(30, 10), recorder);
     EXPECT_THROW(noTables.AskFirstQuestion(), common::AppError);
     EXPECT_TRUE(recorder.asked.empty()); // nothing asked into a test that could not record it
     EXPECT_EQ(noTables.phase(), TestPhase::NotStarted);
@@ -267,7 +222,7 @@ TEST(TestRun, StartWithoutQuestionsOrWithoutTables) {
 TEST(TestRun, ZeroOrFewerAskedEndsWithTheFirstAnswer) {
     for (const qint32 asked : {0, -3}) {
         FakeRecorder recorder;
-        TestRun run(Settings(30, asked), recorder, 3);
+        TestRun run(Settings(30, asked), recorder);
         ASSERT_TRUE(run.AskFirstQuestion());
         ShowOptions(run);
         EXPECT_TRUE(run.Answer()->last);
@@ -276,8 +231,8 @@ TEST(TestRun, ZeroOrFewerAskedEndsWithTheFirstAnswer) {
 
 TEST(TestRun, TextComesInAtOnceOrSlides) {
     FakeRecorder recorder;
-    TestRun still(Settings(30, 3), recorder, 1);
-    TestRun sliding(Settings(30, 3, 4), recorder, 1);
+    TestRun still(Settings(30, 3), recorder);
+    TestRun sliding(Settings(30, 3, 4), recorder);
     for (TestRun* run : {&still, &sliding}) {
         ASSERT_TRUE(run->AskFirstQuestion());
     }
@@ -296,7 +251,7 @@ TEST(TestRun, TextComesInAtOnceOrSlides) {
 
 TEST(TestRun, QuestionPageOnlyWhileTheQuestionIsOnScreen) {
     FakeRecorder recorder;
-    TestRun run(Settings(30, 10), recorder, 11);
+    TestRun run(Settings(30, 10), recorder);
     ASSERT_TRUE(run.AskFirstQuestion());
     bool sawPage = false, sawNone = false;
     for (int i = 1; i <= 10; ++i) {
@@ -328,7 +283,7 @@ class Review : public ::testing::TestWithParam<ReviewCase> {};
 TEST_P(Review, CursorAndButtonsWalkTheAskedQuestionsInOrder) {
     const qint32 asked = GetParam().asked;
     FakeRecorder recorder;
-    TestRun run(Settings(30, asked), recorder, 17);
+    TestRun run(Settings(30, asked), recorder);
     TakeTest(run, [](int) { return true; });
     EXPECT_TRUE(recorder.reviewed.empty()); // nothing reviewed before it is opened
 
@@ -378,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Review,
 
 TEST(TestRun, StatisticsAndReviewAreOpenedOnlyFromTheResultPanel) {
     FakeRecorder recorder;
-    TestRun run(Settings(30, 2), recorder, 3);
+    TestRun run(Settings(30, 2), recorder);
     EXPECT_FALSE(run.OpenReview());
     EXPECT_FALSE(run.OpenStatistics());
     TakeTest(run, [](int ordinal) { return ordinal == 1; });
@@ -410,36 +365,6 @@ INSTANTIATE_TEST_SUITE_P(Counts, PaddedCount,
                          ::testing::Values(PaddedCase{0, u"   0"}, PaddedCase{9, u"   9"},
                                            PaddedCase{10, u"  10"}, PaddedCase{50, u"  50"}),
                          [](const auto& info) { return ::testing::PrintToString(info.param); });
-
-struct GradeCase {
-    qint32 right, asked, nErrors;
-    double value;
-    int grade;
-    bool passed;
-};
-// A row prints as its name, so that its CTest name stays the same from run to run.
-void PrintTo(const GradeCase& c, std::ostream* out) {
-    *out << c.right << "Of" << c.asked << "With" << c.nErrors << "Errors";
-}
-class Grading : public ::testing::TestWithParam<GradeCase> {};
-TEST_P(Grading, GradeAndPass) {
-    const GradeCase& c = GetParam();
-    EXPECT_DOUBLE_EQ(GradeValueFor(c.right, c.asked), c.value);
-    EXPECT_EQ(GradeFor(c.right, c.asked), c.grade);
-    EXPECT_EQ(PassedFor(c.asked - c.right, c.nErrors), c.passed);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Table, Grading,
-    ::testing::Values(GradeCase{0, 10, 4, 0.0, 1, false}, GradeCase{2, 10, 4, 1.0, 1, false},
-                      GradeCase{3, 10, 4, 1.5, 2, false}, GradeCase{4, 10, 4, 2.0, 2, false},
-                      GradeCase{5, 10, 4, 2.5, 3, false}, // grade 3 yet 5 wrong: failed
-                      GradeCase{6, 10, 4, 3.0, 3, true},  // 4 wrong: passed
-                      GradeCase{7, 10, 4, 3.5, 4, true}, GradeCase{8, 10, 4, 4.0, 4, true},
-                      GradeCase{9, 10, 4, 4.5, 5, true}, GradeCase{10, 10, 4, 5.0, 5, true},
-                      GradeCase{2, 3, 4, 10.0 / 3.0, 3, true}, GradeCase{0, 1, 4, 0.0, 1, true},
-                      GradeCase{9, 10, 0, 4.5, 5, false}, // nErrors 0: one wrong answer fails
-                      GradeCase{10, 10, 0, 5.0, 5, true}, GradeCase{1, 2, 4, 2.5, 3, true}),
-    [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 struct LimitCase {
     const char* name;

@@ -1,11 +1,11 @@
 #include "knowledgetest/windows/TForm1.h"
 
 #include "common/core/AppError.h"
-#include "common/core/ConfigFile.h"
 #include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/WindowPlacement.h"
 #include "knowledgetest/core/LocalRecorder.h"
+#include "knowledgetest/core/TestStart.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -26,12 +26,18 @@ constexpr const char* kResultNotRecorded =
     "Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
     "еще раз.";
 
+// The question text's slide steps every millisecond, but moves on screen at most once a frame of a
+// 60 Hz screen: a repaint per step would keep the event loop painting and hold back a page that
+// loads beside the slide (under X11 every repaint of a window with a page view is composed anew).
+constexpr int kSlideFrameMs = 16;
+
 const QString kNoQuestions = u"В тесте нет вопросов."_s;
 
 } // namespace
 
-std::unique_ptr<TestRecorder> TForm1::InProcessRecorder(TestFiles& files, qint32 nErrors) {
-    return std::make_unique<LocalRecorder>(files, nErrors);
+std::unique_ptr<TestRecorder> TForm1::InProcessRecorder(TestFiles& files,
+                                                        const RunSettings& settings) {
+    return std::make_unique<LocalRecorder>(files, settings, QuestionDraw::SeedFromClock());
 }
 
 TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidget* parent,
@@ -72,10 +78,12 @@ void TForm1::SessionEnded(const QString& text) {
     for (QTimer* timer : timers_) {
         timer->stop();
     }
+    slideFrame_->stop();
     for (QRadioButton* option : radioButtons_) {
         option->setEnabled(false);
     }
     SetShown(panel12_, false);
+    slideX_ = 0;
     label2_->move(0, 0);
     label2_->setText(text);
 }
@@ -131,6 +139,16 @@ void TForm1::connectControls() {
     }
     connect(timers_[5], &QTimer::timeout, this, &TForm1::Timer6Timer);
     connect(timers_[6], &QTimer::timeout, this, &TForm1::Timer7Timer);
+    slideFrame_ = new QTimer(this);
+    slideFrame_->setSingleShot(true);
+    slideFrame_->setInterval(kSlideFrameMs);
+    // A frame after the text last moved it moves again, if it has stepped on since.
+    connect(slideFrame_, &QTimer::timeout, this, [this] {
+        if (label2_->x() != slideX_) {
+            label2_->move(slideX_, 0);
+            slideFrame_->start();
+        }
+    });
 
     connect(bitBtn2_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
     connect(bitBtn3_, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
@@ -157,16 +175,12 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormActivate() {
-    TestSettings settings;
-    {
-        const common::ConfigFile config(ownFolder_ + u"mc.ini"_s);
-        settings = ReadTestSettings(config);
-    }
-    const RunSettings limited = ApplyLimits(settings);
-    files_.emplace(settings, ownFolder_);
-    recorder_ = recorderFactory_(*files_, limited.nErrors);
+    auto test = StartTest(ownFolder_, recorderFactory_);
+    const RunSettings limited = test.settings;
+    files_ = std::move(test.files);
+    recorder_ = std::move(test.recorder);
     recorder_->setWaitingObserver([this](bool waiting) { ShowWaiting(waiting); });
-    run_ = std::make_unique<TestRun>(limited, *recorder_, TestRun::SeedFromClock());
+    run_ = std::make_unique<TestRun>(limited, *recorder_);
 
     const RegistrationRecord& student = run_->ReadRegistration();
     label5_->setText(NameLine(student));
@@ -195,25 +209,26 @@ void TForm1::ShowQuestion() {
     UncheckOptions();
     const QuestionItem& item = run_->question();
     label4_->setText(QString::number(run_->askedCount()));
+    // The page starts loading before the text slides: the engine works while the slide runs.
+    const bool hasPage = run_->hasQuestionPage();
+    if (hasPage) {
+        webBrowser2_->navigate(item.pageFullName());
+    } else {
+        SetShown(panel12_, false);
+    }
     switch (run_->textEntry()) {
     case TextEntry::AtOnce:
         setQuestionText(label2_, item.text);
         break;
     case TextEntry::SlideIn:
-        label2_->move(panel2_->width(), 0);
+        slideX_ = panel2_->width();
+        label2_->move(slideX_, 0);
         setQuestionText(label2_, item.text);
         timers_[6]->start();
         break;
     case TextEntry::SlideOutAndIn:
         timers_[5]->start();
         break;
-    }
-
-    const bool hasPage = run_->hasQuestionPage();
-    if (hasPage) {
-        webBrowser2_->navigate(item.pageFullName());
-    } else {
-        SetShown(panel12_, false);
     }
     layOutOptions(item.options, hasPage);
     timers_[0]->start();
@@ -296,23 +311,35 @@ void TForm1::OptionTimerTimer(int k) {
 }
 
 void TForm1::Timer6Timer() {
-    if (std::abs(label2_->x()) < label2_->width()) {
-        label2_->move(label2_->x() - run_->settings().speedShift, 0);
+    if (std::abs(slideX_) < label2_->width()) {
+        moveSlidingText(slideX_ - run_->settings().speedShift);
         return;
     }
     timers_[5]->stop();
-    label2_->move(panel2_->width(), 0);
+    slideFrame_->stop();
+    slideX_ = panel2_->width();
+    label2_->move(slideX_, 0);
     setQuestionText(label2_, run_->question().text);
     timers_[6]->start();
 }
 
 void TForm1::Timer7Timer() {
-    if (label2_->x() > 0) {
-        label2_->move(label2_->x() - run_->settings().speedShift, 0);
+    if (slideX_ > 0) {
+        moveSlidingText(slideX_ - run_->settings().speedShift);
         return;
     }
     timers_[6]->stop();
+    slideFrame_->stop();
+    slideX_ = 0;
     label2_->move(0, 0);
+}
+
+void TForm1::moveSlidingText(int x) {
+    slideX_ = x;
+    if (!slideFrame_->isActive()) {
+        label2_->move(slideX_, 0); // the first step of a frame shows at once
+        slideFrame_->start();
+    }
 }
 
 void TForm1::WebBrowser2NavigateComplete2() {

@@ -39,8 +39,9 @@ public:
     // The recorder that holds the test's files: in the program, the recorder process beside it
     // (PipeRecorder); by default one in this process, on the files of ownFolder's mc.ini.
     using RecorderFactory =
-        std::function<std::unique_ptr<TestRecorder>(TestFiles& files, qint32 nErrors)>;
-    static std::unique_ptr<TestRecorder> InProcessRecorder(TestFiles& files, qint32 nErrors);
+        std::function<std::unique_ptr<TestRecorder>(TestFiles& files, const RunSettings& settings)>;
+    static std::unique_ptr<TestRecorder> InProcessRecorder(TestFiles& files,
+                                                           const RunSettings& settings);
 
     explicit TForm1(QString ownFolder,
                     common::PageControlFactory pageFactory = common::CreateWebPageControl,
@@ -61,6 +62,7 @@ private:
     void OptionTimerTimer(int k);
     void Timer6Timer();
     void Timer7Timer();
+    void moveSlidingText(int x);
     void WebBrowser2NavigateComplete2();
     void FinishTest();
 
@@ -86,11 +88,15 @@ private:
     common::PageControlFactory pageFactory_;
     RecorderFactory recorderFactory_;
     bool activated_ = false;
-    std::optional<TestFiles> files_;
+    std::unique_ptr<TestFiles> files_;
     std::unique_ptr<TestRecorder> recorder_;
     std::unique_ptr<TestRun> run_;
 
     std::array<QTimer*, 7> timers_{};
+    // The question text's place in its slide, one step per tick of Timer6/Timer7; the text is
+    // moved there on screen once a frame (slideFrame_).
+    int slideX_ = 0;
+    QTimer* slideFrame_ = nullptr;
     bool waiting_ = false;
     ResultTableModel* statistics_ = nullptr;
 };

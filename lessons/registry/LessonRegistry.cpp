@@ -26,4 +26,13 @@ const LessonDescriptor* FindLesson(std::string_view name) {
     return nullptr;
 }
 
+const LessonDescriptor* FindLesson(int number) {
+    for (const LessonDescriptor* lesson : Lessons()) {
+        if (lesson->number == number) {
+            return lesson;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace lessons

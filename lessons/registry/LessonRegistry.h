@@ -13,5 +13,7 @@ std::span<const LessonDescriptor* const> Lessons();
 
 // The lesson called name ("lesson1"), or nullptr.
 const LessonDescriptor* FindLesson(std::string_view name);
+// The lesson numbered number (1 for "lesson1"), or nullptr.
+const LessonDescriptor* FindLesson(int number);
 
 } // namespace lessons

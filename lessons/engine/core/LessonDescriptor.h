@@ -11,6 +11,7 @@
 // into that form.
 
 #include "lessons/engine/core/LabelText.h"
+#include "lessons/engine/core/LessonRun.h"
 #include "lessons/engine/core/PictureTable.h"
 #include "lessons/engine/core/VariantColumns.h"
 #include "lessons/engine/core/VariantFile.h"
@@ -39,6 +40,7 @@ struct CardProblem {
 
 struct LessonDescriptor {
     std::string_view name;       // "lesson1": the folder, the program, courseadmin's argument
+    int number;                  // 1 for "lesson1": how the lessons' journal names the lesson
     std::string_view title;      // the lesson window's caption
     std::string_view spokenName; // "занятие 1", as courseadmin's messages name it
     std::size_t fileBytes;       // dano.dat's size
@@ -60,6 +62,12 @@ struct LessonDescriptor {
     // The files the lesson loads, relative to its folder: its screens' pictures, then those of
     // its picture table under images/, each once.
     std::vector<std::string> (*pictures)();
+    // The picture table the demo course draws the lesson's images/ from (PictureTable.h).
+    std::span<const pictures::Picture> pictureTable;
+    // How the lesson's window runs (LessonRun): its answer fields per problem among them.
+    LessonParameters (*parameters)();
+    // The fields that show a problem's givens, in the order of its screen.
+    std::vector<std::string> (*givenFields)(int problem);
 };
 
 // Turns a lesson's typed functions into a descriptor's. Table is the lesson's VariantTable<N>.
@@ -128,6 +136,18 @@ std::vector<std::string> Pictures() {
         add("images/" + std::string(picture.file));
     }
     return files;
+}
+
+// The given fields of FindScreen(problem)->givens (each with a .field); none for another number.
+template <auto FindScreen>
+std::vector<std::string> GivenFields(int problem) {
+    std::vector<std::string> fields;
+    if (const auto* screen = FindScreen(problem)) {
+        for (const auto& given : screen->givens) {
+            fields.emplace_back(given.field);
+        }
+    }
+    return fields;
 }
 
 } // namespace describe

@@ -158,7 +158,8 @@ SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout
         label->setContextMenuPolicy(Qt::PreventContextMenu);
         label->raise();
     }
-    updateDescription();
+    // The description waits for the check or the first show: a hidden window reaches no screen
+    // reader, and reading every solution at the lesson's start was a part of its start.
 }
 
 QString SolutionWindow::description() const {
@@ -192,6 +193,14 @@ void SolutionWindow::updateDescription() {
     const QString text = description();
     setAccessibleDescription(text);
     image_->setAccessibleDescription(text);
+    described_ = true;
+}
+
+void SolutionWindow::showEvent(QShowEvent* event) {
+    if (!described_) {
+        updateDescription();
+    }
+    SecondaryWindow::showEvent(event);
 }
 
 void SolutionWindow::openSolution() {

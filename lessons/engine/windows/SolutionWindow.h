@@ -56,15 +56,20 @@ public:
 
     // The text alternative of the picture: the worked solution, line by line, with the labels'
     // current texts in their blanks. It is the accessible description of the window and of its
-    // picture; the lesson's check calls it once it has written the labels.
+    // picture; the lesson's check calls it once it has written the labels, and the window's
+    // first show when nothing has yet.
     void updateDescription();
     QString description() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString pictureFile_;
     std::vector<ReadingPiece> reading_;
     qreal scale_ = 1.0; // of the picture and its labels: below 1 on a screen too narrow for them
     QLabel* image_ = nullptr;
+    bool described_ = false;
 };
 
 } // namespace lessons

@@ -25,7 +25,8 @@ struct JournalCheck {
 
 class JournalClient {
 public:
-    // lesson: 1 or 2; program and arguments: the recorder; table: the setting, for messages.
+    // lesson: the lesson's number (LessonDescriptor::number); program and arguments: the recorder;
+    // table: the setting, for messages.
     JournalClient(int lesson, QString program, QStringList arguments, QString table);
     ~JournalClient();
     JournalClient(const JournalClient&) = delete;

@@ -7,6 +7,7 @@
 #include "lessons/journal/core/JournalSettings.h"
 #include "lessons/journal/core/LessonJudging.h"
 
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +41,10 @@ QStringList LessonJournalService::Record(const QStringList& fields) {
     if (fields.size() < 4) {
         Refuse(u"неполный запрос"_s);
     }
-    const int lesson = NumberIn(fields[0], 1, kLessonCount, u"номер занятия"_s);
+    const int lesson = NumberIn(fields[0], 1, std::numeric_limits<int>::max(), u"номер занятия"_s);
+    if (!IsLesson(lesson)) {
+        Refuse(u"неверный номер занятия"_s);
+    }
     const int variant = NumberIn(fields[1], 1, 10, u"вариант"_s);
     if (fields[2] != u","_s && fields[2] != u"."_s) {
         Refuse(u"неверный десятичный разделитель"_s);

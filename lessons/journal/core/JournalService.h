@@ -4,9 +4,9 @@
 // (knowledgetest/core/RecorderProtocol.h) becomes one row of the lesson's journal table.
 //
 //   journal lesson variant separator name text(1,1) .. text(1,P) .. text(N,1) .. text(N,P)
-//     lesson 1 or 2, variant 1..10, separator the window's decimal separator ("," or "."),
-//     name "Ф.И.О." as typed, then for each of the lesson's N problems the texts its P answer
-//     places hold (empty: never answered)
+//     lesson the lesson's number (1 for lesson1), variant 1..10, separator the window's decimal
+//     separator ("," or "."), name "Ф.И.О." as typed, then for each of the lesson's N problems the
+//     texts its P answer places hold (empty: never answered)
 //   -> ok rightCount dayAttempt verdict1 .. verdictN
 //
 // The recorder trusts the window for nothing but the texts it typed: the lesson's folder is the

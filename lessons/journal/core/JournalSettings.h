@@ -16,8 +16,8 @@ QString JournalSetting(const QString& lessonFolder);
 // other file name taken from the lesson's folder.
 QString JournalLocation(const QString& lessonFolder, const QString& setting);
 
-// The folder of a lesson (1 or 2) as the package lays it out, from the recorder's own folder
-// (the test's): "<course>/test/" and "<course>/lessons/lessonN/".
+// The folder of the lesson numbered lesson as the package lays it out, from the recorder's own
+// folder (the test's): "<course>/test/" and "<course>/lessons/lessonN/".
 QString LessonFolderOf(const QString& recorderFolder, int lesson);
 
 } // namespace lessonjournal

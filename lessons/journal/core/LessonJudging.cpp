@@ -4,8 +4,7 @@
 #include "lessons/engine/core/LabelText.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
-#include "lessons/lesson1/core/Lesson1Check.h"
-#include "lessons/lesson2/core/Lesson2Check.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <optional>
 
@@ -13,12 +12,13 @@ namespace lessonjournal {
 namespace {
 
 // The check of one problem as the lesson's window runs it, with the verdict its results row gets.
-template <typename Table, typename Check>
-CheckJudgement Judge(const std::filesystem::path& variantFile, int variant, int problemCount,
-                     int places, const TypedAnswers& answers, char separator, Check check) {
-    Table table;
-    lessons::ReadVariantTable(table, variantFile);
-    const auto& record = table.record(variant);
+CheckJudgement Judge(const lessons::LessonDescriptor& lesson,
+                     const std::filesystem::path& variantFile, int variant,
+                     const TypedAnswers& answers, char separator) {
+    const int problemCount = lesson.problems;
+    const int places = lesson.answerPlaces;
+    const lessons::SlotRecord record =
+        lesson.read(variantFile).at(static_cast<std::size_t>(variant - 1));
     CheckJudgement judgement;
     judgement.verdicts.assign(static_cast<std::size_t>(problemCount), Verdict::NotChecked);
     for (int problem = 1; problem <= problemCount; ++problem) {
@@ -39,7 +39,7 @@ CheckJudgement Judge(const std::filesystem::path& variantFile, int variant, int 
             }
         };
         try {
-            if (!check(problem, record, values, separator, sink)) {
+            if (!lesson.check(problem, record, values, separator, sink)) {
                 verdict = Verdict::Skipped;
                 continue;
             }
@@ -57,12 +57,18 @@ CheckJudgement Judge(const std::filesystem::path& variantFile, int variant, int 
 
 } // namespace
 
+bool IsLesson(int lesson) {
+    return lessons::FindLesson(lesson) != nullptr;
+}
+
 int ProblemCount(int lesson) {
-    return lesson == 1 ? lesson1::kProblemCount : lesson == 2 ? lesson2::kProblemCount : 0;
+    const lessons::LessonDescriptor* descriptor = lessons::FindLesson(lesson);
+    return descriptor != nullptr ? descriptor->problems : 0;
 }
 
 int AnswerPlaces(int lesson) {
-    return lesson == 1 ? lesson1::kAnswerPlaces : lesson == 2 ? lesson2::kAnswerPlaces : 0;
+    const lessons::LessonDescriptor* descriptor = lessons::FindLesson(lesson);
+    return descriptor != nullptr ? descriptor->answerPlaces : 0;
 }
 
 std::string VerdictText(Verdict verdict) {
@@ -83,7 +89,8 @@ std::string VerdictText(Verdict verdict) {
 
 CheckJudgement JudgeCheck(int lesson, const std::filesystem::path& variantFile, int variant,
                           const TypedAnswers& answers, char separator) {
-    if (ProblemCount(lesson) == 0) {
+    const lessons::LessonDescriptor* descriptor = lessons::FindLesson(lesson);
+    if (descriptor == nullptr) {
         throw common::AppError("Нет практического занятия №" + std::to_string(lesson));
     }
     if (variant < 1 || variant > lessons::kVariantCount) {
@@ -98,14 +105,7 @@ CheckJudgement JudgeCheck(int lesson, const std::filesystem::path& variantFile, 
                                    " меньше ответов");
         }
     }
-    const int problems = ProblemCount(lesson);
-    const int places = AnswerPlaces(lesson);
-    if (lesson == 1) {
-        return Judge<lesson1::VariantTable>(variantFile, variant, problems, places, answers,
-                                            separator, &lesson1::CheckProblem);
-    }
-    return Judge<lesson2::VariantTable>(variantFile, variant, problems, places, answers, separator,
-                                        &lesson2::CheckProblem);
+    return Judge(*descriptor, variantFile, variant, answers, separator);
 }
 
 } // namespace lessonjournal

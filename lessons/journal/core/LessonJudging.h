@@ -11,11 +11,9 @@
 
 namespace lessonjournal {
 
-inline constexpr int kLessonCount = 2;
-// The most problems a lesson has (lesson 1's six): the journal keeps that many columns.
-inline constexpr int kMaxProblems = 6;
-
-// The problems and answer places of a lesson (1 or 2); 0 for another number.
+// Whether a lesson of the registry has that number (1 for lesson1).
+bool IsLesson(int lesson);
+// The problems and answer places of the lesson numbered lesson; 0 for a number of no lesson.
 int ProblemCount(int lesson);
 int AnswerPlaces(int lesson);
 
@@ -40,7 +38,7 @@ struct CheckJudgement {
 // from the field. An empty text is a place never answered, which the lesson keeps as 0.
 using TypedAnswers = std::vector<std::vector<std::string>>;
 
-// Judges a check of lesson (1 or 2) in variant (1..10) against the variant file. Throws
+// Judges a check of the lesson numbered lesson in variant (1..10) against the variant file. Throws
 // common::AppError in Russian for a lesson or variant out of range, more problems or places than
 // the lesson has, or a text the number rule does not take (no window stores such a text).
 CheckJudgement JudgeCheck(int lesson, const std::filesystem::path& variantFile, int variant,

@@ -1,9 +1,11 @@
 #include "lessons/journal/core/LessonJudging.h"
 
 #include "common/core/AppError.h"
+#include "knowledgetest/core/StatTables.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/lesson1/core/Lesson1Check.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
+#include "lessons/registry/LessonRegistry.h"
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -116,7 +118,8 @@ TEST(LessonJudging, RefusesWhatNoWindowSends) {
         int variant;
         lessonjournal::TypedAnswers answers;
     } cases[] = {
-        {3, 1, {}},
+        {0, 1, {}},
+        {1000, 1, {}},
         {1, 0, {}},
         {1, 11, {}},
         {1, 1, lessonjournal::TypedAnswers(7, {"1"})},
@@ -127,6 +130,16 @@ TEST(LessonJudging, RefusesWhatNoWindowSends) {
         EXPECT_THROW(lessonjournal::JudgeCheck(c.lesson, file, c.variant, c.answers, ','),
                      common::AppError)
             << c.lesson << ' ' << c.variant;
+    }
+}
+
+// The journal table has kJournalProblems problem columns; a lesson with more could not be recorded.
+TEST(LessonJudging, EveryLessonFitsTheJournal) {
+    for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
+        EXPECT_LE(lesson->problems, knowledgetest::kJournalProblems) << lesson->name;
+        EXPECT_EQ(lessonjournal::ProblemCount(lesson->number), lesson->problems) << lesson->name;
+        EXPECT_EQ(lessonjournal::AnswerPlaces(lesson->number), lesson->answerPlaces)
+            << lesson->name;
     }
 }
 

@@ -135,7 +135,8 @@ void TForm1::buildProblemArea() {
     subscriptFont.setPixelSize(13);
     subscript->setFont(subscriptFont);
     symbol->setGeometry(4, 2, 70, 26);
-    placeSubscript();
+    // Label10 is placed behind the letter when a problem shows them (showitems, and showdata for
+    // a new symbol). Measuring the letter here would load the symbol's font at the start.
     grid->addWidget(symbolPlace, 2, 0);
     grid->addWidget(edit("Edit6", QStringLiteral("Второе данное"), true), 2, 1);
 
@@ -228,6 +229,7 @@ void TForm1::showitems(int problem) {
                            screen->visible.end();
         control(Q(name))->setVisible(shown);
     }
+    placeSubscript();
 }
 
 void TForm1::showdata(int variant, int problem) {

@@ -4,6 +4,7 @@
 #include "common/core/QtTranslations.h"
 #include "lessons/journal/core/JournalClient.h"
 #include "lessons/lesson1/app/TForm1.h"
+#include "lessons/lesson1/core/Lesson1Descriptor.h"
 
 #include <QApplication>
 
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Практическое занятие №1"));
     lesson1::TForm1 form(lesson1::LessonEdition::LESSON1_EDITION);
     // With a journal named in the mc.ini beside the program, every check is kept by the recorder.
-    form.setJournal(lessonjournal::JournalClientFor(1, common::OwnFolder()));
+    form.setJournal(
+        lessonjournal::JournalClientFor(lesson1::Descriptor().number, common::OwnFolder()));
     form.showMaximized();
     return QApplication::exec();
 }

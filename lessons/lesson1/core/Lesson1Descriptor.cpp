@@ -41,6 +41,7 @@ constexpr std::string_view kPrograms[] = {"lesson1", "lesson1author"};
 const lessons::LessonDescriptor& Descriptor() {
     static const lessons::LessonDescriptor descriptor{
         .name = "lesson1",
+        .number = 1,
         .title = "Практическое занятие №1",
         .spokenName = "занятие 1",
         .fileBytes = VariantTable::kBytes,
@@ -58,6 +59,9 @@ const lessons::LessonDescriptor& Descriptor() {
         .read = &Read<VariantTable>,
         .image = &Image<VariantTable>,
         .pictures = &Pictures<&FindProblemScreen, kProblemCount, pictures::kPictures>,
+        .pictureTable = pictures::kPictures,
+        .parameters = &Lesson1Parameters,
+        .givenFields = &GivenFields<&FindProblemScreen>,
     };
     return descriptor;
 }

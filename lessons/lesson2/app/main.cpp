@@ -4,6 +4,7 @@
 #include "common/core/QtTranslations.h"
 #include "lessons/journal/core/JournalClient.h"
 #include "lessons/lesson2/app/TForm1.h"
+#include "lessons/lesson2/core/Lesson2Descriptor.h"
 
 #include <QApplication>
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Практическое занятие №2"));
     lesson2::TForm1 form;
     // With a journal named in the mc.ini beside the program, every check is kept by the recorder.
-    form.setJournal(lessonjournal::JournalClientFor(2, common::OwnFolder()));
+    form.setJournal(
+        lessonjournal::JournalClientFor(lesson2::Descriptor().number, common::OwnFolder()));
     form.showMaximized();
     return QApplication::exec();
 }

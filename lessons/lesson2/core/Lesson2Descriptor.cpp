@@ -39,6 +39,7 @@ constexpr std::string_view kPrograms[] = {"lesson2"};
 const lessons::LessonDescriptor& Descriptor() {
     static const lessons::LessonDescriptor descriptor{
         .name = "lesson2",
+        .number = 2,
         .title = "Практическое занятие №2",
         .spokenName = "занятие 2",
         .fileBytes = VariantTable::kBytes,
@@ -56,6 +57,9 @@ const lessons::LessonDescriptor& Descriptor() {
         .read = &Read<VariantTable>,
         .image = &Image<VariantTable>,
         .pictures = &Pictures<&FindProblemScreen, kProblemCount, pictures::kPictures>,
+        .pictureTable = pictures::kPictures,
+        .parameters = &Lesson2Parameters,
+        .givenFields = &GivenFields<&FindProblemScreen>,
     };
     return descriptor;
 }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -570,6 +571,19 @@ private slots:
         QVERIFY(!ctl("Label9")->isVisible());
     }
 
+    void theSubscriptStandsRightBehindItsLetter() {
+        // Label10 sits in the gap after the letter of Label9: "n" of "n=", the wider "N" of "N=".
+        open();
+        click("Button1");
+        for (int problem : {1, 3, 5}) {
+            goTo(problem);
+            auto* symbol = ctl<QLabel>("Label9");
+            const QString letter = symbol->text().left(symbol->text().indexOf(u'='));
+            QCOMPARE(ctl("Label10")->x(),
+                     symbol->x() + QFontMetrics(symbol->font()).horizontalAdvance(letter));
+        }
+    }
+
     void anUnparsableFieldOfProblem2StopsTheStore() {
         open();
         click("Button1");
@@ -778,6 +792,15 @@ private slots:
         QCOMPARE(solution->focusWidget(), in<QWidget>(solution, "Image1"));
         QVERIFY(!solution->description().isEmpty());
         QCOMPARE(accessible::description(solution->focusWidget()), solution->description());
+    }
+
+    void aSolutionShownBeforeAnyCheckIsDescribed() {
+        open();
+        auto* solution = form_->solution(4);
+        solution->showNonModal();
+        QVERIFY(!solution->description().isEmpty());
+        QCOMPARE(accessible::description(solution->picture()), solution->description());
+        QCOMPARE(accessible::description(solution), solution->description());
     }
 
     void aMissingPictureStopsTheDisplay() {
