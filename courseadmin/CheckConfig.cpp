@@ -392,7 +392,7 @@ private:
                     const QString where = files.fullName(file);
                     report_.add(knowledgetest::IsServerLocation(where) ? where
                                                                        : QDir::cleanPath(where),
-                                QString::fromUtf8(error.what()));
+                                error.text());
                 }
             }
         }
@@ -463,7 +463,7 @@ private:
         try {
             knowledgetest::CheckTableFile(knowledgetest::TableKind::LessonJournal, where);
         } catch (const common::AppError& error) {
-            report_.add(shown, u"[Journal] Table: "_s + QString::fromUtf8(error.what()));
+            report_.add(shown, u"[Journal] Table: "_s + error.text());
         }
     }
 

@@ -116,8 +116,7 @@ void CheckVariants(const Lesson& lesson, const QString& file, Report& report) {
                 });
             } catch (const common::AppError& fault) {
                 report.add(file, at + (zero ? u"верный ответ равен 0, и "_s : QString()) +
-                                     u"проверка даёт сбой \""_s + QString::fromUtf8(fault.what()) +
-                                     u"\""_s);
+                                     u"проверка даёт сбой \""_s + fault.text() + u"\""_s);
                 continue;
             }
             if (zero) {

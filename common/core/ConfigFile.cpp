@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace common {
 namespace {
 
@@ -335,10 +337,12 @@ void ConfigFile::writeEntries(const QString& section,
     const std::optional<QByteArray> read = ReadBytes(fileName_);
     if (!read && QFile::exists(fileName_)) {
         // A file that is there but cannot be read would lose all its other lines.
-        throw AppError("Unable to write to " + fileName_.toStdString() + "\n" +
-                       WriteFailure{QFile::encodeName(fileName_).toStdString(),
-                                    "его нельзя прочитать, и другие его строки пропали бы"}
-                           .message());
+        throw AppError(AppError::Kind::System,
+                       u"Unable to write to "_s + fileName_ + u"\n"_s +
+                           QString::fromStdString(
+                               WriteFailure{QFile::encodeName(fileName_).toStdString(),
+                                            "его нельзя прочитать, и другие его строки пропали бы"}
+                                   .message()));
     }
     const QByteArray bytes = read.value_or(QByteArray());
     const TextEncoding encoding = DetectEncoding(bytes);
@@ -382,7 +386,8 @@ void ConfigFile::writeEntries(const QString& section,
     if (const auto failure =
             WriteFileSafely(QFile::encodeName(fileName_).toStdString(),
                             std::string_view(out.constData(), out.size()), options)) {
-        throw AppError("Unable to write to " + fileName_.toStdString() + "\n" + failure->message());
+        throw AppError(AppError::Kind::System, u"Unable to write to "_s + fileName_ + u"\n"_s +
+                                                   QString::fromStdString(failure->message()));
     }
     contents_.reset(); // the next read sees the file as written
 }

@@ -268,8 +268,9 @@ TEST(ConfigFileWriteTest, RefusedWriteFailsWithTheFileName) {
         file.writeInteger(u"Access"_s, u"Enable"_s, 1);
         FAIL() << "the write was not refused";
     } catch (const common::AppError& error) {
+        EXPECT_EQ(error.kind(), common::AppError::Kind::System);
         // The writer's own line, then the reason in Russian.
-        const QStringList lines = QString::fromUtf8(error.what()).split(u'\n');
+        const QStringList lines = error.text().split(u'\n');
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(lines[0], u"Unable to write to "_s + name);
         EXPECT_EQ(lines[1], u"Файл \""_s + name + u"\" не записан: нет такого файла или папки."_s);

@@ -17,7 +17,8 @@ TEST_F(ErrorBoxTest, StopsTheBodyAtTheErrorAndShowsItsText) {
     int steps = 0;
     const bool completed = common::runGuarded([&] {
         ++steps;
-        throw common::AppError("'x' is not a valid floating point value");
+        throw common::AppError(common::AppError::Kind::User,
+                               "'x' is not a valid floating point value");
         ++steps; // never reached
     });
     EXPECT_FALSE(completed);

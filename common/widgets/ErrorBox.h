@@ -42,7 +42,7 @@ bool runGuarded(Body&& body) {
         std::forward<Body>(body)();
         return true;
     } catch (const AppError& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(error.text());
         return false;
     }
 }

@@ -52,14 +52,14 @@ lesson1::VariantTable MakeTable() {
     VariantTable table;
     for (int v = 1; v <= 10; ++v) {
         const Variant& x = kVariants[static_cast<std::size_t>(v - 1)];
-        const std::pair<std::size_t, double> slots[] = {
+        const std::pair<std::size_t, double> given[] = {
             {P1_N2, x.p1N2},           {P1_Delta, x.p1Delta},     {P1_TgDelta, x.p1TgDelta},
             {P2_Lambda1, x.p2Lambda1}, {P2_Lambda2, x.p2Lambda2}, {P2_Lambda3, x.p2Lambda3},
             {P3_Delta, x.p3Delta},     {P3_Nn, x.p3Nn},           {P3_Yn, x.p3Yn},
             {P3_E0, x.p3E0},           {P3_Ec, x.p3Ec},           {P4_Offset, x.p4Offset},
             {P5_Delta, x.p5Delta},     {P5_N1, x.p5N1},           {P5_Angle, x.p5Angle},
             {P6_Offset, x.p6Offset},   {P6_N2, x.p6N2},           {P6_Delta, x.p6Delta}};
-        for (const auto& [slot, value] : slots) {
+        for (const auto& [slot, value] : given) {
             table.setValue(v, slot, value);
         }
     }
@@ -89,15 +89,16 @@ bool Verify(const lesson1::VariantTable& table) {
             const std::array<double, lesson1::kAnswerPlaces> answers{1.0, 1.0, 1.0};
             std::string correct;
             try {
-                lesson1::CheckProblem(problem, table.record(v), answers, '.',
-                                      [&](const lessons::LabelText& label) {
-                                          if (label.role == lessons::LabelRole::CorrectAnswer) {
-                                              correct += label.text + " ";
-                                              if (label.text == "0") {
-                                                  throw common::AppError("a zero answer");
-                                              }
-                                          }
-                                      });
+                lesson1::CheckProblem(
+                    problem, table.record(v), answers, '.', [&](const lessons::LabelText& label) {
+                        if (label.role == lessons::LabelRole::CorrectAnswer) {
+                            correct += label.text + " ";
+                            if (label.text == "0") {
+                                throw common::AppError(common::AppError::Kind::User,
+                                                       "a zero answer");
+                            }
+                        }
+                    });
             } catch (const common::AppError& error) {
                 std::fprintf(stderr, "variant %d, problem %d: %s\n", v, problem, error.what());
                 good = false;

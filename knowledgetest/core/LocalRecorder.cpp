@@ -15,7 +15,7 @@ const QString kOpenFailed = u"Не удается открыть таблицу 
 // A call the test's order refuses: nothing is done.
 void RefuseWhen(const std::optional<SessionRefusal>& refusal, SessionRequest request) {
     if (refusal) {
-        throw RecorderRefusal(RefusalText(request).toStdString());
+        throw RecorderRefusal(RefusalText(request));
     }
 }
 
@@ -87,7 +87,7 @@ void LocalRecorder::BeginAttemptRow() {
     const BegunAttempt begun = tables_.BeginAttempt(
         {Registration(), identity_.account, identity_.computer, clock_()}, limits_);
     if (!begun.refusal.isEmpty()) {
-        throw RecorderRefusal(begun.refusal.toStdString());
+        throw RecorderRefusal(begun.refusal);
     }
     attempt_ = begun.id;
 }
@@ -129,7 +129,7 @@ TestResult LocalRecorder::Finish() {
     try {
         WriteAccessFile(files_.fullName(TestFile::Access), result.passed, Registration(), now);
     } catch (const common::AppError& error) {
-        result.accessError = QString::fromUtf8(error.what());
+        result.accessError = error.text();
     }
     if (attempt_ != 0) {
         try {
@@ -137,7 +137,7 @@ TestResult LocalRecorder::Finish() {
         } catch (const common::AppError& error) {
             // The result row stands; the attempt stays "running" and the student is told.
             if (result.accessError.isEmpty()) {
-                result.accessError = QString::fromUtf8(error.what());
+                result.accessError = error.text();
             }
         }
     }
@@ -171,7 +171,9 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
     const int total = resultSnapshot_->rows;
     if (first < 0 || count < 0 || count > kMaxResultRowsPerRequest || first > total ||
         count > total - first) {
-        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+        // The request's fault, yet no refusal that ends the session: the view goes on.
+        throw common::AppError(common::AppError::Kind::User,
+                               "Регистратор теста отклонил запрос: таких строк нет в таблице "
                                "результатов");
     }
     std::vector<QStringList> rows;
@@ -184,8 +186,10 @@ std::vector<QStringList> LocalRecorder::ResultRowRange(qint32 first, qint32 coun
         rows.push_back(std::move(row));
     }
     if (static_cast<int>(rows.size()) != count) {
-        // Rows of the snapshot are gone (deleted by someone else): a failure, not a refusal.
-        throw common::AppError("Регистратор теста отклонил запрос: таких строк нет в таблице "
+        // Rows of the snapshot are gone (deleted by someone else): a failure, not a refusal; a
+        // new count sees the table as it is now.
+        throw common::AppError(common::AppError::Kind::Retryable,
+                               "Регистратор теста отклонил запрос: таких строк нет в таблице "
                                "результатов");
     }
     return rows;

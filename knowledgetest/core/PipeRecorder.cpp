@@ -57,16 +57,16 @@ PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments,
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its log goes to ours
     process_.start(program, arguments, QIODevice::ReadWrite);
     if (!process_.waitForStarted()) {
-        throw common::AppError((u"Не удается запустить регистратор теста "_s + program + u": "_s +
-                                StartFailure(program))
-                                   .toStdString());
+        throw common::AppError(common::AppError::Kind::System,
+                               u"Не удается запустить регистратор теста "_s + program + u": "_s +
+                                   StartFailure(program));
     }
     const QStringList version =
         Request({u"hello"_s, QString::number(kRecorderProtocolVersion)}, 1, Records::Nothing);
     if (version.front() != QString::number(kRecorderProtocolVersion)) {
-        throw common::AppError(
-            (u"Регистратор теста "_s + program + u" говорит на другой версии протокола"_s)
-                .toStdString());
+        throw common::AppError(common::AppError::Kind::System,
+                               u"Регистратор теста "_s + program +
+                                   u" говорит на другой версии протокола"_s);
     }
 }
 
@@ -82,12 +82,13 @@ void PipeRecorder::setWaitingObserver(std::function<void(bool waiting)> observer
     waiting_ = std::move(observer);
 }
 
-void PipeRecorder::EndSession(const QString& text) {
+void PipeRecorder::EndSession(const QString& text, common::AppError::Kind kind) {
     ended_ = text;
+    endedKind_ = kind;
     // The recorder reads the end of its input once it is done with the request it works on, and
     // marks an unfinished attempt abandoned; nothing more is ever read from it.
     process_.closeWriteChannel();
-    throw RecorderSessionEnded(text.toStdString());
+    throw RecorderSessionEnded(kind, text);
 }
 
 // What the student is told about the request a session ended in: never that something was not
@@ -181,10 +182,12 @@ QStringList PipeRecorder::ReadReply(Records records) {
 
 QStringList PipeRecorder::Request(const QStringList& request, qsizetype count, Records records) {
     if (!ended_.isEmpty()) {
-        throw RecorderSessionEnded(ended_.toStdString());
+        throw RecorderSessionEnded(endedKind_, ended_);
     }
     if (busy_) {
-        throw common::AppError("Регистратор теста еще отвечает на прежний запрос");
+        // The earlier request's reply ends this wait; the same call may then come again.
+        throw common::AppError(common::AppError::Kind::Retryable,
+                               "Регистратор теста еще отвечает на прежний запрос");
     }
     busy_ = true;
     bool announced = false;
@@ -217,10 +220,10 @@ QStringList PipeRecorder::Request(const QStringList& request, qsizetype count, R
     }
     QStringList reply = ReadReply(records);
     if (reply.size() == 2 && reply.front() == u"retry"_s) {
-        throw common::AppError(reply[1].toStdString());
+        throw common::AppError(common::AppError::Kind::Retryable, reply[1]);
     }
     if (reply.size() == 2 && reply.front() == u"refused"_s) {
-        EndSession(reply[1]);
+        EndSession(reply[1], common::AppError::Kind::User);
     }
     if (reply.size() != count + 1 || reply.front() != u"ok"_s) {
         ProtocolBroken(records);
@@ -247,9 +250,9 @@ qint32 PipeRecorder::DrawQuestion() {
 
 QuestionItem PipeRecorder::Question(qint32 number) {
     if (number != drawnNumber_ || number == 0) {
-        throw common::AppError((u"Регистратор теста "_s + program_ + u" не выбирал вопрос "_s +
-                                QString::number(number))
-                                   .toStdString());
+        throw common::AppError(common::AppError::Kind::User, u"Регистратор теста "_s + program_ +
+                                                                 u" не выбирал вопрос "_s +
+                                                                 QString::number(number));
     }
     drawnNumber_ = 0;
     return drawn_;

@@ -9,9 +9,10 @@
 // keeps drawing itself (the student's clicks and keys wait until the reply), and a request that
 // takes longer than waitingAfterMs is announced to the waiting observer. A reply is taken only
 // when it carries the pending request's number; an older one is dropped. "retry" throws
-// common::AppError (the call may come again); "refused", no reply within replyTimeoutMs, a
-// recorder that ended or broke the protocol end the session: RecorderSessionEnded, the pipe is
-// closed and never used again, and the text says what became of the test.
+// common::AppError of Kind::Retryable (the call may come again); "refused", no reply within
+// replyTimeoutMs, a recorder that ended or broke the protocol end the session:
+// RecorderSessionEnded, the pipe is closed and never used again, and the text says what became of
+// the test.
 
 #include "knowledgetest/core/TestRecorder.h"
 
@@ -64,7 +65,10 @@ private:
     QStringList ReadReply(Records records);
     // The next line from the recorder, waiting up to the deadline; nothing when none came.
     std::optional<QByteArray> WaitForLine(qint64 deadlineMs, Records records);
-    [[noreturn]] void EndSession(const QString& text);
+    // A refusal is the request's fault (Kind::User); any other end is the recorder's or the
+    // pipe's (Kind::System).
+    [[noreturn]] void EndSession(const QString& text,
+                                 common::AppError::Kind kind = common::AppError::Kind::System);
     static QString Outcome(Records records);
     [[noreturn]] void ProtocolBroken(Records records);
 
@@ -74,6 +78,7 @@ private:
     qint32 sequence_ = 0;
     bool busy_ = false;
     QString ended_;
+    common::AppError::Kind endedKind_ = common::AppError::Kind::System;
     qint64 attempt_ = 0;
     qint32 drawnNumber_ = 0;
     QuestionItem drawn_; // the question the recorder drew, until it is asked for

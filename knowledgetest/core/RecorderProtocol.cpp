@@ -287,10 +287,10 @@ QByteArray RecorderServer::Handle(QByteArrayView line) {
         }
     } catch (const RecorderRefusal& refusal) {
         // The recorder's own rules (the account, the limits of attempts): the session ends here.
-        return RecorderRefused(QString::fromUtf8(refusal.what()));
+        return RecorderRefused(refusal.text());
     } catch (const common::AppError& error) {
         // The files' errors, for the user to read; the request may come again.
-        const QString text = QString::fromUtf8(error.what());
+        const QString& text = error.text();
         log_(u"testrecorder: "_s + text);
         return Reply(u"retry"_s, {text});
     }

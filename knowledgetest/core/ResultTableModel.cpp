@@ -45,9 +45,11 @@ const QStringList& ResultTableModel::ColumnTitles() {
 
 namespace {
 
-[[noreturn]] void FailOpen(const QString& location, const QString& reason) {
+[[noreturn]] void FailOpen(const QString& location, const TableConnection::Rows& found) {
+    // Rows of the wrong shape: the table is not what it should be.
     throw common::AppError(
-        kOpenFailed.arg(PlaceOf(location, TableKind::ResultTable), reason).toStdString());
+        found.ok ? common::AppError::Kind::System : found.fault,
+        kOpenFailed.arg(PlaceOf(location, TableKind::ResultTable), found.reason));
 }
 
 QString ResultColumns() {
@@ -67,7 +69,7 @@ ResultSnapshot TakeResultSnapshot(const TableConnection& connection, const QStri
                                  key + u"), -1) FROM \"ResultTable\""_s,
                              {});
     if (!found.ok || found.rows.size() != 1 || found.rows.front().size() != 3) {
-        FailOpen(location, found.reason);
+        FailOpen(location, found);
     }
     const QVariantList& row = found.rows.front();
     ResultSnapshot snapshot;
@@ -118,7 +120,7 @@ std::vector<QVariantList> ReadResultRange(const TableConnection& connection,
         }
     }
     if (!found.ok) {
-        FailOpen(location, found.reason);
+        FailOpen(location, found);
     }
     if (reversed) {
         std::reverse(found.rows.begin(), found.rows.end());

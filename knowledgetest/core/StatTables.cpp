@@ -49,15 +49,22 @@ bool TakesAttempt(TableKind kind) {
     return kind != TableKind::Attempts && kind != TableKind::LessonJournal;
 }
 
+using Fault = common::AppError::Kind;
+
 [[noreturn]] void Fail(const QString& what, const TableConnection& connection,
-                       std::optional<TableKind> kind, const QString& reason) {
-    throw common::AppError(what.arg(PlaceOf(connection.location(), kind), reason).toStdString());
+                       std::optional<TableKind> kind, const QString& reason, Fault fault) {
+    throw common::AppError(fault, what.arg(PlaceOf(connection.location(), kind), reason));
+}
+
+[[noreturn]] void Fail(const QString& what, const TableConnection& connection,
+                       std::optional<TableKind> kind, const QSqlError& error) {
+    Fail(what, connection, kind, connection.reason(error), connection.faultKind(error));
 }
 
 void Exec(QSqlQuery& query, const QString& sql, const QString& what,
           const TableConnection& connection, std::optional<TableKind> kind) {
     if (!query.exec(sql)) {
-        Fail(what, connection, kind, connection.reason(query.lastError()));
+        Fail(what, connection, kind, query.lastError());
     }
 }
 
@@ -68,7 +75,7 @@ std::vector<QVariantList> BoundRows(const TableConnection& connection, const QSt
                                     std::optional<TableKind> kind) {
     TableConnection::Rows result = connection.execBound(sql, values);
     if (!result.ok) {
-        Fail(what, connection, kind, result.reason);
+        Fail(what, connection, kind, result.reason, result.fault);
     }
     return std::move(result.rows);
 }
@@ -92,15 +99,16 @@ void Rollback(const TableConnection& connection) {
     rollback.exec(u"ROLLBACK"_s);
 }
 
-[[noreturn]] void RollbackAndFail(const QString& reason, const QString& what,
+[[noreturn]] void RollbackAndFail(const QString& reason, Fault fault, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
     Rollback(connection);
-    Fail(what, connection, kind, reason);
+    Fail(what, connection, kind, reason, fault);
 }
 
 [[noreturn]] void RollbackAndFail(QSqlQuery& failed, const QString& what,
                                   const TableConnection& connection, TableKind kind) {
-    RollbackAndFail(connection.reason(failed.lastError()), what, connection, kind);
+    const QSqlError error = failed.lastError();
+    RollbackAndFail(connection.reason(error), connection.faultKind(error), what, connection, kind);
 }
 
 // A bound statement inside a transaction; on failure the transaction is rolled back.
@@ -109,7 +117,7 @@ std::vector<QVariantList> BoundRowsOrRollback(const TableConnection& connection,
                                               TableKind kind) {
     TableConnection::Rows result = connection.execBound(sql, values);
     if (!result.ok) {
-        RollbackAndFail(result.reason, what, connection, kind);
+        RollbackAndFail(result.reason, result.fault, what, connection, kind);
     }
     return std::move(result.rows);
 }
@@ -199,11 +207,13 @@ QString Container(const TableConnection& connection) {
 bool RequireFields(const TableConnection& connection, TableKind kind, const QString& what) {
     const auto fields = ActualFields(connection, kind, what);
     if (fields.empty()) {
-        Fail(what, connection, kind, Container(connection) + u" нет таблицы "_s + TableName(kind));
+        Fail(what, connection, kind, Container(connection) + u" нет таблицы "_s + TableName(kind),
+             Fault::System);
     }
     const Fields match = MatchFields(fields, kind);
     if (match == Fields::Wrong) {
-        Fail(what, connection, kind, u"поля таблицы "_s + TableName(kind) + u" не те"_s);
+        Fail(what, connection, kind, u"поля таблицы "_s + TableName(kind) + u" не те"_s,
+             Fault::System);
     }
     return match == Fields::WithAttempt;
 }
@@ -269,22 +279,23 @@ QString CreateStatement(TableKind kind, bool server, bool ifMissing = false) {
 void ProveAppend(const TableConnection& connection, TableKind kind) {
     QSqlQuery query(connection.database());
     const QString folder = QFileInfo(connection.location()).absolutePath();
-    const auto refuse = [&](const QString& reason) {
+    const auto refuse = [&](const QSqlError& error) {
         Rollback(connection);
         Fail(kOpenFailed, connection, kind,
              u"в папку "_s + folder + u" нельзя добавить строку (не создается журнал): "_s +
-                 reason);
+                 ErrorReason(error),
+             FaultKind(error));
     };
     if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
-        refuse(ErrorReason(query.lastError()));
+        refuse(query.lastError());
     }
     if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
-        refuse(ErrorReason(query.lastError()));
+        refuse(query.lastError());
     }
     const qint64 version = query.value(0).toLongLong();
     query.finish();
     if (!query.exec(u"PRAGMA user_version = "_s + QString::number(version))) {
-        refuse(ErrorReason(query.lastError()));
+        refuse(query.lastError());
     }
     Rollback(connection);
 }
@@ -318,7 +329,7 @@ void ForEachRow(const TableConnection& connection, TableKind kind, const QString
         each(values);
     }
     if (query.lastError().isValid()) {
-        Fail(what, connection, kind, connection.reason(query.lastError()));
+        Fail(what, connection, kind, query.lastError());
     }
 }
 
@@ -433,12 +444,10 @@ QString CutToSize(const QString& text, int size) {
 void CreateTableFile(TableKind kind, const QString& location, const QString& studentRole) {
     const bool server = IsServerLocation(location);
     if (!server && !studentRole.isEmpty()) {
-        throw common::AppError(
-            kCreateFailed
-                .arg(PlaceOf(location, kind),
-                     u"роль задается только таблице на сервере; права на файл — это права "
-                     u"на файл и его папку"_s)
-                .toStdString());
+        throw common::AppError(common::AppError::Kind::User,
+                               kCreateFailed.arg(PlaceOf(location, kind),
+                                                 u"роль задается только таблице на сервере; права "
+                                                 u"на файл — это права на файл и его папку"_s));
     }
     // Attempts alone joins the AnswerLog where it is; a new AnswerLog brings its Attempts.
     const bool alone = kind == TableKind::Attempts;
@@ -457,9 +466,10 @@ void CreateTableFile(TableKind kind, const QString& location, const QString& stu
         return;
     }
     Begin(connection, kCreateFailed, kind);
+    // What the command asks for does not fit the place.
     const auto refuse = [&](const QString& reason) {
         Rollback(connection);
-        Fail(kCreateFailed, connection, kind, reason);
+        Fail(kCreateFailed, connection, kind, reason, Fault::User);
     };
     if (alone) {
         if (ActualFields(connection, TableKind::AnswerLog, kCreateFailed).empty()) {
@@ -521,7 +531,7 @@ void CheckTableOn(const TableConnection& connection, TableKind kind) {
     }
     if (!connection.isServer()) {
         if (!QFileInfo(location).isWritable()) {
-            Fail(kOpenFailed, connection, kind, u"файл закрыт для записи"_s);
+            Fail(kOpenFailed, connection, kind, u"файл закрыт для записи"_s, Fault::System);
         }
         ProveAppend(connection, kind);
         return;
@@ -539,10 +549,11 @@ void CheckServerTable(const TableConnection& connection, TableKind kind) {
                                   u"has_table_privilege(to_regclass(?), 'SELECT')"_s,
                                   {RegclassText(kind), RegclassText(kind)}, kOpenFailed, kind);
     if (rights.empty() || !rights.front().value(0).toBool()) {
-        Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s);
+        Fail(kOpenFailed, connection, kind, u"нет права добавлять строки (INSERT)"_s,
+             Fault::System);
     }
     if (kind == TableKind::ResultTable && !rights.front().value(1).toBool()) {
-        Fail(kOpenFailed, connection, kind, u"нет права читать строки (SELECT)"_s);
+        Fail(kOpenFailed, connection, kind, u"нет права читать строки (SELECT)"_s, Fault::System);
     }
     Begin(connection, kOpenFailed, kind);
     QVariantList empty;
@@ -651,7 +662,8 @@ BegunAttempt BeginAttemptOn(const TableConnection& connection, const AttemptStar
         Rollback(connection);
         Fail(kWriteFailed, connection, kind,
              fields.empty() ? Container(connection) + u" нет таблицы Attempts"_s
-                            : u"поля таблицы Attempts не те"_s);
+                            : u"поля таблицы Attempts не те"_s,
+             Fault::System);
     }
     const QVariantList keys{
         NotNull(CutToSize(start.student.Family, 20)), NotNull(CutToSize(start.student.Name, 15)),
@@ -740,7 +752,8 @@ qint32 AppendJournal(const QString& location, const JournalRow& row) {
         Rollback(connection);
         Fail(kWriteFailed, connection, kind,
              fields.empty() ? Container(connection) + u" нет таблицы LessonJournal"_s
-                            : u"поля таблицы LessonJournal не те"_s);
+                            : u"поля таблицы LessonJournal не те"_s,
+             Fault::System);
     }
     const QString date = row.date.toString(u"yyyy-MM-dd"_s);
     const QString student = NotNull(CutToSize(row.student, kJournalStudentSize));
@@ -782,10 +795,12 @@ TableKind DetectTableKind(const QString& location) {
     if (found.size() == 1) {
         return found.front();
     }
+    // Both: the command must name one.
     Fail(kOpenFailed, connection, std::nullopt,
          found.empty() ? Container(connection) + u" нет таблицы AnswerLog или ResultTable"_s
                        : u"в базе есть обе таблицы, AnswerLog и ResultTable: укажите, "
-                         u"какую (answers или results)"_s);
+                         u"какую (answers или results)"_s,
+         found.empty() ? Fault::System : Fault::User);
 }
 
 QString CsvField(const QString& value) {
@@ -847,8 +862,10 @@ bool ExportFileRows(const TableConnection& connection, TableKind kind, bool with
     sqlite3_stmt* statement = nullptr;
     const auto fail = [&] {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        const int primary = sqlite3_errcode(db) & 0xff;
         sqlite3_finalize(statement);
-        Fail(kOpenFailed, connection, kind, reason);
+        Fail(kOpenFailed, connection, kind, reason,
+             primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Fault::Retryable : Fault::System);
     };
     if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement,
                            nullptr) != SQLITE_OK) {
@@ -953,10 +970,9 @@ int CopyTable(const QString& from, const QString& to, std::optional<TableKind> g
     const TableKind kind = given ? *given : DetectTableKind(from);
     if (append && kind == TableKind::Attempts) {
         throw common::AppError(
-            kCopyFailed
-                .arg(PlaceOf(to, kind),
-                     u"попытки добавлять нельзя: их номера в разных классах совпадают"_s)
-                .toStdString());
+            common::AppError::Kind::User,
+            kCopyFailed.arg(PlaceOf(to, kind),
+                            u"попытки добавлять нельзя: их номера в разных классах совпадают"_s));
     }
     std::vector<QVariantList> rows;
     bool sourceAttempt = false;
@@ -984,7 +1000,8 @@ int CopyTable(const QString& from, const QString& to, std::optional<TableKind> g
             Rollback(target);
             Fail(kCopyFailed, target, kind,
                  u"таблица не пуста (строк: "_s + query.value(0).toString() +
-                     u"); копировать можно только в пустую таблицу (или добавить: --append)"_s);
+                     u"); копировать можно только в пустую таблицу (или добавить: --append)"_s,
+                 Fault::User);
         }
         query.finish();
     }

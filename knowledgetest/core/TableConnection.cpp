@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
@@ -33,8 +34,9 @@ TableConnection::TableConnection(const QString& location, Mode mode, const QStri
                                  std::optional<TableKind> kind)
     : location_(location), connectionName_(NextConnectionName()),
       server_(IsServerLocation(location)) {
-    const auto fail = [&](const QString& reason) {
-        throw common::AppError(what.arg(PlaceOf(location, kind), reason).toStdString());
+    const auto fail = [&](const QString& reason,
+                          common::AppError::Kind fault = common::AppError::Kind::System) {
+        throw common::AppError(fault, what.arg(PlaceOf(location, kind), reason));
     };
     QSqlDatabase db;
     if (server_) {
@@ -55,7 +57,7 @@ TableConnection::TableConnection(const QString& location, Mode mode, const QStri
             QFile file(location);
             if (file.exists()) {
                 connectionName_.clear();
-                fail(u"файл уже есть"_s);
+                fail(u"файл уже есть"_s, common::AppError::Kind::User); // a new one was asked for
             }
             errno = 0;
             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -88,10 +90,11 @@ TableConnection::TableConnection(const QString& location, Mode mode, const QStri
     }
     if (!db.open()) {
         const QString reason = ErrorReason(db.lastError());
+        const common::AppError::Kind fault = FaultKind(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         connectionName_.clear();
-        fail(reason);
+        fail(reason, fault);
     }
 }
 
@@ -112,6 +115,29 @@ QSqlDatabase TableConnection::database() const {
 
 QString ErrorReason(const QSqlError& error) {
     return common::DatabaseReason(error.text(), error.nativeErrorCode());
+}
+
+common::AppError::Kind FaultKind(const QSqlError& error) {
+    using Kind = common::AppError::Kind;
+    const QString code = error.nativeErrorCode();
+    if (code.isEmpty()) {
+        // A server that never answered (no SQLSTATE; SQLite always gives its code).
+        return error.type() == QSqlError::ConnectionError ? Kind::Retryable : Kind::System;
+    }
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric);
+    if (numeric && code.size() != 5) {
+        constexpr int kSqliteBusy = 5;
+        constexpr int kSqliteLocked = 6;
+        const int primary = sqliteCode & 0xff;
+        return primary == kSqliteBusy || primary == kSqliteLocked ? Kind::Retryable : Kind::System;
+    }
+    // SQLSTATE: class 08 a connection exception; 40001 serialization failure, 40P01 deadlock;
+    // 53300 too many connections; 55P03 lock not available; 57014 cancelled (statement
+    // timeout), 57P01..57P03 a server shut down or starting.
+    static const QStringList kPassing{u"40001"_s, u"40P01"_s, u"53300"_s, u"55P03"_s,
+                                      u"57014"_s, u"57P01"_s, u"57P02"_s, u"57P03"_s};
+    return code.startsWith(u"08"_s) || kPassing.contains(code) ? Kind::Retryable : Kind::System;
 }
 
 namespace {
@@ -189,6 +215,7 @@ TableConnection::Rows TableConnection::execBound(const QString& sql,
         if (!ok || query.lastError().isValid()) {
             out.ok = false;
             out.reason = reason(query.lastError());
+            out.fault = faultKind(query.lastError());
         }
         return out;
     }
@@ -196,6 +223,7 @@ TableConnection::Rows TableConnection::execBound(const QString& sql,
     if (!link) {
         out.ok = false;
         out.reason = u"нет подключения к серверу"_s;
+        out.fault = common::AppError::Kind::Retryable;
         return out;
     }
     std::vector<QByteArray> texts;
@@ -221,8 +249,10 @@ TableConnection::Rows TableConnection::execBound(const QString& sql,
             QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(link))
                 .trimmed();
         const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        out.reason = reason(QSqlError(message, {}, QSqlError::StatementError,
-                                      QString::fromLatin1(code ? code : "")));
+        const QSqlError error(message, {}, QSqlError::StatementError,
+                              QString::fromLatin1(code ? code : ""));
+        out.reason = reason(error);
+        out.fault = faultKind(error);
     } else {
         for (int row = 0; row < PQntuples(result); ++row) {
             QVariantList line;
@@ -242,6 +272,10 @@ QString TableConnection::reason(const QSqlError& error) const {
                u" с, связь с ним прервана"_s;
     }
     return ErrorReason(error);
+}
+
+common::AppError::Kind TableConnection::faultKind(const QSqlError& error) const {
+    return broken() ? common::AppError::Kind::Retryable : FaultKind(error);
 }
 
 bool TableConnection::broken() const {

@@ -6,6 +6,7 @@
 // server connection gives up after the connect timeout. The connection is removed when the object
 // goes out of scope.
 
+#include "common/core/AppError.h"
 #include "knowledgetest/core/TableLocation.h"
 
 #include <QSqlDatabase>
@@ -55,6 +56,7 @@ public:
     struct Rows {
         bool ok = true;
         QString reason;
+        common::AppError::Kind fault = common::AppError::Kind::System; // when not ok
         std::vector<QVariantList> rows;
     };
     Rows execBound(const QString& sql, const QVariantList& values) const;
@@ -62,6 +64,9 @@ public:
     // The Russian reason for a failed statement on this connection; a step cut by its deadline
     // (StepDeadline) says so instead of the driver's words about a closed link.
     QString reason(const QSqlError& error) const;
+    // The kind of that fault: Retryable for a step cut by its deadline or a link that is gone,
+    // else as FaultKind says.
+    common::AppError::Kind faultKind(const QSqlError& error) const;
 
     // Whether a step on this connection failed so that the link cannot be trusted any more (cut
     // by the deadline, or the server's connection is gone): a connection kept for the test is
@@ -98,6 +103,11 @@ private:
 // The Russian reason for a failed step on either engine: the driver's message and the server's
 // SQLSTATE, through common::DatabaseReason.
 QString ErrorReason(const QSqlError& error);
+
+// Retryable for what passes: a busy or locked file (SQLite's codes 5 and 6, with their extended
+// codes), a server's lost connection, lock, deadlock, cancelled statement or shutdown (its
+// SQLSTATE), and a server that could not be reached; System for everything else.
+common::AppError::Kind FaultKind(const QSqlError& error);
 
 // The server tables' identity column, first in the table, before the fields.
 inline constexpr char16_t kServerRowColumn[] = u"Row_";

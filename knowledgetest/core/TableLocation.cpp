@@ -55,7 +55,7 @@ ServerCredentials& Credentials() {
 }
 
 [[noreturn]] void Refuse(const QString& uri, const QString& reason) {
-    throw common::AppError(kBadUri.arg(uri, reason).toStdString());
+    throw common::AppError(common::AppError::Kind::User, kBadUri.arg(uri, reason));
 }
 
 QString Decoded(const QString& uri, QStringView part) {
@@ -130,7 +130,7 @@ ServerAddress ParseServerUri(const QString& uri) {
     if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
         const QStringView userInfo = authority.left(at);
         if (userInfo.contains(u':')) {
-            throw common::AppError(kPasswordRefused.arg(uri).toStdString());
+            throw common::AppError(common::AppError::Kind::User, kPasswordRefused.arg(uri));
         }
         address.user = Decoded(uri, userInfo);
         authority = authority.mid(at + 1);
@@ -175,7 +175,7 @@ ServerAddress ParseServerUri(const QString& uri) {
             const QString key = Decoded(uri, pair.left(equals));
             const QString value = Decoded(uri, pair.mid(equals + 1));
             if (key == u"password"_s || key == u"sslpassword"_s) {
-                throw common::AppError(kPasswordRefused.arg(uri).toStdString());
+                throw common::AppError(common::AppError::Kind::User, kPasswordRefused.arg(uri));
             }
             if (key == u"host"_s) {
                 address.host = value;

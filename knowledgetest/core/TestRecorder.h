@@ -14,8 +14,9 @@
 // A recorder refuses a call out of this order (RecorderSession.h: a question before the begin, an
 // answer with no question pending, a second answer to one question, a finish before the last
 // answer, anything but the review and the statistics after the finish) with RecorderRefusal,
-// records nothing and keeps its state. Any other common::AppError is a failure the student may
-// try again (a busy table, a lost server).
+// records nothing and keeps its state. Any other common::AppError leaves the state as it was too:
+// the call may come again, and its kind says whether that can help (Retryable: a busy table, a
+// lost server).
 
 #include "common/core/AppError.h"
 #include "knowledgetest/core/QuestionBank.h"
@@ -23,22 +24,26 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace knowledgetest {
 
-// A call the recorder's rules refuse (out of order, out of range, over a limit of attempts): no
-// retry can help, and a recorder behind a pipe ends the session on it.
+// A call the recorder's rules refuse (out of order, out of range, over a limit of attempts): the
+// request is at fault (Kind::User), no retry can help, and a recorder behind a pipe ends the
+// session on it.
 class RecorderRefusal : public common::AppError {
 public:
-    using common::AppError::AppError;
+    explicit RecorderRefusal(const QString& text) : AppError(Kind::User, text) {}
+    explicit RecorderRefusal(const std::string& text) : AppError(Kind::User, text) {}
 };
 
-// The session with the recorder is over (a refusal, no reply in time, the recorder gone): no
-// further call reaches it. The text says what became of the test.
+// The session with the recorder is over (a refusal: Kind::User; no reply in time, the recorder
+// gone: Kind::System): no further call reaches it, so it is never Kind::Retryable. The text says
+// what became of the test.
 class RecorderSessionEnded : public common::AppError {
 public:
-    using common::AppError::AppError;
+    RecorderSessionEnded(Kind kind, const QString& text) : AppError(kind, text) {}
 };
 
 // One answer as the student gave it.

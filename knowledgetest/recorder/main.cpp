@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     try {
         recorder.Abandon();
     } catch (const common::AppError& error) {
-        Log(u"testrecorder: "_s + QString::fromUtf8(error.what()));
+        Log(u"testrecorder: "_s + error.text());
     }
     return 0;
 }

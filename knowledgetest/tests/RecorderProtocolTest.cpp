@@ -20,6 +20,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -402,6 +403,17 @@ std::string Thrown(Call call, QString* text = nullptr) {
     return "";
 }
 
+// The kind of the AppError a call threw; nothing when it threw none.
+template <typename Call>
+std::optional<common::AppError::Kind> KindThrown(Call call) {
+    try {
+        call();
+    } catch (const common::AppError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
 QString Me() {
     return CaptureRecorderIdentity().account;
 }
@@ -434,6 +446,9 @@ TEST_F(RecorderProcess, WholeTestThroughThePipe) {
         EXPECT_EQ(recorder.ResultRowRange(0, 1).at(0).value(2), u"Иванов"_s);
         // A range outside the table fails and the pipe goes on.
         EXPECT_EQ(Thrown([&] { recorder.ResultRowRange(0, 2); }), "error");
+        // Replied "retry": the window may ask again.
+        EXPECT_EQ(KindThrown([&] { recorder.ResultRowRange(0, 2); }),
+                  common::AppError::Kind::Retryable);
         EXPECT_EQ(recorder.ResultRowRange(1, 0).size(), 0u);
         EXPECT_TRUE(recorder.endedBecause().isEmpty());
     }
@@ -455,8 +470,9 @@ TEST_F(RecorderProcess, ARefusalEndsTheSessionAndTheAttempt) {
         QString text;
         EXPECT_EQ(Thrown([&] { recorder.Finish(); }, &text), "ended");
         EXPECT_TRUE(text.startsWith(u"Регистратор теста отклонил"_s)) << text.toStdString();
-        // ...and the pipe is not used again.
+        // ...and the pipe is not used again; the request was at fault.
         EXPECT_EQ(Thrown([&] { recorder.Registration(); }), "ended");
+        EXPECT_EQ(KindThrown([&] { recorder.Registration(); }), common::AppError::Kind::User);
     }
     EXPECT_EQ(Access(u"Enable"_s), u"0"_s);
     EXPECT_EQ(Count(u"answers.db"_s, u"AnswerLog"_s), 1);
@@ -565,6 +581,8 @@ TEST_F(RecorderProcess, AReplyAfterTheTimeoutEndsTheSessionAndSaysTheAnswerMayBe
         EXPECT_EQ(Thrown([&] { recorder.Answer({1, number, number}); }, &text), "ended");
         // Never reused: the late verdict is not read as the reply to anything after it.
         EXPECT_EQ(Thrown([&] { recorder.DrawQuestion(); }), "ended");
+        // Not the request's fault, yet nothing in this session can help.
+        EXPECT_EQ(KindThrown([&] { recorder.DrawQuestion(); }), common::AppError::Kind::System);
     }
     EXPECT_EQ(text, u"Регистратор теста "_s + QStringLiteral(SLOW_RECORDER) +
                         u" не ответил за 1 с. Тест прерван: записан ли ответ, неизвестно."_s);

@@ -8,6 +8,7 @@
 #include "common/testing/TestLocale.h"
 #include "common/testing/WindowControls.h"
 #include "common/widgets/ErrorBox.h"
+#include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/PipeRecorder.h"
 #include "knowledgetest/core/StatTables.h"
 
@@ -50,6 +51,43 @@ protected:
 int RightOptionOf(int question) {
     return question % 5 + 1;
 }
+
+// The folder's own recorder, except that the first answer and the first finish fail with fault.
+class FailingOnce final : public TestRecorder {
+public:
+    FailingOnce(TestFiles& files, const RunSettings& settings, common::AppError fault)
+        : inner_(files, settings, 1), fault_(std::move(fault)) {}
+    RegistrationRecord Registration() override { return inner_.Registration(); }
+    void BeginTest() override { inner_.BeginTest(); }
+    qint32 DrawQuestion() override { return inner_.DrawQuestion(); }
+    QuestionItem Question(qint32 number) override { return inner_.Question(number); }
+    AnswerVerdict Answer(const GivenAnswer& answer) override {
+        FailOnce(answerFailed_);
+        return inner_.Answer(answer);
+    }
+    TestResult Finish() override {
+        FailOnce(finishFailed_);
+        return inner_.Finish();
+    }
+    ReviewItem Review(qint32 number) override { return inner_.Review(number); }
+    qint32 ResultRowCount() override { return inner_.ResultRowCount(); }
+    std::vector<QStringList> ResultRowRange(qint32 first, qint32 count) override {
+        return inner_.ResultRowRange(first, count);
+    }
+    qint64 attempt() const override { return inner_.attempt(); }
+
+private:
+    void FailOnce(bool& failed) {
+        if (!failed) {
+            failed = true;
+            throw fault_;
+        }
+    }
+    LocalRecorder inner_;
+    common::AppError fault_;
+    bool answerFailed_ = false;
+    bool finishFailed_ = false;
+};
 
 QStringList Rows(const QString& file, const QString& table) {
     QStringList rows;
@@ -805,6 +843,46 @@ private slots:
         QCOMPARE(child<QLineEdit>("Edit3")->text(), u"   1"_s);
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"2"_s, 5000);
         QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+    }
+
+    // Nothing was recorded: after a passing fault or one of the system "Ответ" gives the answer
+    // and then the result again; after a refusal it stays disabled.
+    void failedAnswerAndResultAreOfferedAgainUnlessRefused_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("Retryable") << static_cast<int>(common::AppError::Kind::Retryable) << true;
+        QTest::newRow("System") << static_cast<int>(common::AppError::Kind::System) << true;
+        QTest::newRow("User") << static_cast<int>(common::AppError::Kind::User) << false;
+    }
+    void failedAnswerAndResultAreOfferedAgainUnlessRefused() {
+        QFETCH(int, kind);
+        QFETCH(bool, again);
+        makeCourse(30, 1);
+        const common::AppError fault(static_cast<common::AppError::Kind>(kind), u"Сбой"_s);
+        form = std::make_unique<TForm1>(
+            own, [](QWidget* parent) { return new FakePage(parent); }, nullptr,
+            [fault](TestFiles& files, const RunSettings& settings) {
+                return std::make_unique<FailingOnce>(files, settings, fault);
+            });
+        form->show();
+        answerRight();
+        QCOMPARE(messages, QStringList{u"Сбой"_s});
+        QTest::qWait(50);
+        QCOMPARE(child<QPushButton>("BitBtn1")->isEnabled(), again);
+        if (!again) {
+            QVERIFY(Rows(own + u"answers.db"_s, u"AnswerLog"_s).isEmpty());
+            return;
+        }
+        child<QPushButton>("BitBtn1")->click(); // the answer is recorded, the result is not
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1], u"Сбой\n\nРезультат теста не записан. Ответы сохранены: нажмите "
+                              u"«Ответ», чтобы записать результат еще раз."_s);
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        child<QPushButton>("BitBtn1")->click();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(child<QFrame>("Panel6")->isVisible());
+        QCOMPARE(Rows(own + u"answers.db"_s, u"AnswerLog"_s).size(), 1);
+        QCOMPARE(Rows(own + u"results.db"_s, u"ResultTable"_s).size(), 1);
     }
 
     void accessFileThatCannotBeClearedStopsTheTestBeforeTheFirstQuestion() {

@@ -146,6 +146,7 @@ TEST_P(RefusedUri, IsRefusedSayingWhy) {
         ParseServerUri(QString::fromUtf16(GetParam().uri));
         FAIL() << "accepted";
     } catch (const common::AppError& e) {
+        EXPECT_EQ(e.kind(), common::AppError::Kind::User); // the setting is wrong, not the server
         EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
         EXPECT_THAT(e.what(), HasSubstr(QString::fromUtf16(GetParam().uri).toStdString()));
     }

@@ -33,7 +33,7 @@ public:
     void BeginTest() override {
         ++tableChecks;
         if (tablesFail) {
-            throw common::AppError("no table");
+            throw common::AppError(common::AppError::Kind::System, "no table");
         }
     }
     QuestionItem Question(qint32 number) override {
@@ -47,7 +47,7 @@ public:
     }
     AnswerVerdict Answer(const GivenAnswer& answer) override {
         if (appendFails) {
-            throw common::AppError("no row");
+            throw common::AppError(common::AppError::Kind::Retryable, "no row");
         }
         answers.push_back(answer);
         const bool right = IsRightAnswer(answer.chosen, answer.number % 5 + 1);
@@ -56,7 +56,7 @@ public:
     }
     TestResult Finish() override {
         if (appendFails) {
-            throw common::AppError("no result");
+            throw common::AppError(common::AppError::Kind::Retryable, "no result");
         }
         ++finishes;
         return {tally.right(), tally.wrong(), tally.grade(), tally.passed(4), {}};

@@ -22,9 +22,16 @@ using namespace Qt::StringLiterals;
 namespace knowledgetest {
 namespace {
 
-constexpr const char* kResultNotRecorded =
-    "Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
-    "еще раз.";
+const QString kResultNotRecorded =
+    u"Результат теста не записан. Ответы сохранены: нажмите «Ответ», чтобы записать результат "
+    u"еще раз."_s;
+
+// Whether a request that failed may be made again: a fault of the system (a table file gone, a
+// right taken away) or a passing one recorded nothing and can be mended or pass; a request the
+// recorder refused is refused again.
+bool MayComeAgain(const common::AppError& error) {
+    return error.kind() != common::AppError::Kind::User;
+}
 
 // The question text's slide steps every millisecond, but moves on screen at most once a frame of a
 // 60 Hz screen: a repaint per step would keep the event loop painting and hold back a page that
@@ -63,7 +70,7 @@ void TForm1::Guarded(const std::function<void()>& body) {
         try {
             body();
         } catch (const RecorderSessionEnded& ended) {
-            SessionEnded(QString::fromUtf8(ended.what()));
+            SessionEnded(ended.text());
             // A window already closed (the program ends under a waiting request) shows nothing.
             if (isVisible()) {
                 throw;
@@ -198,7 +205,7 @@ void TForm1::FormActivate() {
             return;
         }
     } catch (const common::AppError& error) {
-        label2_->setText(QString::fromUtf8(error.what()));
+        label2_->setText(error.text());
         throw;
     }
     ShowQuestion();
@@ -270,9 +277,12 @@ void TForm1::BitBtn1Click() {
         step = run_->Answer();
     } catch (const RecorderSessionEnded&) {
         throw; // the session is over: nothing can be answered again
-    } catch (const common::AppError&) {
-        // Not recorded, so not counted: the answer, its option still marked, can be given again.
-        bitBtn1_->setEnabled(run_->buttons().answer);
+    } catch (const common::AppError& error) {
+        // Not recorded, so not counted: the answer, its option still marked, can be given again
+        // once the fault has passed or been mended; a refused answer never.
+        if (MayComeAgain(error)) {
+            bitBtn1_->setEnabled(run_->buttons().answer);
+        }
         throw;
     }
     if (!step) {
@@ -360,9 +370,12 @@ void TForm1::FinishTest() {
     } catch (const RecorderSessionEnded&) {
         throw; // the session is over: the result cannot be given again
     } catch (const common::AppError& error) {
+        if (!MayComeAgain(error)) {
+            throw;
+        }
         // The answers are kept by the recorder: "Ответ" records the result once more.
         bitBtn1_->setEnabled(run_->buttons().answer);
-        throw common::AppError(std::string(error.what()) + "\n\n" + kResultNotRecorded);
+        throw common::AppError(error.kind(), error.text() + u"\n\n"_s + kResultNotRecorded);
     }
     const TestResult& result = *finished;
     label17_->setText(QString::number(result.rightCount));
@@ -377,7 +390,7 @@ void TForm1::FinishTest() {
     panel7_->setVisible(result.passed);
     panel8_->setVisible(!result.passed);
     if (!result.accessError.isEmpty()) {
-        throw common::AppError(result.accessError.toStdString());
+        throw common::AppError(common::AppError::Kind::System, result.accessError);
     }
 }
 

@@ -7,13 +7,13 @@
 namespace lessons {
 
 void RaiseDivisionByZero() {
-    throw common::AppError(kDivisionByZeroText);
+    throw common::AppError(common::AppError::Kind::User, kDivisionByZeroText);
 }
 void RaiseInvalidOperation() {
-    throw common::AppError(kInvalidOperationText);
+    throw common::AppError(common::AppError::Kind::User, kInvalidOperationText);
 }
 void RaiseOverflow() {
-    throw common::AppError(kOverflowText);
+    throw common::AppError(common::AppError::Kind::User, kOverflowText);
 }
 
 namespace {

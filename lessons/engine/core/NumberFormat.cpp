@@ -210,7 +210,8 @@ std::string FormatExponent(long double value, int precision, int exponentDigits,
 
 double ParseNumber(std::string_view text, char separator) {
     const auto fail = [&]() -> double {
-        throw common::AppError("'" + std::string(text) + "' is not a valid floating point value");
+        throw common::AppError(common::AppError::Kind::User,
+                               "'" + std::string(text) + "' is not a valid floating point value");
     };
     std::size_t begin = 0;
     std::size_t end = text.size();

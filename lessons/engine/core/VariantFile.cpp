@@ -35,14 +35,16 @@ void WriteVariantTableBytes(const void* table, std::size_t tableBytes,
         common::ReadRegularFile(file, tableBytes, std::numeric_limits<std::size_t>::max());
     if (tail.regular && tail.size > tableBytes) {
         if (tail.error != 0) {
-            throw common::AppError("Файл " + Quoted(file) + " нельзя прочитать (" +
-                                   common::SystemErrorText(tail.error) +
-                                   "): варианты не записаны.");
+            throw common::AppError(common::AppError::Kind::System,
+                                   "Файл " + Quoted(file) + " нельзя прочитать (" +
+                                       common::SystemErrorText(tail.error) +
+                                       "): варианты не записаны.");
         }
         image += tail.bytes;
     }
     if (const auto failure = common::WriteFileSafely(file, image, common::FileMustExist::Yes)) {
-        throw common::AppError(failure->message() + " Варианты не записаны.");
+        throw common::AppError(common::AppError::Kind::System,
+                               failure->message() + " Варианты не записаны.");
     }
 }
 

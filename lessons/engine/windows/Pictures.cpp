@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 namespace lessons {
 
 QLabel* makePictureBox(QWidget* parent, const QString& name, const QString& accessibleName) {
@@ -40,8 +42,9 @@ std::string PictureFailure(const QString& path) {
 void loadPicture(QLabel* box, const QString& path) {
     QPixmap picture;
     if (!picture.load(path)) {
-        throw common::AppError("Не удается открыть файл \"" + path.toStdString() +
-                               "\": " + PictureFailure(path));
+        throw common::AppError(common::AppError::Kind::System,
+                               u"Не удается открыть файл \""_s + path + u"\": "_s +
+                                   QString::fromStdString(PictureFailure(path)));
     }
     box->setPixmap(picture);
     box->adjustSize();

@@ -34,13 +34,13 @@ QString JournalClient::Record(const JournalCheck& check) {
         }
         recorder_->Journal(fields, 2 + ProblemCount(lesson_));
         return {};
-    } catch (const knowledgetest::RecorderSessionEnded& ended) {
-        recorder_.reset();
-        return u"Результат проверки не записан в журнал занятия "_s + table_ + u": "_s +
-               QString::fromUtf8(ended.what());
     } catch (const common::AppError& error) {
+        // A session that ended is never Retryable: the next check starts a new recorder.
+        if (error.kind() != common::AppError::Kind::Retryable) {
+            recorder_.reset();
+        }
         return u"Результат проверки не записан в журнал занятия "_s + table_ + u": "_s +
-               QString::fromUtf8(error.what());
+               error.text();
     }
 }
 

@@ -88,7 +88,7 @@ QStringList LessonJournalService::Record(const QStringList& fields) {
             JudgeCheck(lesson, (folder + u"dano.dat"_s).toStdString(), variant, answers, separator);
     } catch (const common::AppError& error) {
         // No window sends a text the lesson's number rule does not take.
-        Refuse(QString::fromUtf8(error.what()));
+        Refuse(error.text());
     }
     const QDateTime now = clock_();
     knowledgetest::JournalRow row;

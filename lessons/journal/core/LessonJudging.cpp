@@ -91,18 +91,22 @@ CheckJudgement JudgeCheck(int lesson, const std::filesystem::path& variantFile, 
                           const TypedAnswers& answers, char separator) {
     const lessons::LessonDescriptor* descriptor = lessons::FindLesson(lesson);
     if (descriptor == nullptr) {
-        throw common::AppError("Нет практического занятия №" + std::to_string(lesson));
+        throw common::AppError(common::AppError::Kind::User,
+                               "Нет практического занятия №" + std::to_string(lesson));
     }
     if (variant < 1 || variant > lessons::kVariantCount) {
-        throw common::AppError("Нет варианта " + std::to_string(variant));
+        throw common::AppError(common::AppError::Kind::User,
+                               "Нет варианта " + std::to_string(variant));
     }
     if (answers.size() > static_cast<std::size_t>(ProblemCount(lesson))) {
-        throw common::AppError("В занятии №" + std::to_string(lesson) + " меньше задач");
+        throw common::AppError(common::AppError::Kind::User,
+                               "В занятии №" + std::to_string(lesson) + " меньше задач");
     }
     for (const auto& texts : answers) {
         if (texts.size() > static_cast<std::size_t>(AnswerPlaces(lesson))) {
-            throw common::AppError("В задаче занятия №" + std::to_string(lesson) +
-                                   " меньше ответов");
+            throw common::AppError(common::AppError::Kind::User, "В задаче занятия №" +
+                                                                     std::to_string(lesson) +
+                                                                     " меньше ответов");
         }
     }
     return Judge(*descriptor, variantFile, variant, answers, separator);

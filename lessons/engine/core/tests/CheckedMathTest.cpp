@@ -40,6 +40,7 @@ TEST_P(CheckedMathFaults, RaisesTheHardwareFaultText) {
         c.operation();
         FAIL() << "no fault";
     } catch (const common::AppError& error) {
+        EXPECT_EQ(error.kind(), common::AppError::Kind::User); // the numbers given, not the system
         EXPECT_STREQ(error.what(), c.expected);
     }
 }

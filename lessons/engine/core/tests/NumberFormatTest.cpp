@@ -204,6 +204,7 @@ TEST_P(ParseNumberRejects, RaisesTheErrorWithTheTextAsTyped) {
         ParseNumber(c.text, c.separator);
         FAIL() << "accepted '" << c.text << "'";
     } catch (const common::AppError& error) {
+        EXPECT_EQ(error.kind(), common::AppError::Kind::User);
         EXPECT_EQ(std::string(error.what()),
                   "'" + std::string(c.text) + "' is not a valid floating point value");
     }

@@ -60,6 +60,7 @@ protected:
         try {
             lessons::WriteVariantTable(table, file_);
         } catch (const common::AppError& error) {
+            EXPECT_EQ(error.kind(), common::AppError::Kind::System);
             return error.what();
         }
         return std::nullopt;

@@ -133,11 +133,11 @@ TEST_F(EditorTest, LoadShowsThreeDigitsAndAStoreKeepsOnlyThose) {
 }
 
 TEST_F(EditorTest, FieldOrderFollowsTheScreenAndCoversEverySlot) {
-    std::set<std::size_t> slots;
+    std::set<std::size_t> covered;
     for (const auto& f : lesson1::kEditorFields) {
-        slots.insert(f.slot);
+        covered.insert(f.slot);
     }
-    EXPECT_EQ(slots.size(), 18u);
+    EXPECT_EQ(covered.size(), 18u);
     EXPECT_EQ(lesson1::kEditorFields[3].field, "Edit9");
     EXPECT_EQ(lesson1::kEditorFields[17].slot, lesson1::P6_Offset);
     lesson1::VariantEditor editor;
