@@ -535,7 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "lessons/lesson2/dano.dat", "файл вариантов (занятие 2) - 1040 байт"},
         BrokenCase{"VariantFileOfNoLesson",
                    [](P p) { p.write(u"dano.dat"_s, QByteArray(100, '\0')); }, "dano.dat",
-                   "100 байт, а файл вариантов - 1440 (занятие 1) или 1040 (занятие 2) байт"},
+                   // Every lesson's size follows; the list grows with the registry.
+                   "100 байт, а файл вариантов - 1440 (занятие 1) или 1040 (занятие 2) "},
         BrokenCase{"VariantFaults",
                    [](P p) {
                        p.writeLesson1([](int v, lesson1::VariantRecord& r) {
