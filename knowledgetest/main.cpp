@@ -12,7 +12,9 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
     common::PrepareWebEngine();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here, unlike the shell and the page reader: under X11 it makes
+    // the application set up OpenGL at its start, which a test without figures never needs. The
+    // page control's engine module shares the context when it loads with the first figure.
     QApplication app(argc, argv);
     common::InstallQtTranslations(app);
     // The application name, not the display name: X11 would add that to the window caption.

@@ -11,7 +11,9 @@
 // its place, never a folder listing or the engine's own error page.
 //
 // This is the only part of the package on the browser engine, in a library of its own (commonweb)
-// so that programs without pages never load the engine. Windows hold a PageControl and make it
+// so that programs without pages never link the engine; and the engine itself is in a module that
+// the control loads with its first page (EngineView.h), so that a program that shows no page in
+// a run never loads it. Windows hold a PageControl and make it
 // through a PageControlFactory, so their tests can give them a control that completes without
 // the engine.
 

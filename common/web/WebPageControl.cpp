@@ -1,28 +1,19 @@
+// The page control of the programs (common/web/PageControl.h) on the browser engine's module
+// (common/web/EngineView.h), which it loads with its first page.
+
 #include "common/core/ConfigFile.h"
 #include "common/platform/System.h"
+#include "common/web/EngineView.h"
 #include "common/web/PageControl.h"
-#include "common/web/PageScope.h"
 #include "common/widgets/Screenshot.h"
 
-#include <QDir>
-#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QMutex>
-#include <QMutexLocker>
+#include <QLibrary>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 #include <memory>
-#include <utility>
 
 namespace common {
 
@@ -60,309 +51,91 @@ void PageControl::setFollowsLinks(bool follows) {
 
 namespace {
 
-// The scope of the page now shown, shared with the request interceptor.
-class SharedScope {
-public:
-    void set(PageScope scope) {
-        const QMutexLocker lock(&mutex_);
-        scope_ = std::move(scope);
-    }
-    bool allows(const QUrl& url) const {
-        const QMutexLocker lock(&mutex_);
-        return scope_.allows(url);
-    }
-    bool allowsFile(const QUrl& url) const {
-        const QMutexLocker lock(&mutex_);
-        return scope_.allowsFile(url);
-    }
-
-private:
-    mutable QMutex mutex_;
-    PageScope scope_;
-};
-
-// Every request of the page and its frames, scripts and workers passes here: what lies outside
-// the scope (other files, folders, any network address) is never fetched.
-class ScopeInterceptor final : public QWebEngineUrlRequestInterceptor {
-public:
-    ScopeInterceptor(std::shared_ptr<SharedScope> scope, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent), scope_(std::move(scope)) {}
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (!scope_->allows(info.requestUrl())) {
-            info.block(true);
+// The engine module: beside the program, as the package installs it, or else where the build
+// made it (the programs and tests run from the build tree, or copied into a folder of their own).
+// Loaded once and never unloaded; nothing when it cannot be loaded.
+MakeEngineView EngineModule() {
+    static const MakeEngineView make = [] {
+        QString file = OwnFolder() + QString::fromLatin1(kEngineModuleName);
+        if (!QFileInfo::exists(file)) {
+            file = QStringLiteral(COURSE_WEB_ENGINE_BUILD_FILE);
         }
-    }
-
-private:
-    std::shared_ptr<SharedScope> scope_;
-};
-
-QString MessagePage(const QString& text) {
-    QString html = QStringLiteral(
-        "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>%1</title>"
-        "</head><body style=\"font-family:sans-serif;margin:2em;color:#303030\">"
-        "<p style=\"font-size:1.2em\">%1</p></body></html>");
-    return html.arg(text.toHtmlEscaped());
+        QLibrary module(file);
+        const auto found = reinterpret_cast<MakeEngineView>(module.resolve(kMakeEngineViewSymbol));
+        if (found == nullptr) {
+            qCritical("%s", qPrintable(module.errorString()));
+        }
+        return found;
+    }();
+    return make;
 }
 
-class ScopedPage final : public QWebEnginePage {
-public:
-    ScopedPage(std::shared_ptr<SharedScope> scope, QObject* parent)
-        : QWebEnginePage(parent), scope_(std::move(scope)) {
-        setUrlRequestInterceptor(new ScopeInterceptor(scope_, this));
-        QWebEngineSettings* s = settings();
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-        s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-        s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
-        s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-        s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-        s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-        s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
-        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    }
-
-    // The page navigate() asked for, the one address a page that follows no links may show.
-    void expect(const QUrl& url) { expected_ = url; }
-    void expectMessage() { messageExpected_ = true; }
-    void setFollowsLinks(bool follows) { followsLinks_ = follows; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (isMainFrame && messageExpected_ && url.scheme() == u"data") {
-            messageExpected_ = false;
-            return true;
-        }
-        if (isMainFrame && !followsLinks_) {
-            return type == NavigationTypeTyped &&
-                   url.adjusted(QUrl::RemoveFragment) == expected_.adjusted(QUrl::RemoveFragment);
-        }
-        if (url.scheme() == u"about" && !isMainFrame) {
-            return true; // an empty frame
-        }
-        return scope_->allowsFile(url);
-    }
-
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
-        return {}; // a page gets no file of the computer, not even one picked by the student
-    }
-
-private:
-    std::shared_ptr<SharedScope> scope_;
-    QUrl expected_;
-    bool messageExpected_ = false;
-    bool followsLinks_ = true;
-};
-
-// The web view of a page control. Tab and Shift+Tab walk the page's links; past its last (or
-// before its first) the engine hands the focus back through focusNextPrevChild(), and the focus
-// goes on from the page control's place in the window's Tab chain. The view and the engine's
-// widget (made when the first page loads, so last in that chain) are no Tab stops of their own:
-// the page control is, and passes the focus it gets on to the view.
-class FocusPassingView final : public QWebEngineView {
-public:
-    explicit FocusPassingView(QWidget* control) : QWebEngineView(control), control_(control) {
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
-            QTimer::singleShot(0, this, &FocusPassingView::keepEngineOutOfTabChain);
-        }
-        return QWebEngineView::event(event);
-    }
-
-    bool focusNextPrevChild(bool next) override {
-        QWidget* window = control_->window();
-        QWidget* w = control_;
-        do {
-            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-            if (TakesTabFocus(w, window)) {
-                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return true;
-            }
-        } while (w != control_);
-        return false;
-    }
-
-private:
-    // A click still puts the focus into the page.
-    void keepEngineOutOfTabChain() {
-        if (QWidget* engine = focusProxy(); engine != nullptr) {
-            engine->setFocusPolicy(Qt::ClickFocus);
-        }
-    }
-
-    bool TakesTabFocus(QWidget* w, QWidget* window) const {
-        return w != control_ && !control_->isAncestorOf(w) && w->window() == window &&
-               (w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(window);
-    }
-
-    QWidget* control_;
-};
-
-// The page control on a web view that fills it.
+// The page control on a web view that fills it. The view, and with it the browser engine and its
+// helper processes, comes with the first page: a test whose questions have no page never loads
+// the engine.
 class WebPageControl final : public PageControl {
 public:
     explicit WebPageControl(QWidget* parent) : PageControl(parent) {
         setFocusPolicy(Qt::StrongFocus);
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        // The view, and with it the browser engine and its helper processes, comes with the
-        // first page: a test whose questions have no page never starts the engine.
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
     }
 
 protected:
     void startLoading(const QString& fullName) override {
-        if (view_ == nullptr) {
-            makeView();
+        if (EngineView* view = engine()) {
+            view->startLoading(fullName, packageFolder());
+        } else {
+            emit navigateComplete(); // no engine, no page: the program goes on without it
         }
-        const QString absolute =
-            QDir::isAbsolutePath(fullName) ? fullName : QDir::currentPath() + u'/' + fullName;
-        const QFileInfo file(absolute);
-        scope_->set(PageScope({file.absolutePath(), packageFolder()}));
-        if (file.isDir() || fullName.isEmpty()) {
-            showMessage(QStringLiteral("Страница не задана."));
-            return;
-        }
-        if (!file.isFile()) {
-            showMessage(QStringLiteral("Страница не найдена: %1").arg(fullName));
-            return;
-        }
-        const QUrl url = QUrl::fromLocalFile(absolute);
-        page_->expect(url);
-        page_->load(url);
     }
 
     void focusInEvent(QFocusEvent* event) override {
         PageControl::focusInEvent(event);
-        if (view_ != nullptr) {
-            view_->setFocus(event->reason());
+        if (engine_ != nullptr) {
+            engine_->takeFocus(event->reason());
         }
     }
 
     void zoomChanged() override {
-        if (view_ != nullptr) {
-            view_->setZoomFactor(zoom());
+        if (engine_ != nullptr) {
+            engine_->setZoom(zoom());
         }
     }
 
     void followsLinksChanged() override {
-        if (view_ != nullptr) {
-            page_->setFollowsLinks(followsLinks());
-            view_->setContextMenuPolicy(followsLinks() ? Qt::DefaultContextMenu
-                                                       : Qt::NoContextMenu);
+        if (engine_ != nullptr) {
+            engine_->setFollowsLinks(followsLinks());
         }
     }
 
-    // The view goes with its page: a hidden or disabled view would still hand the page's whole
-    // text to any program on the accessibility bus.
     void withdrawPage() override {
-        if (view_ == nullptr) {
-            return;
+        if (engine_ != nullptr) {
+            engine_->withdrawPage();
         }
-        scrollBack_ = page_->scrollPosition();
-        delete view_;
-        view_ = nullptr;
-        page_ = nullptr;
     }
 
     void bringBackPage(const QString& fullName) override {
-        if (view_ == nullptr) {
-            makeView();
+        if (EngineView* view = engine()) {
+            view->bringBackPage(fullName, packageFolder());
+        } else {
+            emit navigateComplete();
         }
-        scrollPending_ = true;
-        startLoading(fullName);
     }
 
 private:
-    void makeView() {
-        view_ = new FocusPassingView(this);
-        page_ = new ScopedPage(scope_, view_);
-        view_->setPage(page_);
-        layout_->addWidget(view_);
-        connect(page_, &QWebEnginePage::loadingChanged, this,
-                [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
-        followsLinksChanged();
-    }
-
-    void showMessage(const QString& text) {
-        page_->expectMessage();
-        page_->setHtml(MessagePage(text), QUrl());
-    }
-
-    void loadingChanged(const QWebEngineLoadingInfo& info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            return;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            // A refused navigation ends as aborted and leaves the page as it was; any other
-            // failure (a page that cannot be read) shows the message in its place.
-            if (info.errorCode() != kAborted && info.url().scheme() != u"data") {
-                scrollPending_ = false;
-                showMessage(QStringLiteral("Страницу не удалось открыть: %1")
-                                .arg(info.url().isLocalFile() ? info.url().toLocalFile()
-                                                              : info.url().toDisplayString()));
-                return;
+    EngineView* engine() {
+        if (engine_ == nullptr) {
+            if (const MakeEngineView make = EngineModule()) {
+                engine_ = make(this, [this] { emit navigateComplete(); });
+                engine_->setZoom(zoom());
+                engine_->setFollowsLinks(followsLinks());
             }
-            break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-            view_->setZoomFactor(zoom()); // the engine may reset it for a new page
-            if (std::exchange(scrollPending_, false) && !scrollBack_.isNull()) {
-                scrollBack();
-                return;
-            }
-            break;
         }
-        scrollPending_ = false;
-        emit navigateComplete();
+        return engine_;
     }
 
-    // The page is back where the student left it before it counts as loaded. The engine reports
-    // the new position a moment after the script has run; a page too short for it now completes
-    // after a while all the same.
-    void scrollBack() {
-        auto* page = page_;
-        const QPointF target = scrollBack_;
-        auto done = std::make_shared<bool>(false);
-        const auto complete = [this, page, done] {
-            if (!*done && page == page_) {
-                *done = true;
-                emit navigateComplete();
-            }
-        };
-        connect(page, &QWebEnginePage::scrollPositionChanged, this,
-                [page, target, complete](const QPointF& position) {
-                    if (position == target) {
-                        complete();
-                    }
-                });
-        QTimer::singleShot(kScrollWaitMs, page, complete);
-        page->runJavaScript(
-            QStringLiteral("window.scrollTo(%1, %2)").arg(target.x()).arg(target.y()));
-    }
-
-    static constexpr int kAborted = -3; // the engine's net::ERR_ABORTED
-    static constexpr int kScrollWaitMs = 3000;
-
-    std::shared_ptr<SharedScope> scope_ = std::make_shared<SharedScope>();
-    QVBoxLayout* layout_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-    ScopedPage* page_ = nullptr;
-    QPointF scrollBack_;
-    bool scrollPending_ = false;
+    EngineView* engine_ = nullptr; // a child of this control
 };
 
 } // namespace

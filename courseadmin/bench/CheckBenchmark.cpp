@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -134,7 +135,7 @@ void BM_CheckProgram(benchmark::State& state) {
 BENCHMARK(BM_CheckProgram)
     ->Arg(kLargeBank)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 // The anchor: the question file read once with a plain loop (whole lines, UTF-8, each section's
@@ -196,13 +197,23 @@ void BM_StreamingPass(benchmark::State& state) {
         benchmark::DoNotOptimize(facts);
     }
 }
-BENCHMARK(BM_StreamingPass)->Arg(kLargeBank)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamingPass)
+    ->Arg(kLargeBank)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Each benchmark's repetitions interleaved with the others', so that the program and its
+    // anchor see the same spread of the shared machine's load.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     common::testing::RatioReporter t;
     benchmark::RunSpecifiedBenchmarks(&t);
     const char* big = "BM_CheckBank/4000";

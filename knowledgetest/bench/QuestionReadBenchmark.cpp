@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace knowledgetest;
@@ -128,10 +129,13 @@ void BM_ManyKeysSection(benchmark::State& state) {
         benchmark::DoNotOptimize(q);
     }
 }
+// Repeated often, and the repetitions run in a random order among the other benchmarks' (main):
+// the load of a shared machine changes from second to second, and a size measured in one quiet
+// and the other in one busy stretch would tell of the machine, not of the reader.
 BENCHMARK(BM_ManyKeysSection)
     ->Arg(10000)
     ->Arg(40000)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->Unit(benchmark::kMillisecond);
 
 // The anchor: grep finding the same section (the last one, so that it too reads the whole file)
@@ -207,7 +211,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Each benchmark's repetitions interleaved with the others', so that the sizes compared below
+    // see the same spread of the machine's load.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     common::testing::RatioReporter t;
     benchmark::RunSpecifiedBenchmarks(&t);
     for (const char* name : {"BM_StreamingRead", "BM_WholeFileRead"}) {

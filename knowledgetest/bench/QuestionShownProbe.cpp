@@ -1,8 +1,10 @@
 // Preloaded (LD_PRELOAD) into the test program and into its anchors by the test start benchmark.
 // It ends the process at the moment its first question is on screen and writes to the file named
-// by COURSE_START_REPORT one line: the monotonic clock in nanoseconds at that moment, then the
-// proportional set size and the resident size (kB) of the process and all its descendants (the
-// recorder, the browser engine's processes) at that moment.
+// by COURSE_START_REPORT one line: the monotonic clock in nanoseconds at that moment, then, in kB,
+// what the process and all its descendants (the recorder, the browser engine's processes) hold in
+// memory at that moment: their resident set with each page of a file counted once (a library the
+// processes share counts once, whatever other programs on the machine map it), their summed
+// proportional set size and their summed resident size; then the number of processes.
 //
 // COURSE_START_SHOWN says what counts as the question on screen:
 //   text  the first paint of the question text (the QLabel "Label2" with a text) has reached the
@@ -19,6 +21,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +88,55 @@ long long RollupKilobytes(long pid, const char* name) {
     return 0;
 }
 
+// The pages of the processes' files by (file, offset) and the largest resident part of them any
+// process has; anonymous memory is each process's own.
+struct TreeResident {
+    std::map<std::string, long long> filePages;
+    long long anonymous = 0;
+
+    void add(long pid) {
+        std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+        std::string line;
+        std::string mapping;
+        long long rss = 0;
+        const auto close = [&] {
+            if (!mapping.empty()) {
+                long long& kept = filePages[mapping];
+                kept = std::max(kept, rss);
+            }
+        };
+        while (std::getline(smaps, line)) {
+            const auto colon = line.find(':');
+            const bool header = colon == std::string::npos || line.find(' ') < colon;
+            if (header) {
+                close();
+                // address perms offset device inode [path]
+                std::istringstream fields(line);
+                std::string address, perms, offset, device, inode, path;
+                fields >> address >> perms >> offset >> device >> inode >> path;
+                mapping =
+                    (inode != "0" && !path.empty()) ? device + ':' + inode + '@' + offset : "";
+                rss = 0;
+            } else if (line.compare(0, 4, "Rss:") == 0) {
+                rss += std::atoll(line.c_str() + 4);
+            } else if (line.compare(0, 10, "Anonymous:") == 0) {
+                const long long own = std::atoll(line.c_str() + 10);
+                anonymous += own;
+                rss -= own; // a file page written to (relocated data) is the process's own
+            }
+        }
+        close();
+    }
+
+    long long kilobytes() const {
+        long long total = anonymous;
+        for (const auto& [mapping, rss] : filePages) {
+            total += rss;
+        }
+        return total;
+    }
+};
+
 void Report(long long shownAt) {
     const std::map<long, long> parents = Parents();
     std::vector<long> tree{static_cast<long>(::getpid())};
@@ -97,13 +149,16 @@ void Report(long long shownAt) {
     }
     long long pss = 0;
     long long rss = 0;
+    TreeResident resident;
     for (const long pid : tree) {
         pss += RollupKilobytes(pid, "Pss");
         rss += RollupKilobytes(pid, "Rss");
+        resident.add(pid);
     }
     if (const char* file = std::getenv("COURSE_START_REPORT")) {
         if (FILE* out = std::fopen(file, "w")) {
-            std::fprintf(out, "%lld %lld %lld %zu\n", shownAt, pss, rss, tree.size());
+            std::fprintf(out, "%lld %lld %lld %lld %zu\n", shownAt, resident.kilobytes(), pss, rss,
+                         tree.size());
             std::fclose(out);
         }
     }

@@ -8,8 +8,9 @@
 // - Without a figure, against a minimal window with the same kinds of controls that starts the
 //   recorder and shows a text once the recorder has greeted it (MinimalQuestionWindow.cpp): the
 //   time to the question text's first paint, and the memory of the whole process tree at that
-//   moment (proportional set size, so that the libraries the window and the recorder share count
-//   once).
+//   moment (tree_MB: its resident set with each page of a file counted once, so that the
+//   libraries the window and the recorder share count once; the proportional set size, which
+//   also depends on what else runs on the machine, is shown beside it).
 // - With a figure, against a minimal window with a child browser view that loads the same page
 //   (MinimalPageWindow.cpp): the time to the first paint of the page view that shows the page.
 //
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +65,8 @@ bool CopyFile(const QString& from, const QString& to) {
     return QFile::copy(from, to);
 }
 
-// A copy of the demo test folder with the program and its recorder in it, and tables of its own.
+// A copy of the demo test folder with the program, its recorder and the page control's engine
+// module in it, as the package installs them, and tables of its own.
 bool MakeTestFolder(const QString& folder, bool withFigure) {
     const QString demo = QStringLiteral(DEMO_TEST_FOLDER);
     if (!QDir().mkpath(folder + u"/pages"_s) || !QDir().mkpath(folder + u"/data"_s)) {
@@ -85,7 +88,8 @@ bool MakeTestFolder(const QString& folder, bool withFigure) {
     questions.write(QuestionFile(demoQuestions.readAll(), withFigure));
     questions.close();
     if (!CopyFile(QStringLiteral(TEST_PROGRAM), folder + u"/test"_s) ||
-        !CopyFile(QStringLiteral(TEST_RECORDER), folder + u"/testrecorder"_s)) {
+        !CopyFile(QStringLiteral(TEST_RECORDER), folder + u"/testrecorder"_s) ||
+        !CopyFile(QStringLiteral(WEB_ENGINE_MODULE), folder + u"/libcoursewebengine.so"_s)) {
         return false;
     }
     knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
@@ -97,25 +101,25 @@ bool MakeTestFolder(const QString& folder, bool withFigure) {
 
 void BM_StartToFirstQuestion(benchmark::State& state, const Case& c) {
     const std::string report = common::testing::MakeReportFile("teststart");
-    double pss = 0;
-    double rss = 0;
-    double processes = 0;
+    // The probe's figures after its clock, summed over the iterations.
+    std::array<double, 4> sums{};
     for (auto _ : state) {
         const common::testing::StartReport run =
             common::testing::StartWithProbe(c.start, START_PROBE, report);
-        if (!run.ok || run.probeValues.size() < 3) {
+        if (!run.ok || run.probeValues.size() < sums.size()) {
             state.SkipWithError("the program did not show its first question");
             break;
         }
         state.SetIterationTime(run.seconds);
-        pss += static_cast<double>(run.probeValues[0]);
-        rss += static_cast<double>(run.probeValues[1]);
-        processes += static_cast<double>(run.probeValues[2]);
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            sums[k] += static_cast<double>(run.probeValues[k]);
+        }
     }
     using benchmark::Counter;
-    state.counters["tree_pss_MB"] = Counter(pss / 1024.0, Counter::kAvgIterations);
-    state.counters["tree_rss_MB"] = Counter(rss / 1024.0, Counter::kAvgIterations);
-    state.counters["processes"] = Counter(processes, Counter::kAvgIterations);
+    state.counters["tree_MB"] = Counter(sums[0] / 1024.0, Counter::kAvgIterations);
+    state.counters["tree_pss_MB"] = Counter(sums[1] / 1024.0, Counter::kAvgIterations);
+    state.counters["tree_rss_MB"] = Counter(sums[2] / 1024.0, Counter::kAvgIterations);
+    state.counters["processes"] = Counter(sums[3], Counter::kAvgIterations);
     common::testing::RemoveReportFile(report);
 }
 
@@ -184,10 +188,10 @@ int main(int argc, char** argv) {
         common::testing::PrintGoal("test start to a question without a figure " + platform +
                                        " against the question window",
                                    test.nanoseconds / anchor.nanoseconds, 1.3);
-        common::testing::PrintGoal(
-            "test process tree memory without a figure " + platform +
-                " against the question window",
-            test.counters.at("tree_pss_MB") / anchor.counters.at("tree_pss_MB"), 1.3);
+        common::testing::PrintGoal("test process tree memory without a figure " + platform +
+                                       " against the question window",
+                                   test.counters.at("tree_MB") / anchor.counters.at("tree_MB"),
+                                   1.3);
     }
     if (has("page_anchor") && has("test_with_figure")) {
         common::testing::PrintGoal(

@@ -9,9 +9,7 @@
 #include "lessons/engine/windows/SolutionWindow.h"
 #include "lessons/engine/windows/VariantSelector.h"
 
-#include <QAbstractItemView>
 #include <QFont>
-#include <QItemSelectionModel>
 #include <stdexcept>
 #include <utility>
 
@@ -26,7 +24,6 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
 
     setupControls(*this, texts);
     setMemoLines(texts.memoBeforeStart);
-    followListSelection();
 
     connect(start_, &QPushButton::clicked, this, &LessonMainWindow::Button1Click);
     connect(answer_, &QPushButton::clicked, this, &LessonMainWindow::Button2Click);
@@ -34,29 +31,6 @@ LessonMainWindow::LessonMainWindow(LessonParameters parameters, const LessonWind
     connect(next_, &QPushButton::clicked, this, &LessonMainWindow::Button4Click);
     connect(check_, &QPushButton::clicked, this, &LessonMainWindow::Button5Click);
     updateButtons();
-}
-
-void LessonMainWindow::followListSelection() {
-    // A screen reader chooses an item by selecting it in the selector's list (the item's Toggle
-    // action, the list's row selection), which by itself only highlights the item. A selection
-    // counts as the choice when the list is closed, or when it differs from the item under the
-    // pointer or the keys of the open list (which move the current item along with it).
-    QAbstractItemView* list = variant_->view();
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this, list](const QItemSelection& selected) {
-                if (selected.indexes().isEmpty()) {
-                    return;
-                }
-                const QModelIndex chosen = selected.indexes().constFirst();
-                const bool listOpen = list->isVisible();
-                if (listOpen && chosen == list->currentIndex()) {
-                    return;
-                }
-                variant_->setCurrentIndex(chosen.row());
-                if (listOpen) {
-                    variant_->hidePopup();
-                }
-            });
 }
 
 QLabel* LessonMainWindow::makeLabel(const QString& name, const QString& text) {

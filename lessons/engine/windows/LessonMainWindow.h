@@ -88,7 +88,6 @@ protected:
     QLabel* makeAnswerPrompt();  // Label19
 
 private:
-    void followListSelection();
     void updateButtons();
     void keepFocusInButtonRow(QWidget* focused);
     void displayProblem();

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QItemSelectionModel>
 
 namespace lessons {
 namespace {
@@ -28,7 +29,7 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.hasPopup = true;
         s.expandable = true;
-        s.expanded = selector()->view()->isVisible();
+        s.expanded = selector()->list()->isVisible();
         s.collapsed = !s.expanded;
         return s;
     }
@@ -36,10 +37,10 @@ public:
     // The list of variants, as Qt's own combo box offers it.
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(selector()->view()) : nullptr;
+        return index == 0 ? QAccessible::queryAccessibleInterface(selector()->list()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child != nullptr && child->object() == selector()->view() ? 0 : -1;
+        return child != nullptr && child->object() == selector()->list() ? 0 : -1;
     }
 
     QStringList actionNames() const override {
@@ -50,7 +51,7 @@ public:
     void doAction(const QString& action) override {
         if (action == QAccessibleActionInterface::showMenuAction() ||
             action == QAccessibleActionInterface::pressAction()) {
-            if (selector()->view()->isVisible()) {
+            if (selector()->list()->isVisible()) {
                 selector()->hidePopup();
             } else {
                 selector()->showPopup();
@@ -86,6 +87,39 @@ VariantSelector::VariantSelector(const QString& label, QWidget* parent)
 
 QString VariantSelector::spokenName() const {
     return currentIndex() < 0 ? label_ : label_ + u' ' + currentText();
+}
+
+QAbstractItemView* VariantSelector::list() {
+    QAbstractItemView* shown = view();
+    if (followingList_) {
+        return shown;
+    }
+    followingList_ = true;
+    // A screen reader chooses an item by selecting it in the list (the item's Toggle action, the
+    // list's row selection), which by itself only highlights the item. A selection counts as the
+    // choice when the list is closed, or when it differs from the item under the pointer or the
+    // keys of the open list (which move the current item along with it).
+    connect(shown->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, shown](const QItemSelection& selected) {
+                if (selected.indexes().isEmpty()) {
+                    return;
+                }
+                const QModelIndex chosen = selected.indexes().constFirst();
+                const bool listOpen = shown->isVisible();
+                if (listOpen && chosen == shown->currentIndex()) {
+                    return;
+                }
+                setCurrentIndex(chosen.row());
+                if (listOpen) {
+                    hidePopup();
+                }
+            });
+    return shown;
+}
+
+void VariantSelector::showPopup() {
+    list();
+    QComboBox::showPopup();
 }
 
 } // namespace lessons

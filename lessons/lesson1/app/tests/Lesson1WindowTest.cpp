@@ -8,6 +8,8 @@
 #include "lessons/engine/core/VariantFile.h"
 #include "lessons/lesson1/app/TForm1.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -385,6 +387,19 @@ private slots:
         QCOMPARE(form_->run().variantNumber(), variant);
         QCOMPARE(text("Edit5"), QString::fromStdString(lessons::FormatGeneral(
                                     readTable().value(variant, lesson1::P1_Delta), 3, ',')));
+    }
+
+    void aRowSelectedInTheOpenedListIsTheVariantChosen() {
+        // The list made by opening it (pointer, Alt+Down), and then reached by a screen reader
+        // through its own window, not through the selector.
+        open();
+        auto* combo = ctl<QComboBox>("ComboBox1");
+        combo->showPopup();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo->view());
+        QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+        QVERIFY(list->tableInterface()->selectRow(4));
+        QCOMPARE(combo->currentIndex(), 4);
+        QVERIFY(!combo->view()->isVisible());
     }
 
     void everyFieldAndPictureIsNamedByWhatItHolds_data() {
