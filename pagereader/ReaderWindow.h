@@ -5,20 +5,16 @@
 // file name from the mc.ini beside the program and loads the pages. Timer1 asks every 250 ms
 // whether a process with the test's file name runs and shows the cover (Panel2) if so, hides it
 // otherwise. Under the cover the page is unloaded, so that no program can read it; it is loaded
-// again when the cover goes, scrolled where it was.
+// again when the cover goes, scrolled where it was. The controls and their places are
+// TForm1Layout's.
 
 #include "common/platform/Processes.h"
+#include "pagereader/ReaderWindowLayout.h"
 
-#include <QFrame>
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class QTimer;
-
-namespace common {
-class PageControl;
-}
 
 namespace pagereader {
 
@@ -29,25 +25,7 @@ struct Environment {
 
 Environment SystemEnvironment();
 
-// The cover: holds the two lines and the lock page control, which lies along its bottom edge with
-// no height until a lock page is configured and then fills it.
-class CoverPanel : public QFrame {
-    Q_OBJECT
-public:
-    explicit CoverPanel(QWidget* parent);
-    void setLockPage(common::PageControl* lockPage) { lockPage_ = lockPage; }
-    void setLockPageFills(bool fills);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void placeLockPage();
-    common::PageControl* lockPage_ = nullptr;
-    bool lockPageFills_ = false;
-};
-
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TForm1Layout {
     Q_OBJECT
 public:
     explicit TForm1(Environment environment, QWidget* parent = nullptr);
@@ -61,12 +39,6 @@ private:
     void coverPage(bool covered);
 
     Environment environment_;
-    QFrame* panel1_ = nullptr;
-    common::PageControl* webBrowser1_ = nullptr;
-    CoverPanel* panel2_ = nullptr;
-    QLabel* label1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    common::PageControl* webBrowser2_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool activated_ = false;
     bool pageCovered_ = false;

@@ -5,19 +5,13 @@
 // page, and from then on starts a configured program on each of the three launch buttons. The
 // fourth button shows a panel about the shell over the page; its "Закрыть" hides it again.
 // The programs it starts are never watched: the shell neither waits for them nor checks them.
+// The controls and their places are TForm1Layout's.
 
 #include "common/platform/Processes.h"
+#include "shell/ShellWindowLayout.h"
 
 #include <QString>
 #include <QWidget>
-
-class QFrame;
-class QLabel;
-class QPushButton;
-
-namespace common {
-class PageControl;
-}
 
 namespace shell {
 
@@ -29,7 +23,7 @@ struct Environment {
 
 Environment SystemEnvironment();
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TForm1Layout {
     Q_OBJECT
 public:
     explicit TForm1(Environment environment, QWidget* parent = nullptr);
@@ -42,17 +36,7 @@ private:
     void BitBtn4Click();
     void BitBtn5Click();
 
-    QPushButton* makeLaunchButton(const QString& name, int index);
-    QFrame* makeAboutPanel(QWidget* parent);
-
     Environment environment_;
-    QPushButton* bitBtn1_ = nullptr;
-    QPushButton* bitBtn2_ = nullptr;
-    QPushButton* bitBtn3_ = nullptr;
-    QPushButton* bitBtn4_ = nullptr;
-    QFrame* panel1_ = nullptr;
-    common::PageControl* webBrowser1_ = nullptr;
-    QFrame* panel5_ = nullptr;
 
     // Kept from mc.ini for the whole run.
     QString programPath1_;

@@ -11,33 +11,28 @@
 //
 // The window only moves controls, timers and texts: it tells the run (knowledgetest/core/TestRun.h)
 // what the student and the timers did and asks it what to show; the files, the judging and the
-// counting are behind the run's recorder. Every handler runs through common::runGuarded, so a
-// fault of a table or the access file reaches the user in the error box and ends that handler.
+// counting are behind the run's recorder. The controls and their places are TForm1Layout's. Every
+// handler runs through common::runGuarded, so a fault of a table or the access file reaches the
+// user in the error box and ends that handler.
 
 #include "common/web/PageControl.h"
 #include "knowledgetest/core/ResultTableModel.h"
 #include "knowledgetest/core/TestRecorder.h"
 #include "knowledgetest/core/TestRun.h"
 #include "knowledgetest/core/TestSettings.h"
+#include "knowledgetest/windows/TForm1Layout.h"
 
-#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableView;
 class QTimer;
 
 namespace knowledgetest {
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TForm1Layout {
     Q_OBJECT
 public:
     // ownFolder: the folder of mc.ini and the folder that an empty folder value stands for.
@@ -81,18 +76,13 @@ private:
     void ShowReviewItem();
     void WebBrowser1NavigateComplete2();
 
-    void buildQuestionScreen();
-    void buildResultPanel();
-    void buildReviewPanel();
-    void buildStatisticsPanel();
+    void connectControls();
     void setVerdict(const QString& text, const QColor& colour);
     // Runs a handler through common::runGuarded; a session with the recorder that ends in it
     // leaves the test where it is, with the text in the question area.
     void Guarded(const std::function<void()>& body);
     void SessionEnded(const QString& text);
     void ShowWaiting(bool waiting);
-    void placeControls(QSize sheet);
-    void setQuestionText(QLabel* label, const QString& text);
 
     QString ownFolder_;
     common::PageControlFactory pageFactory_;
@@ -102,64 +92,13 @@ private:
     std::unique_ptr<TestRecorder> recorder_;
     std::unique_ptr<TestRun> run_;
 
-    QWidget* sheet_ = nullptr; // holds every control, scrolls on a small screen
-    // The layout on the sheet (placeControls): its width, the height of the question area, where
-    // the options begin and how wide they are beside a page.
-    int width_ = 0;
-    int areaHeight_ = 0;
-    int optionsTop_ = 0;
-    int optionsWidth_ = 0;
-    QFrame* panel1_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QFrame* panel2_ = nullptr;
-    QLabel* label2_ = nullptr;
-    std::array<QRadioButton*, 5> radioButtons_{};
-    QFrame* panel12_ = nullptr;
-    common::PageControl* webBrowser2_ = nullptr;
-    QPushButton* bitBtn1_ = nullptr;
-    QLabel* label1_ = nullptr;
-    QLineEdit* edit1_ = nullptr;
-    QLineEdit* edit3_ = nullptr;
-    QLineEdit* edit2_ = nullptr;
     std::array<QTimer*, 7> timers_{};
     // The question text's place in its slide, one step per tick of Timer6/Timer7; the text is
     // moved there on screen once a frame (slideFrame_).
     int slideX_ = 0;
     QTimer* slideFrame_ = nullptr;
-    QLabel* waitLine_ = nullptr;
     bool waiting_ = false;
-
-    QFrame* panel6_ = nullptr;
-    QLabel* label5_ = nullptr;
-    QLabel* label7_ = nullptr;
-    QLabel* label9_ = nullptr;
-    QLabel* label17_ = nullptr;
-    QLabel* label19_ = nullptr;
-    QLabel* label21_ = nullptr;
-    QFrame* panel7_ = nullptr;
-    QFrame* panel8_ = nullptr;
-    QPushButton* bitBtn2_ = nullptr;
-    QPushButton* bitBtn3_ = nullptr;
-    QPushButton* bitBtn4_ = nullptr;
-
-    QFrame* panel4_ = nullptr;
-    QLabel* label26_ = nullptr;
-    QFrame* panel5_ = nullptr;
-    QLabel* label22_ = nullptr;
-    QFrame* panel9_ = nullptr;
-    QLabel* label23_ = nullptr;
-    QLabel* label24_ = nullptr;
-    QFrame* panel11_ = nullptr;
-    common::PageControl* webBrowser1_ = nullptr;
-    QPushButton* bitBtn5_ = nullptr;
-    QPushButton* bitBtn6_ = nullptr;
-    QPushButton* bitBtn7_ = nullptr;
-
-    QFrame* panel10_ = nullptr;
-    QTableView* dBGrid1_ = nullptr;
     ResultTableModel* statistics_ = nullptr;
-    QPushButton* bitBtn8_ = nullptr;
 };
 
 } // namespace knowledgetest

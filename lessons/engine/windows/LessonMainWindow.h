@@ -14,10 +14,12 @@
 // The window does the rest: "Начать", the moves, "Ответить" with its emptiness test and its stop
 // at a field that does not parse, "Проверка" with the heading and the results window, and the
 // enabling of the buttons from the LessonRun's state. Every handler runs through
-// common::runGuarded, so an error shows in the error box and ends that handler.
+// common::runGuarded, so an error shows in the error box and ends that handler. The shared
+// controls and their places are LessonMainWindowLayout's.
 
 #include "lessons/engine/core/LabelText.h"
 #include "lessons/engine/core/LessonRun.h"
+#include "lessons/engine/windows/LessonMainWindowLayout.h"
 #include "lessons/journal/core/JournalClient.h"
 
 #include <QComboBox>
@@ -34,15 +36,7 @@
 
 namespace lessons {
 
-struct LessonWindowTexts {
-    QString caption; // "Практическое занятие №1"
-    QString title; // Label1, "Расчет затухания в оптических кабелях"
-    QStringList memoBeforeStart; // Memo1's text until the start, line by line
-    QString nextCaption = QStringLiteral("Следующая задача");
-    QStringList shownAtStart; // controls the start shows, e.g. "Label5", "Label18", "Label19"
-};
-
-class LessonMainWindow : public QWidget {
+class LessonMainWindow : public QWidget, private LessonMainWindowLayout {
     Q_OBJECT
 public:
     LessonMainWindow(LessonParameters parameters, const LessonWindowTexts& texts,
@@ -105,16 +99,6 @@ private:
     std::unique_ptr<lessonjournal::JournalClient> journal_;
     QStringList shownAtStart_;
     std::map<int, QWidget*> forms_;
-    QVBoxLayout* problemArea_;
-    QHBoxLayout* buttonRow_;
-    QPlainTextEdit* memo_;
-    QLineEdit* name_;
-    QComboBox* variant_;
-    QPushButton* start_;
-    QPushButton* answer_;
-    QPushButton* previous_;
-    QPushButton* next_;
-    QPushButton* check_;
 };
 
 } // namespace lessons

@@ -4,8 +4,9 @@
 // "Правильный ответ", "Ваш ответ", "Вывод", and one row per problem with its correct answer(s),
 // the student's answer(s), the verdict and a "Посмотреть решение" button that opens the problem's
 // solution window. The lesson describes the rows by the labels' object names; the labels start
-// empty and only the check writes them.
+// empty and only the check writes them. The controls and their places are ResultsWindowLayout's.
 
+#include "lessons/engine/windows/ResultsWindowLayout.h"
 #include "lessons/engine/windows/SecondaryWindow.h"
 #include "lessons/engine/windows/SolutionWindow.h"
 
@@ -16,31 +17,7 @@
 
 namespace lessons {
 
-// Object names of labels laid out as lines of values (one line of one label for most rows).
-using LabelLines = std::vector<std::vector<QString>>;
-
-struct ResultsRow {
-    QString numberLabel; // "Label5", caption "1"
-    QString number;
-    LabelLines correct;
-    LabelLines given;
-    QString verdict;
-    QString button; // "Button1"
-};
-
-struct ResultsLayout {
-    QString formName = QStringLiteral("Form2");
-    QString caption;
-    QSize size;
-    QString headingLabel;
-    QString headingText; // design caption, "Вот Ваш результат"
-    int headingPixelSize = 21;
-    // Column headings: object name and caption, four of them.
-    std::vector<std::pair<QString, QString>> columns;
-    std::vector<ResultsRow> rows;
-};
-
-class ResultsWindow : public SecondaryWindow {
+class ResultsWindow : public SecondaryWindow, private ResultsWindowLayout {
     Q_OBJECT
 public:
     ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout);
@@ -73,7 +50,6 @@ private:
     QString linesText(const LabelLines& lines) const;
 
     std::vector<ResultsRow> rows_;
-    QLabel* heading_ = nullptr;
     std::map<int, SolutionWindow*> solutions_;
 };
 

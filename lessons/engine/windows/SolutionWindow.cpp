@@ -1,17 +1,11 @@
 #include "lessons/engine/windows/SolutionWindow.h"
 
-#include "common/widgets/PlainLabel.h"
 #include "lessons/engine/windows/Pictures.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFont>
 #include <QPixmap>
-#include <QScreen>
-#include <QScrollArea>
 #include <QStringList>
-#include <QStyle>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace lessons {
@@ -20,15 +14,6 @@ namespace {
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The picture of a worked solution. A screen reader gets it as a picture named by the window's
-// caption whose text is the worked solution (its description), so that it can be read line by
-// line and word by word, not only spoken once.
-class WorkedSolutionPicture final : public QLabel {
-    Q_OBJECT
-public:
-    explicit WorkedSolutionPicture(QWidget* parent) : QLabel(parent) {}
-};
 
 class AccessibleWorkedSolution final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -105,59 +90,12 @@ SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& 
 SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout)
     : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
       pictureFile_(layout.picture), reading_(layout.reading) {
-    // The picture and its labels keep their design size; on a screen too small for the window
-    // they scroll up and down instead of being cut off, and where even the width is short (a
-    // 1024x768 screen at 150 %) they are scaled down to the window's width, never scrolled
-    // sideways.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* sheet = new QWidget(scroll);
-    int usableWidth = width();
-    if (height() < layout.size.height()) {
-        // Room for the vertical scroll bar, so that the picture needs no horizontal one.
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const QScreen* shown = screen();
-        const int room = shown != nullptr ? shown->availableGeometry().width() - 16 : width();
-        setFixedWidth(std::max(width(), std::min(layout.size.width() + bar + 2, room)));
-        usableWidth = width() - bar - 2;
-    }
-    scale_ = std::min(1.0, qreal(usableWidth) / layout.size.width());
-    sheet->setFixedSize((QSizeF(layout.size) * scale_).toSize());
-    scroll->setWidget(sheet);
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&WorkedSolutionFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    image_ = new WorkedSolutionPicture(sheet);
-    image_->setObjectName(QStringLiteral("Image1"));
-    image_->setAccessibleName(layout.caption);
-    image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image_->move(0, 0);
-    // The window opens with the focus on the worked solution, which a screen reader then reads
-    // (the picture's description), not on the scroll area around it.
-    image_->setFocusPolicy(Qt::StrongFocus);
-    scroll->setAccessibleName(layout.caption);
-    // A picture with its labels has nothing to offer in a context menu.
-    setContextMenuPolicy(Qt::PreventContextMenu);
-    image_->setContextMenuPolicy(Qt::PreventContextMenu);
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(std::max(8, qRound(layout.labelPixelSize * scale_)));
-    for (const auto& place : layout.labels) {
-        auto* label = common::MakePlainLabel(sheet, place.name);
-        label->setFont(font);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setGeometry(
-            QRectF(QRectF(place.rect).topLeft() * scale_, QRectF(place.rect).size() * scale_)
-                .toAlignedRect());
-        label->setContextMenuPolicy(Qt::PreventContextMenu);
-        label->raise();
-    }
+    setupControls(*this, layout);
     // The description waits for the check or the first show: a hidden window reaches no screen
     // reader, and reading every solution at the lesson's start was a part of its start.
 }
@@ -218,5 +156,3 @@ void SolutionWindow::openSolution() {
 }
 
 } // namespace lessons
-
-#include "SolutionWindow.moc"

@@ -4,10 +4,11 @@
 // top-left corner at its natural size, or scaled down to a window narrower than it) with labels
 // over the picture's blanks, where the check writes the variant's numbers. The lesson gives the
 // window's caption, size, picture file, label font size and the place of every label (the places
-// come with the pictures).
+// come with the pictures). The controls and their places are SolutionWindowLayout's.
 
 #include "lessons/engine/core/PictureTable.h"
 #include "lessons/engine/windows/SecondaryWindow.h"
+#include "lessons/engine/windows/SolutionWindowLayout.h"
 
 #include <QLabel>
 #include <QRect>
@@ -16,34 +17,11 @@
 
 namespace lessons {
 
-struct LabelPlace {
-    QString name; // "Label1"
-    QRect rect;   // in picture pixels; the picture sits at the window's top-left corner
-};
-
-// One piece of the worked solution in reading order: a text of the picture (with its sub- and
-// superscript markup "_{...}", "^{...}") or the label standing in a blank of it.
-struct ReadingPiece {
-    QString text;         // a text of the picture; empty for a label
-    QString label;        // the label's object name; empty for a text
-    bool newLine = false; // the piece begins a line of its own
-};
-
-struct SolutionLayout {
-    QString formName; // "Form4"
-    QString caption;
-    QSize size;
-    QString picture; // relative to the working directory, "images/решение№1.bmp"
-    int labelPixelSize = 16;
-    std::vector<LabelPlace> labels;
-    std::vector<ReadingPiece> reading; // the picture read aloud, with the labels in place
-};
-
 // The layout of solution window Form<form> from the lesson's description of it: the picture
 // images/<file>, the labels on the picture's blanks, the reading order of the picture.
 SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& window);
 
-class SolutionWindow : public SecondaryWindow {
+class SolutionWindow : public SecondaryWindow, private SolutionWindowLayout {
     Q_OBJECT
 public:
     SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout);
@@ -67,8 +45,6 @@ protected:
 private:
     QString pictureFile_;
     std::vector<ReadingPiece> reading_;
-    qreal scale_ = 1.0; // of the picture and its labels: below 1 on a screen too narrow for them
-    QLabel* image_ = nullptr;
     bool described_ = false;
 };
 

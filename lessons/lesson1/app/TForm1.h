@@ -31,6 +31,8 @@ protected:
     void check(const lessons::LessonRun& run, const lessons::LabelSink& sink) override;
 
 private:
+    // The layout of the problem controls, and the subscript's place behind its letter
+    // (TForm1Layout.cpp).
     void buildProblemArea();
     void placeSubscript();
     void applySpokenNames(const ProblemScreen& screen);

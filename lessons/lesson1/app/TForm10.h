@@ -1,9 +1,11 @@
 #pragma once
 
 // The author edition's variant editor: load the ten variants from dano.dat, store them one by one
-// ("Запомнить и перейти к следующему вариaнту"), write them back ("Запись в файл").
+// ("Запомнить и перейти к следующему вариaнту"), write them back ("Запись в файл"). The
+// controls and their places are TForm10Layout's.
 
 #include "lessons/engine/windows/SecondaryWindow.h"
+#include "lessons/lesson1/app/TForm10Layout.h"
 #include "lessons/lesson1/core/VariantEditor.h"
 
 #include <QLabel>
@@ -12,7 +14,7 @@
 
 namespace lesson1 {
 
-class TForm10 final : public lessons::SecondaryWindow {
+class TForm10 final : public lessons::SecondaryWindow, private TForm10Layout {
     Q_OBJECT
 public:
     explicit TForm10(QWidget* mainWindow);
@@ -28,10 +30,6 @@ private:
     QLineEdit* field(std::string_view name) const;
 
     VariantEditor editor_;
-    QPushButton* load_;
-    QPushButton* store_;
-    QPushButton* write_;
-    QLabel* variant_;
 };
 
 } // namespace lesson1

@@ -26,7 +26,7 @@ protected:
     void check(const lessons::LessonRun& run, const lessons::LabelSink& sink) override;
 
 private:
-    void buildProblemArea();
+    void buildProblemArea(); // the layout of the problem controls (TForm1Layout.cpp)
 
     VariantTable table_;
     TForm2* results_;
