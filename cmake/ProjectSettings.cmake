@@ -48,7 +48,9 @@ endif()
 if(COURSE_SANITIZE)
     target_compile_options(project_settings INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_link_options(project_settings INTERFACE -fsanitize=address,undefined)
+    # Debian's compiler links --as-needed except with a sanitizer: asked for here, so that a
+    # sanitizer build's programs load the libraries the package's do (a lesson no database one).
+    target_link_options(project_settings INTERFACE -fsanitize=address,undefined -Wl,--as-needed)
 endif()
 
 # The environment every test runs in: no display but a screen of the classroom's smallest size

@@ -308,10 +308,13 @@ private:
     void scrollBack() {
         auto* page = page_;
         const QPointF target = scrollBack_;
-        auto done = std::make_shared<bool>(false);
-        const auto complete = [this, page, done] {
-            if (!*done && page == page_) {
-                *done = true;
+        // Whichever of the position and the timer comes first completes this round once; a round
+        // counter, not a shared flag (Qt WebEngine exports its own copy of a shared bool's control
+        // block without its type, which the sanitizer's type check takes for a broken object).
+        const int round = ++scrollRound_;
+        const auto complete = [this, page, round] {
+            if (round == scrollRound_ && page == page_) {
+                ++scrollRound_;
                 completed_();
             }
         };
@@ -331,6 +334,7 @@ private:
 
     QWidget* control_;
     std::function<void()> completed_;
+    int scrollRound_ = 0; // the scroll back under way; see scrollBack()
     qreal zoom_ = 1;
     bool followsLinks_ = true;
     std::shared_ptr<SharedScope> scope_ = std::make_shared<SharedScope>();
