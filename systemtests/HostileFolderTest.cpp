@@ -523,10 +523,17 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
         knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
                                        folder + u"/answers.db"_s);
         // The name line comes with the recorder's reply to the start, once it has read the
-        // registration file: waited for where that file is the one made hostile.
-        script = c.target == Target::Registration
-                     ? u"wait|wait|wait|wait|wait|filled Label5|value Label2|value RadioButton3"_s
-                     : u"wait|wait|wait|wait|wait|value Label2|value RadioButton3|value Label5"_s;
+        // registration file, and the first question with its reply to the first request, once it
+        // has read that question: each is waited for where its file is the one made hostile and
+        // still readable (a huge file takes seconds on a loaded machine).
+        if (c.target == Target::Registration) {
+            script = u"wait|wait|wait|wait|wait|filled Label5|value Label2|value RadioButton3"_s;
+        } else if (c.target == Target::Questions &&
+                   (c.content == Content::Huge || c.content == Content::Koi8)) {
+            script = u"wait|wait|wait|wait|wait|filled Label2|value RadioButton3|value Label5"_s;
+        } else {
+            script = u"wait|wait|wait|wait|wait|value Label2|value RadioButton3|value Label5"_s;
+        }
         break;
     case Program::Lesson1:
     case Program::Lesson1Author:
