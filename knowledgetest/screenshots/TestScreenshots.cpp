@@ -1,7 +1,7 @@
 // Renders the knowledge test on the installed demo questions: a question with its options, a
 // question with its page, the pass panel, the review, the statistics grid and the fail panel.
 // The installed folder is copied first, so the installed tables get no rows.
-// Usage: test_screenshots <installed package folder> <output folder>
+// Usage: knowledgetest_screenshots <installed package folder> <output folder>
 
 #include "common/core/ConfigFile.h"
 #include "common/core/QtTranslations.h"

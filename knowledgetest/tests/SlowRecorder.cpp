@@ -1,7 +1,7 @@
 // A recorder for the tests of the window's side of the pipe: the real recorder's work on the
 // files (LocalRecorder behind RecorderServer) with one reply put out of step on purpose.
 //
-//   test_slow_recorder FOLDER/ REQUEST OCCURRENCE DELAY_MS [stale]
+//   knowledgetest_slow_recorder FOLDER/ REQUEST OCCURRENCE DELAY_MS [stale]
 //
 // The reply to the OCCURRENCE-th request named REQUEST is written DELAY_MS after the request's
 // work is done (its row is in the table by then); with "stale" a reply carrying the previous
