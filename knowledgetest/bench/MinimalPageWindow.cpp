@@ -2,7 +2,7 @@
 // show a page: a window with a child browser view, as large as the test's figure, that loads the
 // page given as its one argument.
 //
-// Usage: minimal_page_window PAGE
+// Usage: knowledgetest_minimal_page_window PAGE
 
 #include <QApplication>
 #include <QUrl>

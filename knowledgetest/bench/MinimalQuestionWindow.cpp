@@ -4,7 +4,7 @@
 // recorder's start: once the window is shown it starts the recorder given as its one argument,
 // waits for its greeting and then puts the question text into Label2.
 //
-// Usage: minimal_question_window RECORDER
+// Usage: knowledgetest_minimal_question_window RECORDER
 
 #include "knowledgetest/core/PipeRecorder.h"
 
