@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QStringDecoder>
 #include <QStringView>
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -58,6 +58,16 @@ struct ParsedLine {
     QString value; // entry value, trimmed and unquoted
 };
 
+// The text after an entry's '=' as readText gives it: trimmed, and without one pair of quotes.
+QString EntryValue(QStringView afterEquals) {
+    QStringView value = afterEquals.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front()) {
+        value = value.sliced(1, value.size() - 2);
+    }
+    return value.toString();
+}
+
 ParsedLine ParseLine(const QString& line) {
     ParsedLine parsed;
     const QStringView text = QStringView(line).trimmed();
@@ -78,12 +88,7 @@ ParsedLine ParseLine(const QString& line) {
     }
     parsed.kind = LineKind::Entry;
     parsed.name = text.first(equals).trimmed().toString();
-    QStringView value = text.sliced(equals + 1).trimmed();
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-        value.back() == value.front()) {
-        value = value.sliced(1, value.size() - 2);
-    }
-    parsed.value = value.toString();
+    parsed.value = EntryValue(text.sliced(equals + 1));
     return parsed;
 }
 
@@ -415,6 +420,8 @@ bool IsAscii(QByteArrayView bytes) {
     return true;
 }
 
+constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
+
 // A line of a UTF-8 file after the first, decoded as the whole file's text has it: a byte-order
 // mark there is a character, not dropped.
 QString Utf8Line(QByteArrayView line) {
@@ -423,12 +430,64 @@ QString Utf8Line(QByteArrayView line) {
     return decoder.decode(line);
 }
 
+using SectionValues = std::vector<std::pair<QString, QString>>;
+
+// The keys of a parse's entries, so that a section of many keys reads in linear time: an open
+// addressing table of indices into the entries with each key's hash, holding no string of its own
+// (a table of strings per parse left the processor's cache at some ten thousand keys).
+class KeyIndex {
+public:
+    // Whether key is new; if it is, it is taken as the entry the caller appends next.
+    bool addIfNew(const SectionValues& values, const QString& key, size_t hash) {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        const auto hash32 = static_cast<quint32>(hash);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash32 & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.entry == 0) {
+                slot = {static_cast<quint32>(values.size() + 1), hash32};
+                ++used_;
+                return true;
+            }
+            if (slot.hash == hash32 && values[slot.entry - 1].first == key) {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 entry = 0; // the entry's index + 1; 0 for a free slot
+        quint32 hash = 0;
+    };
+
+    void grow() {
+        std::vector<Slot> bigger(std::max<std::size_t>(64, slots_.size() * 2));
+        const std::size_t mask = bigger.size() - 1;
+        for (const Slot& slot : slots_) {
+            if (slot.entry != 0) {
+                std::size_t i = slot.hash & mask;
+                while (bigger[i].entry != 0) {
+                    i = (i + 1) & mask;
+                }
+                bigger[i] = slot;
+            }
+        }
+        slots_.swap(bigger);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 // The wanted section as one reading of the file's bytes (UTF-8 or Windows-1251) finds it.
 struct SectionParse {
     enum class State { Before, In, Done };
     State state = State::Before;
     ConfigSection::Entries entries;
-    QSet<QString> seen; // the keys of entries, so that a section of many keys reads in linear time
+    KeyIndex seen;
 
     // A plain-ASCII line seen outside the section: only whether it is a section line matters and
     // what its name is, which the bytes tell as ParseLine would. foldedAscii: the wanted name
@@ -466,6 +525,13 @@ struct SectionParse {
         }
     }
 
+    // An entry of the section whose key is known already folded (both readings agree on it).
+    void takeEntry(const QString& key, size_t hash, QString value) {
+        if (seen.addIfNew(entries.values, key, hash)) { // the first entry of a key counts
+            entries.values.emplace_back(key, std::move(value));
+        }
+    }
+
     void take(const QString& line, const QString& folded) {
         ParsedLine parsed = ParseLine(line);
         if (parsed.kind == LineKind::Section) {
@@ -476,15 +542,52 @@ struct SectionParse {
                 entries.found = true;
             }
         } else if (parsed.kind == LineKind::Entry && state == State::In) {
-            QString key = parsed.name.toCaseFolded();
-            if (seen.contains(key)) {
-                return; // the first entry of a key counts
-            }
-            seen.insert(key);
-            entries.values.emplace_back(std::move(key), std::move(parsed.value));
+            const QString key = parsed.name.toCaseFolded();
+            takeEntry(key, qHash(key), std::move(parsed.value));
         }
     }
 };
+
+// Where the '=' of an entry line is whose key is plain ASCII, so that both readings of the bytes
+// find the same entry with the same key: the line's first byte after blanks is ASCII and no ';' or
+// '[', and every byte before its first '=' is ASCII.
+std::optional<qsizetype> AsciiKeyEquals(QByteArrayView line) {
+    qsizetype i = 0;
+    while (i < line.size() && IsAsciiSpace(line[i])) {
+        ++i;
+    }
+    if (i == line.size() || line[i] == ';' || line[i] == '[') {
+        return std::nullopt;
+    }
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '=') {
+            return i;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// An ASCII key case-folded, as QString::toCaseFolded folds it.
+QString FoldedAsciiKey(QByteArrayView line, qsizetype equals) {
+    qsizetype begin = 0, end = equals;
+    while (begin < end && IsAsciiSpace(line[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsAsciiSpace(line[end - 1])) {
+        --end;
+    }
+    QString key(end - begin, Qt::Uninitialized);
+    QChar* out = key.data();
+    for (qsizetype i = begin; i < end; ++i) {
+        const char c = line[i];
+        *out++ = QChar(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    }
+    return key;
+}
 
 // Whether a line can matter to a parse in the given state: outside the section only a section
 // line can, and a line whose first character after blanks is plain ASCII other than '[' is none.
@@ -532,6 +635,38 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
         const bool cpMatters = MayMatter(line, cp1251.state);
         if (!utf8Matters && !cpMatters) {
             return;
+        }
+        const bool utf8In = utf8Matters && utf8.state == SectionParse::State::In;
+        const bool cpIn = cpMatters && cp1251.state == SectionParse::State::In;
+        if (utf8In || cpIn) {
+            // The common line of a section: its key is folded once for both readings, and only
+            // the value is decoded, once when it is plain ASCII too. A parse outside the section
+            // needs nothing of it: it is no section line in either reading.
+            if (const auto equals = AsciiKeyEquals(line)) {
+                const QString key = FoldedAsciiKey(line, *equals);
+                const size_t hash = qHash(key);
+                const QByteArrayView after = line.sliced(*equals + 1);
+                if (IsAscii(after)) {
+                    const QString value = EntryValue(QString::fromLatin1(after));
+                    if (utf8In) {
+                        utf8.takeEntry(key, hash, value);
+                    }
+                    if (cpIn) {
+                        cp1251.takeEntry(key, hash, value);
+                    }
+                    return;
+                }
+                if (utf8In) {
+                    utf8.takeEntry(key, hash,
+                                   EntryValue(after.startsWith(kUtf8Bom)
+                                                  ? Utf8Line(after)
+                                                  : QString::fromUtf8(after)));
+                }
+                if (cpIn) {
+                    cp1251.takeEntry(key, hash, EntryValue(DecodeWindows1251(after)));
+                }
+                return;
+            }
         }
         if (IsAscii(line)) {
             if (utf8.state != SectionParse::State::In && cp1251.state != SectionParse::State::In) {
@@ -602,9 +737,9 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
         }
         buffer.remove(0, end);
     }
-    const SectionParse& counted = validUtf8 ? utf8 : cp1251;
+    SectionParse& counted = validUtf8 ? utf8 : cp1251;
     result.found_ = counted.entries.found;
-    result.entries_ = counted.entries;
+    result.entries_ = std::move(counted.entries);
     return result;
 }
 
@@ -644,8 +779,6 @@ bool FileIsValidUtf8(QFile& file) {
         buffer.remove(0, end);
     }
 }
-
-constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 
 } // namespace
 
