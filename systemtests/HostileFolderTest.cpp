@@ -550,11 +550,14 @@ TEST_P(HostileFolder, StartsShowsItsWindowAndNeitherCrashesNorHangs) {
                                        folder + u"/results.db"_s);
         knowledgetest::CreateTableFile(knowledgetest::TableKind::AnswerLog,
                                        folder + u"/answers.db"_s);
-        // The name line comes with the recorder's reply to the start, once it has read the
-        // registration file, and the first question with its reply to the first request, once it
-        // has read that question: each is waited for where its file is the one made hostile and
-        // still readable (a huge file takes seconds on a loaded machine).
-        if (c.target == Target::Registration) {
+        // The name line (and with it the title's number of questions) comes with the recorder's
+        // reply to the start, once it has read mc.ini and the registration file, and the first
+        // question with its reply to the first request, once it has read that question: each is
+        // waited for where its file is the one made hostile and still readable (a huge file takes
+        // seconds under the sanitizer on a loaded machine).
+        if (c.target == Target::Registration ||
+            (c.target == Target::McIni &&
+             (c.content == Content::Huge || c.content == Content::Koi8))) {
             script = u"wait|wait|wait|wait|wait|filled Label5|value Label2|value RadioButton3"_s;
         } else if (c.target == Target::Questions &&
                    (c.content == Content::Huge || c.content == Content::Koi8)) {
