@@ -57,6 +57,9 @@ QWidget* LessonMainWindow::form(int number) const {
         throw std::logic_error("lesson window: form " + std::to_string(number) +
                                " is not registered");
     }
+    if (const auto* secondary = qobject_cast<const SecondaryWindow*>(it->second)) {
+        secondary->ensureControls();
+    }
     return it->second;
 }
 

@@ -44,7 +44,8 @@ public:
 
     const LessonRun& run() const { return run_; }
 
-    // Secondary forms by number: 2 the results window, 4.. the solution windows.
+    // Secondary forms by number: 2 the results window, 4.. the solution windows; a secondary
+    // window is handed out with its controls.
     void registerForm(int number, QWidget* form);
     QWidget* form(int number) const;
 

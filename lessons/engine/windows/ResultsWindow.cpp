@@ -26,9 +26,10 @@ RowClick RowHandler(int row) {
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget* mainWindow, const ResultsLayout& layout)
-    : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
-      rows_(layout.rows) {
-    setupControls(*this, layout);
+    : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size), layout_(layout) {}
+
+void ResultsWindow::buildControls() {
+    setupControls(*this, layout_);
     for (std::size_t row = 0; row < rowButtons_.size(); ++row) {
         connect(rowButtons_[row], &QPushButton::clicked, this,
                 RowHandler(static_cast<int>(row) + 1));
@@ -40,6 +41,7 @@ void ResultsWindow::setSolutionWindow(int row, SolutionWindow* window) {
 }
 
 void ResultsWindow::setHeading(const QString& text) {
+    ensureControls();
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right();
     heading_->setText(heading_->fontMetrics().elidedText(text, Qt::ElideRight, room));
@@ -66,7 +68,8 @@ QString ResultsWindow::linesText(const LabelLines& lines) const {
 }
 
 void ResultsWindow::updateRowReadings() {
-    for (const ResultsRow& row : rows_) {
+    ensureControls();
+    for (const ResultsRow& row : layout_.rows) {
         auto* verdict = findChild<QLabel*>(row.verdict);
         auto* button = findChild<QPushButton*>(row.button);
         if (verdict == nullptr || button == nullptr) {

@@ -46,10 +46,13 @@ public:
     void Button5Click() { ButtonClick(5); }
     void Button6Click() { ButtonClick(6); }
 
+protected:
+    void buildControls() override;
+
 private:
     QString linesText(const LabelLines& lines) const;
 
-    std::vector<ResultsRow> rows_;
+    ResultsLayout layout_;
     std::map<int, SolutionWindow*> solutions_;
 };
 

@@ -41,6 +41,22 @@ SecondaryWindow::SecondaryWindow(QWidget* mainWindow, const QString& formName,
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
+void SecondaryWindow::ensureControls() const {
+    if (built_) {
+        return;
+    }
+    auto* self = const_cast<SecondaryWindow*>(this);
+    self->built_ = true; // before building: what the build calls may ask again
+    self->buildControls();
+}
+
+void SecondaryWindow::setVisible(bool visible) {
+    if (visible) {
+        ensureControls();
+    }
+    QWidget::setVisible(visible);
+}
+
 void SecondaryWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();

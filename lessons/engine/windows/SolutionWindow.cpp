@@ -88,22 +88,25 @@ SolutionLayout MakeSolutionLayout(int form, const pictures::SolutionWindowSpec& 
 }
 
 SolutionWindow::SolutionWindow(QWidget* mainWindow, const SolutionLayout& layout)
-    : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size),
-      pictureFile_(layout.picture), reading_(layout.reading) {
+    : SecondaryWindow(mainWindow, layout.formName, layout.caption, layout.size), layout_(layout) {
+    // The description waits for the check or the first show: a hidden window reaches no screen
+    // reader, and reading every solution at the lesson's start was a part of its start.
+}
+
+void SolutionWindow::buildControls() {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&WorkedSolutionFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    setupControls(*this, layout);
-    // The description waits for the check or the first show: a hidden window reaches no screen
-    // reader, and reading every solution at the lesson's start was a part of its start.
+    setupControls(*this, layout_);
 }
 
 QString SolutionWindow::description() const {
+    ensureControls();
     QStringList lines;
     QString line;
-    for (const ReadingPiece& piece : reading_) {
+    for (const ReadingPiece& piece : layout_.reading) {
         if (piece.newLine && !line.isEmpty()) {
             lines << line;
             line.clear();
@@ -128,6 +131,7 @@ QString SolutionWindow::description() const {
 }
 
 void SolutionWindow::updateDescription() {
+    ensureControls();
     const QString text = description();
     setAccessibleDescription(text);
     image_->setAccessibleDescription(text);
@@ -142,10 +146,11 @@ void SolutionWindow::showEvent(QShowEvent* event) {
 }
 
 void SolutionWindow::openSolution() {
+    ensureControls();
     showNonModal();
     image_->setFocus(Qt::ActiveWindowFocusReason);
     updateDescription();
-    loadPicture(image_, pictureFile_);
+    loadPicture(image_, layout_.picture);
     if (scale_ < 1.0) {
         const QPixmap natural = image_->pixmap();
         image_->setPixmap(natural.scaled((QSizeF(natural.size()) * scale_).toSize(),

@@ -30,7 +30,10 @@ public:
     // be opened throws common::AppError after the window is shown with its previous picture.
     void openSolution();
 
-    QLabel* picture() const { return image_; }
+    QLabel* picture() const {
+        ensureControls();
+        return image_;
+    }
 
     // The text alternative of the picture: the worked solution, line by line, with the labels'
     // current texts in their blanks. It is the accessible description of the window and of its
@@ -40,11 +43,11 @@ public:
     QString description() const;
 
 protected:
+    void buildControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString pictureFile_;
-    std::vector<ReadingPiece> reading_;
+    SolutionLayout layout_;
     bool described_ = false;
 };
 

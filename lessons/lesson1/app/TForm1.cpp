@@ -50,8 +50,22 @@ TForm1::TForm1(LessonEdition edition, QWidget* parent)
     }
 }
 
+TForm2* TForm1::results() const {
+    results_->ensureControls();
+    return results_;
+}
+
 lessons::SolutionWindow* TForm1::solution(int form) const {
-    return solutions_.at(static_cast<std::size_t>(form - 4));
+    lessons::SolutionWindow* window = solutions_.at(static_cast<std::size_t>(form - 4));
+    window->ensureControls();
+    return window;
+}
+
+TForm10* TForm1::editor() const {
+    if (editor_ != nullptr) {
+        editor_->ensureControls();
+    }
+    return editor_;
 }
 
 void TForm1::applySpokenNames(const ProblemScreen& screen) {

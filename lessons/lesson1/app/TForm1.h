@@ -19,9 +19,10 @@ public:
     explicit TForm1(LessonEdition edition, QWidget* parent = nullptr);
 
     LessonEdition edition() const { return edition_; }
-    TForm2* results() const { return results_; }
+    // The secondary windows, with their controls (made at the first call if not yet shown).
+    TForm2* results() const;
     lessons::SolutionWindow* solution(int form) const; // 4..9
-    TForm10* editor() const { return editor_; }        // nullptr in the student edition
+    TForm10* editor() const;                           // nullptr in the student edition
 
     void Button6Click(); // "Варианты"
 

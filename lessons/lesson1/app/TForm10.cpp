@@ -10,7 +10,9 @@ namespace lesson1 {
 
 TForm10::TForm10(QWidget* mainWindow)
     : lessons::SecondaryWindow(mainWindow, QStringLiteral("Form10"), QStringLiteral("Form10"),
-                               QSize(696, 480)) {
+                               QSize(696, 480)) {}
+
+void TForm10::buildControls() {
     setupControls(*this, QString::fromStdString(editor_.variantCaption()));
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         lessons::TypeLocaleSeparatorFromKeypad(edit); // every field holds a number
@@ -38,6 +40,7 @@ void TForm10::updateState() {
 }
 
 void TForm10::Button3Click() {
+    ensureControls();
     common::runGuarded([&] {
         for (const auto& [name, text] :
              editor_.load("dano.dat", lessons::localeDecimalSeparator())) {
@@ -48,6 +51,7 @@ void TForm10::Button3Click() {
 }
 
 void TForm10::Button1Click() {
+    ensureControls();
     common::runGuarded([&] {
         editor_.store([this](std::string_view name) { return field(name)->text().toStdString(); },
                       lessons::localeDecimalSeparator());
@@ -56,6 +60,7 @@ void TForm10::Button1Click() {
 }
 
 void TForm10::Button2Click() {
+    ensureControls();
     common::runGuarded([&] { editor_.write("dano.dat"); });
     updateState();
 }

@@ -25,6 +25,9 @@ public:
     void Button1Click(); // store and next
     void Button2Click(); // write
 
+protected:
+    void buildControls() override;
+
 private:
     void updateState();
     QLineEdit* field(std::string_view name) const;

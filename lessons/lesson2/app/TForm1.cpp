@@ -39,8 +39,15 @@ TForm1::TForm1(QWidget* parent)
     }
 }
 
+TForm2* TForm1::results() const {
+    results_->ensureControls();
+    return results_;
+}
+
 lessons::SolutionWindow* TForm1::solution(int form) const {
-    return solutions_.at(static_cast<std::size_t>(form - 4));
+    lessons::SolutionWindow* window = solutions_.at(static_cast<std::size_t>(form - 4));
+    window->ensureControls();
+    return window;
 }
 
 void TForm1::showitems(int problem) {

@@ -17,7 +17,8 @@ class TForm1 final : public lessons::LessonMainWindow {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    TForm2* results() const { return results_; }
+    // The secondary windows, with their controls (made at the first call if not yet shown).
+    TForm2* results() const;
     lessons::SolutionWindow* solution(int form) const; // 4..6
 
 protected:
