@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 namespace lesson1 {
 namespace {
@@ -111,7 +113,11 @@ void TForm1::buildProblemArea() {
         auto* unit = new QHBoxLayout;
         unit->setSpacing(0);
         unit->addWidget(label(unitName, "Н/м"));
-        auto* power = label(powerName, "2");
+        // The exponent alone keeps no place while hidden: narrower than the units of the answers
+        // under it and lower than the field beside it, it never widens or heightens its cell. A
+        // hidden label is not measured, so its small font loads with problem 3, not at the start.
+        auto* power = makeLabel(QString::fromUtf8(powerName), QStringLiteral("2"));
+        power->hide();
         QFont small = power->font();
         small.setPixelSize(std::max(8, small.pixelSize() > 0 ? small.pixelSize() * 3 / 4 : 9));
         power->setFont(small);
@@ -148,9 +154,17 @@ void TForm1::buildProblemArea() {
     setProblemTabOrder(tabOrder);
 
     // Until a problem names them, each control carries the name of the first problem that shows
-    // it.
-    for (int problem = kProblemCount; problem >= 1; --problem) {
-        applySpokenNames(*FindProblemScreen(problem));
+    // it; each is named once.
+    std::map<std::string_view, std::string_view> firstNames;
+    for (int problem = 1; problem <= kProblemCount; ++problem) {
+        for (const SpokenName& spoken : FindProblemScreen(problem)->names) {
+            firstNames.emplace(spoken.control, spoken.name); // an earlier problem's name stays
+        }
+    }
+    for (const auto& [name, spoken] : firstNames) {
+        control(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+            ->setAccessibleName(
+                QString::fromUtf8(spoken.data(), static_cast<qsizetype>(spoken.size())));
     }
 }
 
