@@ -6,6 +6,7 @@
 #include "common/widgets/ErrorBox.h"
 #include "lessons/engine/core/NumberFormat.h"
 #include "lessons/engine/core/VariantFile.h"
+#include "lessons/engine/windows/SecondaryWindow.h"
 #include "lessons/lesson1/app/TForm1.h"
 
 #include <QAbstractItemView>
@@ -226,6 +227,19 @@ private slots:
             QVERIFY(!w->isVisible());
         }
         QCOMPARE(form_->findChildren<lessons::SecondaryWindow*>().size(), qsizetype{8});
+    }
+
+    void everySecondaryWindowShowsItsControlsHoweverItIsOpened() {
+        // Found as children, not through the accessors, which hand a window out with its
+        // controls: a window opened by show() alone brings them too.
+        open(LessonEdition::Author);
+        const auto windows = form_->findChildren<lessons::SecondaryWindow*>();
+        QCOMPARE(windows.size(), qsizetype{8});
+        for (lessons::SecondaryWindow* w : windows) {
+            w->show();
+            QVERIFY2(!w->findChildren<QLabel*>().isEmpty(), qPrintable(w->objectName()));
+            w->close();
+        }
     }
 
     void theEditorsKeyboardOrderPutsTheButtonsBeforeEdit17() {
