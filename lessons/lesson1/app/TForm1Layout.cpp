@@ -113,9 +113,10 @@ void TForm1::buildProblemArea() {
         auto* unit = new QHBoxLayout;
         unit->setSpacing(0);
         unit->addWidget(label(unitName, "Н/м"));
-        // The exponent alone keeps no place while hidden: narrower than the units of the answers
-        // under it and lower than the field beside it, it never widens or heightens its cell. A
-        // hidden label is not measured, so its small font loads with problem 3, not at the start.
+        // The exponent alone keeps no place while hidden: lower than the field beside it, and in a
+        // cell no wider than the answers' units below it (Eo) or at the end of the row (Ec), it
+        // moves no other control when shown. A hidden label is not measured, so its small font
+        // loads with problem 3, not at the start.
         auto* power = makeLabel(QString::fromUtf8(powerName), QStringLiteral("2"));
         power->hide();
         QFont small = power->font();
