@@ -89,12 +89,14 @@ public:
     // One parse of the section under one reading of the bytes.
     struct Entries {
         bool found = false;
-        std::vector<std::pair<QString, QString>> values; // case-folded key, value; first of each
-        bool operator==(const Entries&) const = default;
+        // Every entry in file order (of a repeated key the first counts): its case-folded key and
+        // the bytes after its '=', decoded when read.
+        std::vector<std::pair<QString, QByteArray>> values;
     };
 
 private:
     bool found_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8; // the file's, which decodes the values
     Entries entries_;
 };
 
