@@ -13,6 +13,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -446,9 +447,55 @@ QString Utf8Line(QByteArrayView line) {
     return decoder.decode(line);
 }
 
-// The bytes after an entry's '=' as a parse keeps them, to be decoded when read (EntryValueOf).
-QByteArray ValueBytes(QByteArrayView afterEquals) {
-    return TrimmedAscii(afterEquals).toByteArray();
+// The packing of ConfigSection::Entries: for each entry the size of its case-folded key in bytes,
+// the key (UTF-16), the size of its value's bytes and those bytes (the line after the '=', without
+// ASCII blanks at the ends, decoded when read). An entry lies within one block, and where blocks
+// begin follows from the entries' sizes alone, so that the same entries are the same blocks. Blocks
+// stay well below the size from which malloc maps memory afresh for each allocation: the pages of
+// one read's blocks serve the next, where one array growing with the section would fault in new
+// pages at every read of a large one.
+constexpr qsizetype kEntryBlockBytes = 32 * 1024;
+
+void AppendSized(QByteArray& block, QByteArrayView bytes) {
+    const qint64 size = bytes.size();
+    block.append(reinterpret_cast<const char*>(&size), sizeof size);
+    block.append(bytes);
+}
+
+void AppendEntry(std::vector<QByteArray>& blocks, QStringView foldedKey,
+                 QByteArrayView afterEquals) {
+    const QByteArrayView key(reinterpret_cast<const char*>(foldedKey.data()),
+                             foldedKey.size() * qsizetype(sizeof(QChar)));
+    const QByteArrayView value = TrimmedAscii(afterEquals);
+    const qsizetype size = 2 * qsizetype(sizeof(qint64)) + key.size() + value.size();
+    if (blocks.empty() || blocks.back().size() + size > kEntryBlockBytes) {
+        blocks.emplace_back().reserve(std::max(kEntryBlockBytes, size));
+    }
+    AppendSized(blocks.back(), key);
+    AppendSized(blocks.back(), value);
+}
+
+// Calls visit(key as UTF-16 bytes, value bytes) for each entry in file order until it returns
+// true.
+template <typename Visit>
+void ForEachEntry(const std::vector<QByteArray>& blocks, const Visit& visit) {
+    for (const QByteArray& block : blocks) {
+        const char* at = block.constData();
+        const auto next = [&at] {
+            qint64 size = 0;
+            std::memcpy(&size, at, sizeof size);
+            const QByteArrayView piece(at + sizeof size, static_cast<qsizetype>(size));
+            at = piece.end();
+            return piece;
+        };
+        while (at < block.constEnd()) {
+            const QByteArrayView key = next();
+            const QByteArrayView value = next();
+            if (visit(key, value)) {
+                return;
+            }
+        }
+    }
 }
 
 // The wanted section as one reading of the file's bytes (UTF-8 or Windows-1251) finds it.
@@ -483,8 +530,8 @@ struct SectionParse {
 
     // An entry of the section, its key already folded. Every entry is kept, a repeated key too:
     // the reads take the first, so none need be looked up here.
-    void takeEntry(const QString& key, const QByteArray& valueBytes) {
-        entries.values.emplace_back(key, valueBytes);
+    void takeEntry(QStringView key, QByteArrayView afterEquals) {
+        AppendEntry(entries.packed, key, afterEquals);
     }
 
     // A line as this reading parsed it; line: its bytes, where an entry's value is taken from.
@@ -499,7 +546,7 @@ struct SectionParse {
         } else if (parsed.kind == LineKind::Entry && state == State::In) {
             // The first '=' of the text is the first '=' byte: in either reading an ASCII byte
             // stands for itself alone.
-            takeEntry(parsed.name.toCaseFolded(), ValueBytes(line.sliced(line.indexOf('=') + 1)));
+            takeEntry(parsed.name.toCaseFolded(), line.sliced(line.indexOf('=') + 1));
         }
     }
 };
@@ -570,11 +617,16 @@ Decoder DecoderOf(TextEncoding encoding) {
 // Whether the two readings' parses give the same reads: the same entries, each of whose values
 // reads the same in both encodings.
 bool ReadAlike(const ConfigSection::Entries& utf8, const ConfigSection::Entries& cp1251) {
-    return utf8.found == cp1251.found && utf8.values == cp1251.values &&
-           std::all_of(utf8.values.begin(), utf8.values.end(), [](const auto& entry) {
-               return IsAscii(entry.second) || EntryValueOf(entry.second, Utf8Line) ==
-                                                   EntryValueOf(entry.second, DecodeWindows1251);
-           });
+    if (utf8.found != cp1251.found || utf8.packed != cp1251.packed) {
+        return false;
+    }
+    bool alike = true;
+    ForEachEntry(utf8.packed, [&](QByteArrayView, QByteArrayView value) {
+        alike = IsAscii(value) ||
+                EntryValueOf(value, Utf8Line) == EntryValueOf(value, DecodeWindows1251);
+        return !alike;
+    });
+    return alike;
 }
 
 // Whether a line can matter to a parse in the given state: outside the section only a section
@@ -645,8 +697,9 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
             // section line in either reading.
             if (const auto equals = AsciiKeyEquals(line)) {
                 const QString key = FoldedAsciiKey(line, *equals);
-                const QByteArray value = ValueBytes(line.sliced(*equals + 1));
-                takeInto(utf8In, cpIn, [&](SectionParse& parse) { parse.takeEntry(key, value); });
+                const QByteArrayView afterEquals = line.sliced(*equals + 1);
+                takeInto(utf8In, cpIn,
+                         [&](SectionParse& parse) { parse.takeEntry(key, afterEquals); });
                 return;
             }
         }
@@ -736,12 +789,16 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
 
 QString ConfigSection::readText(const QString& key, const QString& defaultValue) const {
     const QString folded = key.toCaseFolded();
-    for (const auto& entry : entries_.values) {
-        if (entry.first == folded) {
-            return CutToMaxLength(EntryValueOf(entry.second, DecoderOf(encoding_)));
+    const QByteArrayView wanted(reinterpret_cast<const char*>(folded.constData()),
+                                folded.size() * qsizetype(sizeof(QChar)));
+    std::optional<QString> found;
+    ForEachEntry(entries_.packed, [&](QByteArrayView key, QByteArrayView value) {
+        if (key == wanted) {
+            found = CutToMaxLength(EntryValueOf(value, DecoderOf(encoding_)));
         }
-    }
-    return defaultValue;
+        return found.has_value();
+    });
+    return found.value_or(defaultValue);
 }
 
 qint32 ConfigSection::readInteger(const QString& key, qint32 defaultValue) const {

@@ -86,12 +86,13 @@ public:
     QString readText(const QString& key, const QString& defaultValue = QString()) const;
     qint32 readInteger(const QString& key, qint32 defaultValue) const;
 
-    // One parse of the section under one reading of the bytes.
+    // One parse of the section under one reading of the bytes: every entry in file order (of a
+    // repeated key the first counts), its case-folded key and the bytes after its '=' (decoded
+    // when read), packed into blocks of some KiB (ConfigFile.cpp), so that a section of many keys
+    // reads without an allocation per key.
     struct Entries {
         bool found = false;
-        // Every entry in file order (of a repeated key the first counts): its case-folded key and
-        // the bytes after its '=', decoded when read.
-        std::vector<std::pair<QString, QByteArray>> values;
+        std::vector<QByteArray> packed;
     };
 
 private:
