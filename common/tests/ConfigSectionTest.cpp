@@ -125,14 +125,15 @@ const QByteArray kLong = "[q1]\nq=" + QByteArray(3000, 'x') + "\na1=\"" + QByteA
 // part there. invalidAtTheEnd: one byte after the section, in a later 64 KiB read than that line,
 // makes the whole file Windows-1251.
 QByteArray ManyKeys(bool invalidAtTheEnd) {
+    const QByteArray padding(40, '.');
     QByteArray bytes = "[q1]\n";
-    for (int k = 0; k < 6000; ++k) {
+    for (int k = 0; k < 1500; ++k) {
         if (k == 300) {
             bytes += "\xC2\xA0[q2]\n";
         }
-        bytes += "a" + QByteArray::number(k % 5000) + " = " +
-                 (k % 3 ? "'" + QByteArray::number(k) + "'"
-                        : u"ответ "_s.toUtf8() + QByteArray::number(k)) +
+        bytes += "a" + QByteArray::number(k % 1250) + " = " +
+                 (k % 3 ? "'" + QByteArray::number(k) + padding + "'"
+                        : u"ответ "_s.toUtf8() + QByteArray::number(k) + padding) +
                  "\n";
     }
     return bytes + "[q3]\nq=x\n" + (invalidAtTheEnd ? "q=\xFF\n" : "");
