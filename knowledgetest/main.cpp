@@ -21,11 +21,20 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(u"Тест"_s);
     // The recorder beside the program alone opens the test's files (under an account of its own
     // in a protected install); the window has the student's rights only.
+    // It starts before the window is built, the longest part of the test's start beside it; the
+    // window then waits for its greeting where it made the recorder before (and shows an error
+    // starting it there).
+    using knowledgetest::PipeRecorder;
     const QString recorder = common::OwnFolder() + u"testrecorder"_s;
+    auto early = std::make_unique<PipeRecorder>(recorder, QStringList(), knowledgetest::PipeTimes{},
+                                                PipeRecorder::Greeting::Later);
     knowledgetest::TForm1 window(
         common::OwnFolder(), common::CreateWebPageControl, nullptr,
-        [recorder](knowledgetest::TestFiles&, const knowledgetest::RunSettings&) {
-            return std::make_unique<knowledgetest::PipeRecorder>(recorder, QStringList());
+        [&early, recorder](knowledgetest::TestFiles&, const knowledgetest::RunSettings&) {
+            std::unique_ptr<PipeRecorder> started =
+                early ? std::move(early) : std::make_unique<PipeRecorder>(recorder, QStringList());
+            started->AwaitGreeting();
+            return started;
         });
     window.show();
     return QApplication::exec();

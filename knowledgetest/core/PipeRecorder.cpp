@@ -52,20 +52,37 @@ std::optional<qint32> Sequence(const QString& text) {
 
 } // namespace
 
-PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments, PipeTimes times)
+PipeRecorder::PipeRecorder(const QString& program, const QStringList& arguments, PipeTimes times,
+                           Greeting greeting)
     : program_(program), times_(times) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its log goes to ours
     process_.start(program, arguments, QIODevice::ReadWrite);
+    // The greeting waits in the pipe (or in the process's write buffer until it has started).
+    greetingPending_ = true;
+    const QByteArray hello = EncodeLine(
+        {QString::number(++sequence_), u"hello"_s, QString::number(kRecorderProtocolVersion)});
+    if (process_.state() != QProcess::NotRunning) {
+        process_.write(hello);
+    }
+    if (greeting == Greeting::Await) {
+        AwaitGreeting();
+    }
+}
+
+void PipeRecorder::AwaitGreeting() {
+    if (!greetingPending_) {
+        return;
+    }
+    greetingPending_ = false;
     if (!process_.waitForStarted()) {
         throw common::AppError(common::AppError::Kind::System,
-                               u"Не удается запустить регистратор теста "_s + program + u": "_s +
-                                   StartFailure(program));
+                               u"Не удается запустить регистратор теста "_s + program_ + u": "_s +
+                                   StartFailure(program_));
     }
-    const QStringList version =
-        Request({u"hello"_s, QString::number(kRecorderProtocolVersion)}, 1, Records::Nothing);
+    const QStringList version = Exchange(nullptr, 1, Records::Nothing);
     if (version.front() != QString::number(kRecorderProtocolVersion)) {
         throw common::AppError(common::AppError::Kind::System,
-                               u"Регистратор теста "_s + program +
+                               u"Регистратор теста "_s + program_ +
                                    u" говорит на другой версии протокола"_s);
     }
 }
@@ -181,6 +198,11 @@ QStringList PipeRecorder::ReadReply(Records records) {
 }
 
 QStringList PipeRecorder::Request(const QStringList& request, qsizetype count, Records records) {
+    AwaitGreeting();
+    return Exchange(&request, count, records);
+}
+
+QStringList PipeRecorder::Exchange(const QStringList* request, qsizetype count, Records records) {
     if (!ended_.isEmpty()) {
         throw RecorderSessionEnded(endedKind_, ended_);
     }
@@ -213,10 +235,12 @@ QStringList PipeRecorder::Request(const QStringList& request, qsizetype count, R
         waiting.start(times_.waitingAfterMs); // no event loop, no window to tell
     }
 
-    const QByteArray line = EncodeLine(QStringList{QString::number(++sequence_)} + request);
-    if (process_.write(line) != line.size()) {
-        EndSession(u"Регистратор теста "_s + program_ + u" не принимает запросы."_s +
-                   Outcome(Records::Nothing));
+    if (request != nullptr) {
+        const QByteArray line = EncodeLine(QStringList{QString::number(++sequence_)} + *request);
+        if (process_.write(line) != line.size()) {
+            EndSession(u"Регистратор теста "_s + program_ + u" не принимает запросы."_s +
+                       Outcome(Records::Nothing));
+        }
     }
     QStringList reply = ReadReply(records);
     if (reply.size() == 2 && reply.front() == u"retry"_s) {

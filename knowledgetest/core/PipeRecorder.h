@@ -29,12 +29,22 @@ struct PipeTimes {
 
 class PipeRecorder final : public TestRecorder {
 public:
-    // Starts program with arguments and greets it. Throws common::AppError naming the program.
-    PipeRecorder(const QString& program, const QStringList& arguments, PipeTimes times = {});
+    // When the recorder's greeting is waited for: at once, or by AwaitGreeting (or the first
+    // request), so that the recorder starts while the program does other work.
+    enum class Greeting { Await, Later };
+
+    // Starts program with arguments and greets it. Throws common::AppError naming the program
+    // (with Greeting::Later, AwaitGreeting throws it).
+    PipeRecorder(const QString& program, const QStringList& arguments, PipeTimes times = {},
+                 Greeting greeting = Greeting::Await);
     // Closes the pipe: a recorder whose test is not finished ends without writing a pass.
     ~PipeRecorder() override;
     PipeRecorder(const PipeRecorder&) = delete;
     PipeRecorder& operator=(const PipeRecorder&) = delete;
+
+    // Waits for the start and the greeting's reply, once. Throws common::AppError naming the
+    // program when it did not start or speaks another version, or as a request does.
+    void AwaitGreeting();
 
     RegistrationRecord Registration() override;
     void BeginTest() override;
@@ -61,6 +71,9 @@ private:
 
     // Sends one request and returns the reply's values after "ok" (exactly count of them).
     QStringList Request(const QStringList& request, qsizetype count, Records records);
+    // Sends the request (none: the reply to the greeting is awaited) and returns the reply as
+    // Request does.
+    QStringList Exchange(const QStringList* request, qsizetype count, Records records);
     // The fields after the number of the next line that answers the pending request.
     QStringList ReadReply(Records records);
     // The next line from the recorder, waiting up to the deadline; nothing when none came.
@@ -76,6 +89,7 @@ private:
     PipeTimes times_;
     std::function<void(bool)> waiting_;
     qint32 sequence_ = 0;
+    bool greetingPending_ = false;
     bool busy_ = false;
     QString ended_;
     common::AppError::Kind endedKind_ = common::AppError::Kind::System;

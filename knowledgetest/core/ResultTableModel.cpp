@@ -1,13 +1,9 @@
 #include "knowledgetest/core/ResultTableModel.h"
 
 #include "common/core/AppError.h"
-#include "knowledgetest/core/StatTables.h"
-#include "knowledgetest/core/TableConnection.h"
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTime>
 #include <algorithm>
 
@@ -20,7 +16,6 @@ constexpr int kPageRows = 200;
 constexpr std::size_t kPagesKept = 16;
 constexpr int kDateColumn = 0;
 constexpr int kTimeColumn = 1;
-const QString kOpenFailed = u"Не удается открыть таблицу %1: %2"_s;
 
 // The locale's long time format without its time-zone part: 14:05:09.
 QString TimeFormatOf(const QLocale& locale) {
@@ -45,141 +40,50 @@ const QStringList& ResultTableModel::ColumnTitles() {
 
 namespace {
 
-[[noreturn]] void FailOpen(const QString& location, const TableConnection::Rows& found) {
-    // Rows of the wrong shape: the table is not what it should be.
-    throw common::AppError(
-        found.ok ? common::AppError::Kind::System : found.fault,
-        kOpenFailed.arg(PlaceOf(location, TableKind::ResultTable), found.reason));
-}
+// The recorder's result table, in pages of at most kMaxResultRowsPerRequest rows.
+class RecorderRows final : public ResultRowSource {
+public:
+    explicit RecorderRows(TestRecorder& recorder) : recorder_(recorder) {}
 
-QString ResultColumns() {
-    QStringList columns;
-    for (const FieldDef& f : TableFields(TableKind::ResultTable)) {
-        columns << u'"' + f.name + u'"';
+    std::vector<QVariantList> Rows(int first, int count) override {
+        std::vector<QVariantList> rows;
+        for (const QStringList& fields : recorder_.ResultRowRange(first, count)) {
+            QVariantList row;
+            for (const QString& field : fields) {
+                row << field;
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
     }
-    return columns.join(u", "_s);
-}
+
+private:
+    TestRecorder& recorder_;
+};
 
 } // namespace
 
-ResultSnapshot TakeResultSnapshot(const TableConnection& connection, const QString& location) {
-    const QString key = connection.orderColumn();
-    TableConnection::Rows found =
-        connection.execBound(u"SELECT COUNT(*), COALESCE(MIN("_s + key + u"), 0), COALESCE(MAX("_s +
-                                 key + u"), -1) FROM \"ResultTable\""_s,
-                             {});
-    if (!found.ok || found.rows.size() != 1 || found.rows.front().size() != 3) {
-        FailOpen(location, found);
-    }
-    const QVariantList& row = found.rows.front();
-    ResultSnapshot snapshot;
-    snapshot.rows = row[0].toInt();
-    snapshot.firstKey = row[1].toLongLong();
-    snapshot.lastKey = row[2].toLongLong();
-    return snapshot;
-}
-
-std::vector<QVariantList> ReadResultRange(const TableConnection& connection,
-                                          ResultSnapshot& snapshot, int first, int count,
-                                          const QString& location) {
-    count = std::min(count, snapshot.rows - first);
-    if (first < 0 || count <= 0) {
-        return {};
-    }
-    const QString key = connection.orderColumn();
-    const QString select =
-        u"SELECT "_s + key + u", "_s + ResultColumns() + u" FROM \"ResultTable\" WHERE "_s;
-    TableConnection::Rows found;
-    bool reversed = false;
-    if (snapshot.dense()) {
-        found = connection.execBound(select + key + u" >= ? AND "_s + key + u" <= ? ORDER BY "_s +
-                                         key + u" LIMIT ?"_s,
-                                     {snapshot.firstKey + first, snapshot.lastKey, count});
-    } else {
-        // The nearest row before the range whose key is known (or the table's start), against
-        // the rows after the range (counted from the snapshot's last key).
-        int fromRow = -1;
-        qint64 fromKey = snapshot.firstKey - 1;
-        if (auto known = snapshot.keyOfRow.upper_bound(first - 1);
-            known != snapshot.keyOfRow.begin()) {
-            --known;
-            fromRow = known->first;
-            fromKey = known->second;
-        }
-        const int skipFromStart = first - fromRow - 1;
-        const int skipFromEnd = snapshot.rows - first - count;
-        if (skipFromEnd < skipFromStart) {
-            reversed = true;
-            found = connection.execBound(select + key + u" <= ? ORDER BY "_s + key +
-                                             u" DESC LIMIT ? OFFSET ?"_s,
-                                         {snapshot.lastKey, count, skipFromEnd});
-        } else {
-            found = connection.execBound(select + key + u" > ? AND "_s + key +
-                                             u" <= ? ORDER BY "_s + key + u" LIMIT ? OFFSET ?"_s,
-                                         {fromKey, snapshot.lastKey, count, skipFromStart});
-        }
-    }
-    if (!found.ok) {
-        FailOpen(location, found);
-    }
-    if (reversed) {
-        std::reverse(found.rows.begin(), found.rows.end());
-    }
-    std::vector<QVariantList> rows;
-    rows.reserve(found.rows.size());
-    for (QVariantList& values : found.rows) {
-        if (!snapshot.dense() && rows.size() + 1 == found.rows.size()) {
-            snapshot.keyOfRow[first + static_cast<int>(rows.size())] = values.front().toLongLong();
-        }
-        values.removeFirst();
-        rows.push_back(std::move(values));
-    }
-    return rows;
-}
-
-void ResultTableModel::open(const QString& location) {
+void ResultTableModel::show(std::unique_ptr<ResultRowSource> source, int rows) {
     beginResetModel();
     pages_.clear();
-    recorder_ = nullptr;
-    rows_ = 0;
-    connection_.reset();
-    try {
-        auto connection = std::make_unique<TableConnection>(
-            location, TableConnection::Mode::ReadOnly, kOpenFailed, TableKind::ResultTable);
-        snapshot_ = TakeResultSnapshot(*connection, location);
-        rows_ = snapshot_.rows;
-        location_ = location;
-        connection_ = std::move(connection);
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
+    source_ = std::move(source);
+    rows_ = source_ ? std::max(rows, 0) : 0;
     endResetModel();
 }
 
 void ResultTableModel::openRecorder(TestRecorder& recorder) {
-    beginResetModel();
-    pages_.clear();
-    connection_.reset();
-    recorder_ = nullptr;
-    rows_ = 0;
+    int rows = 0;
     try {
-        rows_ = std::max<qint32>(recorder.ResultRowCount(), 0);
-        recorder_ = &recorder;
+        rows = recorder.ResultRowCount();
     } catch (...) {
-        endResetModel();
+        close();
         throw;
     }
-    endResetModel();
+    show(std::make_unique<RecorderRows>(recorder), rows);
 }
 
 void ResultTableModel::close() {
-    beginResetModel();
-    pages_.clear();
-    rows_ = 0;
-    connection_.reset();
-    recorder_ = nullptr;
-    endResetModel();
+    show(nullptr, 0);
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
@@ -199,28 +103,13 @@ const std::vector<QVariantList>& ResultTableModel::page(int pageIndex) const {
     }
     const int first = pageIndex * kPageRows;
     const int count = std::min(kPageRows, rows_ - first);
+    // A page that cannot be read stays empty (and is not asked for again while kept): the grid
+    // cannot take an exception.
     std::vector<QVariantList> rows;
-    if (recorder_) {
-        // A page the recorder cannot give stays empty (and is not asked for again while kept):
-        // the grid cannot take an exception.
-        try {
-            for (const QStringList& fields : recorder_->ResultRowRange(first, count)) {
-                QVariantList row;
-                for (const QString& field : fields) {
-                    row << field;
-                }
-                rows.push_back(std::move(row));
-            }
-        } catch (const common::AppError&) {
-            rows.clear();
-        }
-    } else {
-        // A page that cannot be read stays empty, as the recorder's does.
-        try {
-            rows = ReadResultRange(*connection_, snapshot_, first, count, location_);
-        } catch (const common::AppError&) {
-            rows.clear();
-        }
+    try {
+        rows = source_->Rows(first, count);
+    } catch (const common::AppError&) {
+        rows.clear();
     }
     return pages_.emplace(pageIndex, std::move(rows)).first->second;
 }

@@ -34,6 +34,14 @@ struct ResultSnapshot {
     bool dense() const { return lastKey - firstKey + 1 == rows; }
 };
 
+// Where the grid's rows come from: the recorder's result table, or a table opened directly.
+class ResultRowSource {
+public:
+    virtual ~ResultRowSource() = default;
+    // Rows first .. first + count - 1, oldest first. Throws common::AppError.
+    virtual std::vector<QVariantList> Rows(int first, int count) = 0;
+};
+
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -47,7 +55,7 @@ public:
     // Throws common::AppError when the recorder cannot count the rows.
     void openRecorder(TestRecorder& recorder);
     void close();
-    bool isOpen() const { return connection_ != nullptr || recorder_ != nullptr; }
+    bool isOpen() const { return source_ != nullptr; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -60,17 +68,15 @@ public:
     static const QStringList& ColumnTitles();
 
 private:
+    void show(std::unique_ptr<ResultRowSource> source, int rows);
     const std::vector<QVariantList>& page(int pageIndex) const;
     QString displayText(int column, const QVariant& value) const;
 
     QLocale locale_;
     QString timeFormat_;
-    std::unique_ptr<TableConnection> connection_;
-    QString location_;
+    std::unique_ptr<ResultRowSource> source_;
     int rows_ = 0;
-    mutable ResultSnapshot snapshot_;
     mutable std::map<int, std::vector<QVariantList>> pages_;
-    TestRecorder* recorder_ = nullptr;
 };
 
 // Throws common::AppError naming location.

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -608,16 +610,26 @@ QString NotNull(const QString& text) {
 // texts of those not refused); empty when they allow it.
 QString LimitRefusal(const std::vector<std::pair<QString, QString>>& earlier,
                      const QDateTime& start, const AttemptLimits& limits) {
+    if (limits.maxAttempts <= 0 && limits.pauseMinutes <= 0) {
+        return {};
+    }
     const QString today = start.toString(u"yyyy-MM-dd"_s);
     qint32 todays = 0;
-    QDateTime last;
+    // The moments are kMoment texts, whose order is their time's: only the latest that reads as a
+    // time is parsed (a time parse costs tens of microseconds, and a student's history grows).
+    QStringList moments;
     for (const auto& [begun, ended] : earlier) {
         if (begun.startsWith(today)) {
             ++todays;
         }
-        const QDateTime moment = QDateTime::fromString(ended.isEmpty() ? begun : ended, kMoment);
-        if (moment.isValid() && (!last.isValid() || moment > last)) {
-            last = moment;
+        moments << (ended.isEmpty() ? begun : ended);
+    }
+    std::sort(moments.begin(), moments.end(), std::greater<>());
+    QDateTime last;
+    for (const QString& moment : moments) {
+        last = QDateTime::fromString(moment, kMoment);
+        if (last.isValid()) {
+            break;
         }
     }
     if (limits.maxAttempts > 0 && todays >= limits.maxAttempts) {

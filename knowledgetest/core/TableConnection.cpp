@@ -30,6 +30,17 @@ QString NextConnectionName() {
 
 } // namespace
 
+void LoadDriverOf(const QString& location) {
+    const QString name = NextConnectionName();
+    {
+        const QString driver = IsServerLocation(location) ? u"QPSQL"_s : u"QSQLITE"_s;
+        if (QSqlDatabase::isDriverAvailable(driver)) {
+            QSqlDatabase::addDatabase(driver, name);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 TableConnection::TableConnection(const QString& location, Mode mode, const QString& what,
                                  std::optional<TableKind> kind)
     : location_(location), connectionName_(NextConnectionName()),

@@ -100,6 +100,12 @@ private:
     mutable std::atomic<int> deadlineMs_{0};
 };
 
+// Loads the driver of the location's engine (its plugin and library), as the first connection
+// would: a recorder that waits for its next request spends that millisecond or two there rather
+// than in the test's start. Nothing is opened; a driver that is missing is left to the connection
+// to report.
+void LoadDriverOf(const QString& location);
+
 // The Russian reason for a failed step on either engine: the driver's message and the server's
 // SQLSTATE, through common::DatabaseReason.
 QString ErrorReason(const QSqlError& error);

@@ -23,6 +23,7 @@
 #include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/RecorderIdentity.h"
 #include "knowledgetest/core/RecorderProtocol.h"
+#include "knowledgetest/core/TableConnection.h"
 #include "knowledgetest/core/TableLocation.h"
 #include "knowledgetest/core/TestStart.h"
 #include "lessons/journal/core/JournalService.h"
@@ -101,10 +102,16 @@ int main(int argc, char** argv) {
     server.setJournal(&journal);
 
     QByteArray line;
+    bool greeted = false;
     while (common::ReadStandardInputLine(line, kMaxRecorderLine)) {
         // A refusal ends the session: the window is told and the recorder goes.
         if (!common::WriteStandardOutput(server.Handle(line)) || server.ended()) {
             break;
+        }
+        if (!greeted) {
+            // The window builds itself meanwhile: its next request (the start) opens the tables.
+            greeted = true;
+            LoadDriverOf(test.files->fullName(TestFile::Answers));
         }
     }
     // An attempt begun and not finished ends here: the window is gone or was refused.

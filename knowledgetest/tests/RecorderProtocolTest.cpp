@@ -592,6 +592,38 @@ TEST_F(RecorderProcess, AReplyAfterTheTimeoutEndsTheSessionAndSaysTheAnswerMayBe
     EXPECT_EQ(Attempts().value(0).section(u'|', 5, 5), u"abandoned"_s);
 }
 
+// Started before the window is built, the recorder is greeted where the window makes it: every
+// fault of the start comes out there, and the first request is answered in step.
+TEST_F(RecorderProcess, ARecorderStartedEarlyIsGreetedAtItsFirstUse) {
+    // A recorder that answers the greeting in another version of the protocol.
+    Write(u"other-version"_s, u"#!/bin/sh\nread line\nprintf '1\\tok\\t2\\n'\ncat >/dev/null\n"_s);
+    ASSERT_TRUE(QFile::setPermissions(own + u"other-version"_s,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const struct {
+        QString program;
+        QString fault;
+    } table[] = {
+        {own + u"no-recorder"_s, own + u"no-recorder: нет такой программы"_s},
+        {own + u"other-version"_s, u" говорит на другой версии протокола"_s},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.program.toStdString());
+        PipeRecorder recorder(row.program, {}, {}, PipeRecorder::Greeting::Later);
+        QString text;
+        EXPECT_EQ(Thrown([&] { recorder.AwaitGreeting(); }, &text), "error");
+        EXPECT_TRUE(text.contains(row.fault)) << text.toStdString();
+    }
+    {
+        // The greeting's reply comes late: the first request still gets its own reply.
+        PipeRecorder recorder(QStringLiteral(SLOW_RECORDER), {own, u"hello"_s, u"1"_s, u"300"_s},
+                              {}, PipeRecorder::Greeting::Later);
+        EXPECT_EQ(recorder.Registration().Family, u"Иванов"_s);
+        recorder.BeginTest();
+        EXPECT_EQ(recorder.attempt(), 1);
+    }
+    EXPECT_EQ(Access(u"Enable"_s), u"0"_s);
+}
+
 TEST_F(RecorderProcess, ARecorderThatCannotStartIsNamed) {
     try {
         PipeRecorder recorder(own + u"no-recorder"_s, {});

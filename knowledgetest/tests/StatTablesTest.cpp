@@ -447,6 +447,10 @@ TEST_P(Tables, AttemptsAreCountedPerStudentAndDayAndPaused) {
     EndAttempt(answers, 9, AttemptState::Abandoned, at(22, 0, 40));
     EndAttempt(answers, 9, AttemptState::Finished, at(22, 0, 45)); // already ended: stays
     EndAttempt(answers, 7, AttemptState::Finished, at(22, 0, 30));
+    // An end that reads as no time (edited by hand) is passed over for the latest one that does.
+    ASSERT_EQ(place->query(TableKind::Attempts,
+                           u"UPDATE \"Attempts\" SET \"End_\" = 'позже' WHERE \"Attempt\" = 8"_s),
+              QStringList());
     EXPECT_THAT(begin(Student(), at(22, 0, 55), {0, 30}).refusal.toStdString(),
                 HasSubstr("(AttemptPause); следующую попытку можно начать в 01:10"));
     EXPECT_EQ(begin(Student(), at(22, 1, 10), {0, 30}).refusal, QString());

@@ -4,7 +4,6 @@
 #include "common/widgets/ButtonKeys.h"
 #include "common/widgets/ErrorBox.h"
 #include "common/widgets/WindowPlacement.h"
-#include "knowledgetest/core/LocalRecorder.h"
 #include "knowledgetest/core/TestStart.h"
 
 #include <QApplication>
@@ -41,11 +40,6 @@ constexpr int kSlideFrameMs = 16;
 const QString kNoQuestions = u"В тесте нет вопросов."_s;
 
 } // namespace
-
-std::unique_ptr<TestRecorder> TForm1::InProcessRecorder(TestFiles& files,
-                                                        const RunSettings& settings) {
-    return std::make_unique<LocalRecorder>(files, settings, QuestionDraw::SeedFromClock());
-}
 
 TForm1::TForm1(QString ownFolder, common::PageControlFactory pageFactory, QWidget* parent,
                RecorderFactory recorderFactory)
