@@ -469,7 +469,13 @@ void AppendEntry(std::vector<QByteArray>& blocks, QStringView foldedKey,
     const QByteArrayView value = TrimmedAscii(afterEquals);
     const qsizetype size = 2 * qsizetype(sizeof(qint64)) + key.size() + value.size();
     if (blocks.empty() || blocks.back().size() + size > kEntryBlockBytes) {
-        blocks.emplace_back().reserve(std::max(kEntryBlockBytes, size));
+        // The first block grows as needed, for most sections are small; the ones after it
+        // are of a large section and begin at their full size.
+        const bool first = blocks.empty();
+        QByteArray& block = blocks.emplace_back();
+        if (!first) {
+            block.reserve(std::max(kEntryBlockBytes, size));
+        }
     }
     AppendSized(blocks.back(), key);
     AppendSized(blocks.back(), value);
