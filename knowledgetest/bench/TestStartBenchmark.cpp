@@ -163,10 +163,18 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_StartToFirstQuestion/" + c.name).c_str(),
                                      BM_StartToFirstQuestion, c)
             ->UseManualTime()
-            ->Iterations(10)
+            ->Iterations(2)
+            ->Repetitions(6)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
+    // Each case's repetitions interleaved with the others' in a random order and their medians
+    // compared, so that a program and its anchor see the same spread of a shared machine's load
+    // (measured one after the other, a busy minute fell on one of them).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     common::testing::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto has = [&](const char* name) {
