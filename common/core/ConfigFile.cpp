@@ -13,6 +13,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -411,6 +412,19 @@ bool IsAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The bytes without ASCII blanks at either end: the blanks QString::trimmed drops there in either
+// reading of the bytes, for no other ASCII byte is a blank to it.
+QByteArrayView TrimmedAscii(QByteArrayView bytes) {
+    qsizetype begin = 0, end = bytes.size();
+    while (begin < end && IsAsciiSpace(bytes[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsAsciiSpace(bytes[end - 1])) {
+        --end;
+    }
+    return bytes.sliced(begin, end - begin);
+}
+
 bool IsAscii(QByteArrayView bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -422,88 +436,89 @@ bool IsAscii(QByteArrayView bytes) {
 
 constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 
-// A line of a UTF-8 file after the first, decoded as the whole file's text has it: a byte-order
-// mark there is a character, not dropped.
+// A line of a UTF-8 file after the first, or a piece of one, decoded as the whole file's text has
+// it: a byte-order mark there is a character, not dropped (as QString::fromUtf8 drops it).
 QString Utf8Line(QByteArrayView line) {
+    if (!line.startsWith(kUtf8Bom)) {
+        return QString::fromUtf8(line);
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(line);
 }
 
-using SectionValues = std::vector<std::pair<QString, QString>>;
+// The packing of ConfigSection::Entries: for each entry the size of its case-folded key in bytes,
+// the key (UTF-16), the size of its value's bytes and those bytes (the line after the '=', without
+// ASCII blanks at the ends, decoded when read). An entry lies within one block, and where blocks
+// begin follows from the entries' sizes alone, so that the same entries are the same blocks. Blocks
+// stay well below the size from which malloc maps memory afresh for each allocation: the pages of
+// one read's blocks serve the next, where one array growing with the section would fault in new
+// pages at every read of a large one.
+constexpr qsizetype kEntryBlockBytes = 32 * 1024;
 
-// The keys of a parse's entries, so that a section of many keys reads in linear time: an open
-// addressing table of indices into the entries with each key's hash, holding no string of its own
-// (a table of strings per parse left the processor's cache at some ten thousand keys).
-class KeyIndex {
-public:
-    // Whether key is new; if it is, it is taken as the entry the caller appends next.
-    bool addIfNew(const SectionValues& values, const QString& key, size_t hash) {
-        if ((used_ + 1) * 2 > slots_.size()) {
-            grow();
+void AppendSized(QByteArray& block, QByteArrayView bytes) {
+    const qint64 size = bytes.size();
+    block.append(reinterpret_cast<const char*>(&size), sizeof size);
+    block.append(bytes);
+}
+
+void AppendEntry(std::vector<QByteArray>& blocks, QStringView foldedKey,
+                 QByteArrayView afterEquals) {
+    const QByteArrayView key(reinterpret_cast<const char*>(foldedKey.data()),
+                             foldedKey.size() * qsizetype(sizeof(QChar)));
+    const QByteArrayView value = TrimmedAscii(afterEquals);
+    const qsizetype size = 2 * qsizetype(sizeof(qint64)) + key.size() + value.size();
+    if (blocks.empty() || blocks.back().size() + size > kEntryBlockBytes) {
+        // The first block grows as needed, for most sections are small; the ones after it
+        // are of a large section and begin at their full size.
+        const bool first = blocks.empty();
+        QByteArray& block = blocks.emplace_back();
+        if (!first) {
+            block.reserve(std::max(kEntryBlockBytes, size));
         }
-        const auto hash32 = static_cast<quint32>(hash);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash32 & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.entry == 0) {
-                slot = {static_cast<quint32>(values.size() + 1), hash32};
-                ++used_;
-                return true;
-            }
-            if (slot.hash == hash32 && values[slot.entry - 1].first == key) {
-                return false;
+    }
+    AppendSized(blocks.back(), key);
+    AppendSized(blocks.back(), value);
+}
+
+// Calls visit(key as UTF-16 bytes, value bytes) for each entry in file order until it returns
+// true.
+template <typename Visit>
+void ForEachEntry(const std::vector<QByteArray>& blocks, const Visit& visit) {
+    for (const QByteArray& block : blocks) {
+        const char* at = block.constData();
+        const auto next = [&at] {
+            qint64 size = 0;
+            std::memcpy(&size, at, sizeof size);
+            const QByteArrayView piece(at + sizeof size, static_cast<qsizetype>(size));
+            at = piece.end();
+            return piece;
+        };
+        while (at < block.constEnd()) {
+            const QByteArrayView key = next();
+            const QByteArrayView value = next();
+            if (visit(key, value)) {
+                return;
             }
         }
     }
-
-private:
-    struct Slot {
-        quint32 entry = 0; // the entry's index + 1; 0 for a free slot
-        quint32 hash = 0;
-    };
-
-    void grow() {
-        std::vector<Slot> bigger(std::max<std::size_t>(64, slots_.size() * 2));
-        const std::size_t mask = bigger.size() - 1;
-        for (const Slot& slot : slots_) {
-            if (slot.entry != 0) {
-                std::size_t i = slot.hash & mask;
-                while (bigger[i].entry != 0) {
-                    i = (i + 1) & mask;
-                }
-                bigger[i] = slot;
-            }
-        }
-        slots_.swap(bigger);
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-};
+}
 
 // The wanted section as one reading of the file's bytes (UTF-8 or Windows-1251) finds it.
 struct SectionParse {
     enum class State { Before, In, Done };
     State state = State::Before;
     ConfigSection::Entries entries;
-    KeyIndex seen;
 
     // A plain-ASCII line seen outside the section: only whether it is a section line matters and
     // what its name is, which the bytes tell as ParseLine would. foldedAscii: the wanted name
     // case-folded, when that is ASCII (an ASCII name can match no other).
     void takeAsciiOutside(QByteArrayView line, const std::optional<QByteArray>& foldedAscii) {
-        qsizetype begin = 0, end = line.size();
-        while (begin < end && IsAsciiSpace(line[begin])) {
-            ++begin;
-        }
-        while (end > begin && IsAsciiSpace(line[end - 1])) {
-            --end;
-        }
-        if (begin == end || line[begin] != '[') {
+        const QByteArrayView text = TrimmedAscii(line);
+        if (text.isEmpty() || text.front() != '[') {
             return;
         }
-        const qsizetype close = line.sliced(begin, end - begin).indexOf(']');
+        const qsizetype close = text.indexOf(']');
         if (close <= 0) {
             return;
         }
@@ -511,29 +526,22 @@ struct SectionParse {
             state = State::Done;
             return;
         }
-        qsizetype nameBegin = begin + 1, nameEnd = begin + close;
-        while (nameBegin < nameEnd && IsAsciiSpace(line[nameBegin])) {
-            ++nameBegin;
-        }
-        while (nameEnd > nameBegin && IsAsciiSpace(line[nameEnd - 1])) {
-            --nameEnd;
-        }
-        if (foldedAscii && line.sliced(nameBegin, nameEnd - nameBegin)
-                                   .compare(*foldedAscii, Qt::CaseInsensitive) == 0) {
+        if (foldedAscii &&
+            TrimmedAscii(text.sliced(1, close - 1)).compare(*foldedAscii, Qt::CaseInsensitive) ==
+                0) {
             state = State::In;
             entries.found = true;
         }
     }
 
-    // An entry of the section whose key is known already folded (both readings agree on it).
-    void takeEntry(const QString& key, size_t hash, QString value) {
-        if (seen.addIfNew(entries.values, key, hash)) { // the first entry of a key counts
-            entries.values.emplace_back(key, std::move(value));
-        }
+    // An entry of the section, its key already folded. Every entry is kept, a repeated key too:
+    // the reads take the first, so none need be looked up here.
+    void takeEntry(QStringView key, QByteArrayView afterEquals) {
+        AppendEntry(entries.packed, key, afterEquals);
     }
 
-    void take(const QString& line, const QString& folded) {
-        ParsedLine parsed = ParseLine(line);
+    // A line as this reading parsed it; line: its bytes, where an entry's value is taken from.
+    void take(const ParsedLine& parsed, QByteArrayView line, const QString& folded) {
         if (parsed.kind == LineKind::Section) {
             if (state == State::In) {
                 state = State::Done; // a later section, of any name, ends the first one
@@ -542,11 +550,19 @@ struct SectionParse {
                 entries.found = true;
             }
         } else if (parsed.kind == LineKind::Entry && state == State::In) {
-            const QString key = parsed.name.toCaseFolded();
-            takeEntry(key, qHash(key), std::move(parsed.value));
+            // The first '=' of the text is the first '=' byte: in either reading an ASCII byte
+            // stands for itself alone.
+            takeEntry(parsed.name.toCaseFolded(), line.sliced(line.indexOf('=') + 1));
         }
     }
 };
+
+// Whether a line parsed in the two readings does the same to a parse of the section: the same
+// kind of line and the same name (an entry's value is the same bytes in both).
+bool ParsedAlike(const ParsedLine& a, const ParsedLine& b) {
+    return a.kind == b.kind &&
+           (a.kind == LineKind::Other || a.name.toCaseFolded() == b.name.toCaseFolded());
+}
 
 // Where the '=' of an entry line is whose key is plain ASCII, so that both readings of the bytes
 // find the same entry with the same key: the line's first byte after blanks is ASCII and no ';' or
@@ -573,20 +589,50 @@ std::optional<qsizetype> AsciiKeyEquals(QByteArrayView line) {
 
 // An ASCII key case-folded, as QString::toCaseFolded folds it.
 QString FoldedAsciiKey(QByteArrayView line, qsizetype equals) {
-    qsizetype begin = 0, end = equals;
-    while (begin < end && IsAsciiSpace(line[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsAsciiSpace(line[end - 1])) {
-        --end;
-    }
-    QString key(end - begin, Qt::Uninitialized);
+    const QByteArrayView name = TrimmedAscii(line.first(equals));
+    QString key(name.size(), Qt::Uninitialized);
     QChar* out = key.data();
-    for (qsizetype i = begin; i < end; ++i) {
-        const char c = line[i];
+    for (const char c : name) {
         *out++ = QChar(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
     }
     return key;
+}
+
+// An entry's value (the line's bytes after its '=') as EntryValue gives it, in one decoding as a
+// rule: the blanks and quotes that can be cut on the bytes are cut before it (an ASCII byte is the
+// same character in either reading, and ASCII blanks are the only blanks among them).
+QString EntryValueOf(QByteArrayView afterEquals, QString (*decode)(QByteArrayView)) {
+    const QByteArrayView value = TrimmedAscii(afterEquals);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return decode(value.sliced(1, value.size() - 2));
+    }
+    const QString text = decode(value);
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace())) {
+        return EntryValue(text); // a blank beyond ASCII at an end, such as a no-break space
+    }
+    return text;
+}
+
+using Decoder = QString (*)(QByteArrayView);
+
+Decoder DecoderOf(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? Utf8Line : DecodeWindows1251;
+}
+
+// Whether the two readings' parses give the same reads: the same entries, each of whose values
+// reads the same in both encodings.
+bool ReadAlike(const ConfigSection::Entries& utf8, const ConfigSection::Entries& cp1251) {
+    if (utf8.found != cp1251.found || utf8.packed != cp1251.packed) {
+        return false;
+    }
+    bool alike = true;
+    ForEachEntry(utf8.packed, [&](QByteArrayView, QByteArrayView value) {
+        alike = IsAscii(value) ||
+                EntryValueOf(value, Utf8Line) == EntryValueOf(value, DecodeWindows1251);
+        return !alike;
+    });
+    return alike;
 }
 
 // Whether a line can matter to a parse in the given state: outside the section only a section
@@ -622,8 +668,21 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
         foldedAscii = folded.toLatin1();
     }
     // Two parses side by side, one per reading of the bytes; the file's validity as UTF-8 decides
-    // which one counts, and is known only at its end unless an invalid line comes first.
-    SectionParse utf8, cp1251;
+    // which one counts, and is known only at its end unless an invalid line comes first. Values
+    // are kept as bytes, so as long as every line parses alike in both readings (ASCII keys, say)
+    // their parses are one, shared; they part at the first line that parses otherwise.
+    SectionParse shared, ownCp1251;
+    SectionParse* utf8 = &shared;
+    SectionParse* cp1251 = &shared;
+    // Does take to each parse that takes the line, once to a shared one.
+    const auto takeInto = [&](bool utf8Takes, bool cpTakes, const auto& take) {
+        if (utf8Takes) {
+            take(*utf8);
+        }
+        if (cpTakes && (cp1251 != utf8 || !utf8Takes)) {
+            take(*cp1251);
+        }
+    };
     bool validUtf8 = true;
     bool firstLine = true;
     const auto parseLine = [&](QByteArrayView line) {
@@ -631,80 +690,70 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
             line.chop(1);
         }
         const bool atStart = std::exchange(firstLine, false);
-        const bool utf8Matters = validUtf8 && MayMatter(line, utf8.state);
-        const bool cpMatters = MayMatter(line, cp1251.state);
+        const bool utf8Matters = validUtf8 && MayMatter(line, utf8->state);
+        const bool cpMatters = MayMatter(line, cp1251->state);
         if (!utf8Matters && !cpMatters) {
             return;
         }
-        const bool utf8In = utf8Matters && utf8.state == SectionParse::State::In;
-        const bool cpIn = cpMatters && cp1251.state == SectionParse::State::In;
+        const bool utf8In = utf8Matters && utf8->state == SectionParse::State::In;
+        const bool cpIn = cpMatters && cp1251->state == SectionParse::State::In;
         if (utf8In || cpIn) {
-            // The common line of a section: its key is folded once for both readings, and only
-            // the value is decoded, once when it is plain ASCII too. A parse outside the section
-            // needs nothing of it: it is no section line in either reading.
+            // The common line of a section: its key is folded once for both readings and its
+            // value kept as bytes. A parse outside the section needs nothing of it: it is no
+            // section line in either reading.
             if (const auto equals = AsciiKeyEquals(line)) {
                 const QString key = FoldedAsciiKey(line, *equals);
-                const size_t hash = qHash(key);
-                const QByteArrayView after = line.sliced(*equals + 1);
-                if (IsAscii(after)) {
-                    const QString value = EntryValue(QString::fromLatin1(after));
-                    if (utf8In) {
-                        utf8.takeEntry(key, hash, value);
-                    }
-                    if (cpIn) {
-                        cp1251.takeEntry(key, hash, value);
-                    }
-                    return;
-                }
-                if (utf8In) {
-                    utf8.takeEntry(key, hash,
-                                   EntryValue(after.startsWith(kUtf8Bom)
-                                                  ? Utf8Line(after)
-                                                  : QString::fromUtf8(after)));
-                }
-                if (cpIn) {
-                    cp1251.takeEntry(key, hash, EntryValue(DecodeWindows1251(after)));
-                }
+                const QByteArrayView afterEquals = line.sliced(*equals + 1);
+                takeInto(utf8In, cpIn,
+                         [&](SectionParse& parse) { parse.takeEntry(key, afterEquals); });
                 return;
             }
         }
         if (IsAscii(line)) {
-            if (utf8.state != SectionParse::State::In && cp1251.state != SectionParse::State::In) {
-                if (utf8Matters) {
-                    utf8.takeAsciiOutside(line, foldedAscii);
-                }
-                if (cpMatters) {
-                    cp1251.takeAsciiOutside(line, foldedAscii);
-                }
+            if (utf8->state != SectionParse::State::In &&
+                cp1251->state != SectionParse::State::In) {
+                takeInto(utf8Matters, cpMatters,
+                         [&](SectionParse& parse) { parse.takeAsciiOutside(line, foldedAscii); });
                 return;
             }
-            const QString text = QString::fromLatin1(line);
-            if (utf8Matters) {
-                utf8.take(text, folded);
-            }
-            if (cpMatters) {
-                cp1251.take(text, folded);
-            }
+            const ParsedLine parsed = ParseLine(QString::fromLatin1(line));
+            takeInto(utf8Matters, cpMatters,
+                     [&](SectionParse& parse) { parse.take(parsed, line, folded); });
             return;
         }
-        if (utf8Matters) {
-            utf8.take(atStart ? DecodeText(line, TextEncoding::Utf8) : Utf8Line(line), folded);
+        const ParsedLine utf8Parsed =
+            utf8Matters ? ParseLine(atStart ? DecodeText(line, TextEncoding::Utf8) : Utf8Line(line))
+                        : ParsedLine();
+        const ParsedLine cpParsed = cpMatters ? ParseLine(DecodeWindows1251(line)) : ParsedLine();
+        if (utf8Matters && cpMatters && cp1251 == utf8 && !ParsedAlike(utf8Parsed, cpParsed)) {
+            ownCp1251 = shared; // the readings part here
+            cp1251 = &ownCp1251;
         }
-        if (cpMatters) {
-            cp1251.take(DecodeWindows1251(line), folded);
+        if (utf8Matters) {
+            utf8->take(utf8Parsed, line, folded);
+        }
+        if (cpMatters && (cp1251 != utf8 || !utf8Matters)) {
+            cp1251->take(cpParsed, line, folded);
         }
     };
+    // Whether both readings found the same section, once both are past it (compared only once).
+    std::optional<bool> readAlike;
     const auto decided = [&] {
-        const bool cpDone = cp1251.state == SectionParse::State::Done;
+        const bool cpDone = cp1251->state == SectionParse::State::Done;
         if (!validUtf8) {
             return cpDone;
         }
-        // Both readings found the same: the encoding no longer matters.
-        return cpDone && utf8.state == SectionParse::State::Done && utf8.entries == cp1251.entries;
+        if (!cpDone || utf8->state != SectionParse::State::Done) {
+            return false;
+        }
+        if (!readAlike) {
+            readAlike = ReadAlike(utf8->entries, cp1251->entries);
+        }
+        return *readAlike; // the same in both: the encoding no longer matters
     };
     const auto scanOnly = [&] {
-        return validUtf8 && utf8.state == SectionParse::State::Done &&
-               cp1251.state == SectionParse::State::Done;
+        return validUtf8 && utf8->state == SectionParse::State::Done &&
+               cp1251->state == SectionParse::State::Done;
     };
 
     constexpr qint64 kChunk = 64 * 1024;
@@ -737,20 +786,25 @@ ConfigSection ConfigSection::Read(const QString& fileName, const QString& sectio
         }
         buffer.remove(0, end);
     }
-    SectionParse& counted = validUtf8 ? utf8 : cp1251;
+    SectionParse& counted = validUtf8 ? *utf8 : *cp1251;
     result.found_ = counted.entries.found;
+    result.encoding_ = validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1251;
     result.entries_ = std::move(counted.entries);
     return result;
 }
 
 QString ConfigSection::readText(const QString& key, const QString& defaultValue) const {
     const QString folded = key.toCaseFolded();
-    for (const auto& entry : entries_.values) {
-        if (entry.first == folded) {
-            return CutToMaxLength(entry.second);
+    const QByteArrayView wanted(reinterpret_cast<const char*>(folded.constData()),
+                                folded.size() * qsizetype(sizeof(QChar)));
+    std::optional<QString> found;
+    ForEachEntry(entries_.packed, [&](QByteArrayView key, QByteArrayView value) {
+        if (key == wanted) {
+            found = CutToMaxLength(EntryValueOf(value, DecoderOf(encoding_)));
         }
-    }
-    return defaultValue;
+        return found.has_value();
+    });
+    return found.value_or(defaultValue);
 }
 
 qint32 ConfigSection::readInteger(const QString& key, qint32 defaultValue) const {
@@ -846,7 +900,7 @@ bool ConfigLineReader::next(Line& line) {
     } else if (first) {
         text = DecodeText(bytes, TextEncoding::Utf8);
     } else {
-        text = bytes.startsWith(kUtf8Bom) ? Utf8Line(bytes) : QString::fromUtf8(bytes);
+        text = Utf8Line(bytes);
     }
     ParsedLine parsed = ParseLine(text);
     line.number = number_;

@@ -86,15 +86,18 @@ public:
     QString readText(const QString& key, const QString& defaultValue = QString()) const;
     qint32 readInteger(const QString& key, qint32 defaultValue) const;
 
-    // One parse of the section under one reading of the bytes.
+    // One parse of the section under one reading of the bytes: every entry in file order (of a
+    // repeated key the first counts), its case-folded key and the bytes after its '=' (decoded
+    // when read), packed into blocks of some KiB (ConfigFile.cpp), so that a section of many keys
+    // reads without an allocation per key.
     struct Entries {
         bool found = false;
-        std::vector<std::pair<QString, QString>> values; // case-folded key, value; first of each
-        bool operator==(const Entries&) const = default;
+        std::vector<QByteArray> packed;
     };
 
 private:
     bool found_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8; // the file's, which decodes the values
     Entries entries_;
 };
 

@@ -119,6 +119,26 @@ const QByteArray kUtf8 =
 const QByteArray kLong = "[q1]\nq=" + QByteArray(3000, 'x') + "\na1=\"" + QByteArray(2100, 'y') +
                          "\"\n[q2]\nq=" + QByteArray(100000, 'z') + "\n";
 
+// A section of many keys, more than one of the reader's blocks of entries hold, with repeated
+// keys, quotes and Cyrillic values; early in it a line that ends it in the UTF-8 reading only (a
+// no-break space before "[q2]", a letter and a blank in Windows-1251), so that the two readings
+// part there. invalidAtTheEnd: one byte after the section, in a later 64 KiB read than that line,
+// makes the whole file Windows-1251.
+QByteArray ManyKeys(bool invalidAtTheEnd) {
+    const QByteArray padding(40, '.');
+    QByteArray bytes = "[q1]\n";
+    for (int k = 0; k < 1500; ++k) {
+        if (k == 300) {
+            bytes += "\xC2\xA0[q2]\n";
+        }
+        bytes += "a" + QByteArray::number(k % 1250) + " = " +
+                 (k % 3 ? "'" + QByteArray::number(k) + padding + "'"
+                        : u"ответ "_s.toUtf8() + QByteArray::number(k) + padding) +
+                 "\n";
+    }
+    return bytes + "[q3]\nq=x\n" + (invalidAtTheEnd ? "q=\xFF\n" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Files,
     ::testing::Values(
@@ -142,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"nbspAroundTheNameUtf8", "[\xC2\xA0q1]\nq=\xD0\x90\n"},
         FileCase{"integers", "[q1]\nta=0x3\na1=$10\na2=-0\na3=2147483648\na4=03\n"},
         FileCase{"longValuesAndLines", kLong}, FileCase{"emptyFile", QByteArray()},
-        FileCase{"nulBytes", QByteArray("[q1]\nq=a\0b\n", 11)}),
+        FileCase{"nulBytes", QByteArray("[q1]\nq=a\0b\n", 11)},
+        FileCase{"manyKeysUtf8", ManyKeys(false)}, FileCase{"manyKeys1251", ManyKeys(true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Fixture, MissingFileOrFolderReadsEmpty) {
