@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
             shots.save(form, hasPage ? u"test-question-page.png"_s : u"test-question.png"_s);
             form.findChild<QPushButton*>(u"BitBtn1"_s)->click();
             if (i == 0) {
-                common::Pause(100);
+                // At once: the verdict is on screen as the click returns, and the options start
+                // to go 50 ms later (a pause here caught some of them gone, some not).
                 shots.save(form, u"test-verdict.png"_s);
             }
         }
