@@ -12,13 +12,11 @@ namespace knowledgetest {
 
 RunSettings ApplyLimits(const TestSettings& s) {
     RunSettings r;
+    static_cast<TestNumbers&>(r) = s;
     r.hasQuestions = s.nQuestions >= 2;
-    r.nQuestions = s.nQuestions;
-    r.nQuestionsTest = s.nQuestionsTest;
     if (r.hasQuestions) {
         r.nQuestionsTest = std::min({s.nQuestionsTest, kMaxQuestionsPerTest, s.nQuestions - 1});
     }
-    r.nErrors = s.nErrors;
     r.maxAttempts = std::max(s.maxAttempts, 0);
     r.attemptPause = std::max(s.attemptPause, 0);
     r.speedShift = std::max(s.speedShift, 0);

@@ -26,12 +26,9 @@ struct FileValues {
 // The most questions one test can ask (the size of the drawn list).
 inline constexpr int kMaxQuestionsPerTest = 50;
 
-// The keys of mc.ini as read, before any limit is applied.
-struct TestSettings {
-    std::array<FileValues, kTestFileCount> files; // indexed by TestFile
-    QString serverPassFile;                       // empty: "pgpass" in the own folder
-    QString serverKeyFolder;                      // empty: "pg/" in the own folder
-    // Each integer's default is its key's (common/core/ConfigKeys.h).
+// The numbers of [TestSettings] and [MiscSettings]; each default is its key's
+// (common/core/ConfigKeys.h).
+struct TestNumbers {
     qint32 nQuestions = common::testkeys::NQuestions.defaultValue;
     qint32 nQuestionsTest = common::testkeys::NQuestionsTest.defaultValue;
     qint32 nErrors = common::testkeys::NErrors.defaultValue;
@@ -41,6 +38,13 @@ struct TestSettings {
     qint32 attemptPause = common::testkeys::AttemptPause.defaultValue;
     qint32 speedShift = common::testkeys::SpeedShift.defaultValue;
     qint32 delayItem = common::testkeys::DelayItem.defaultValue;
+};
+
+// mc.ini as it stands: the files and the numbers as written, no limit applied.
+struct TestSettings : TestNumbers {
+    std::array<FileValues, kTestFileCount> files; // indexed by TestFile
+    QString serverPassFile;                       // empty: "pgpass" in the own folder
+    QString serverKeyFolder;                      // empty: "pg/" in the own folder
 
     const FileValues& file(TestFile f) const { return files[static_cast<int>(f)]; }
     FileValues& file(TestFile f) { return files[static_cast<int>(f)]; }
@@ -55,15 +59,8 @@ TestSettings ReadTestSettings(const common::ConfigFile& config);
 //  - a negative speedShift counts as 0; delayItem 0 or negative counts as 1.
 //  - a negative maxAttempts or attemptPause counts as 0, no limit.
 // Its defaults are those of a file without the keys: ApplyLimits(TestSettings{}).
-struct RunSettings {
+struct RunSettings : TestNumbers {
     bool hasQuestions = true;
-    qint32 nQuestions = common::testkeys::NQuestions.defaultValue;
-    qint32 nQuestionsTest = common::testkeys::NQuestionsTest.defaultValue;
-    qint32 nErrors = common::testkeys::NErrors.defaultValue;
-    qint32 maxAttempts = common::testkeys::MaxAttempts.defaultValue;
-    qint32 attemptPause = common::testkeys::AttemptPause.defaultValue;
-    qint32 speedShift = common::testkeys::SpeedShift.defaultValue;
-    qint32 delayItem = common::testkeys::DelayItem.defaultValue;
 };
 
 RunSettings ApplyLimits(const TestSettings& settings);

@@ -10,30 +10,24 @@
 // CTest environment) or under Xvfb (the same benchmark in a desktop session of its own).
 
 #include "common/testing/BenchmarkRatios.h"
+#include "common/testing/ProgramStart.h"
 #include "lessons/registry/LessonRegistry.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
-#include <fstream>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
+using common::testing::ProgramStart;
+using common::testing::StartReport;
+
 struct Program {
     std::string name;
-    std::string file;
-    std::string folder; // its working directory
+    ProgramStart start; // in its demo folder, with no arguments
 };
 
 // The two anchors, then every program of every registered lesson: lessons/<lesson>/app/<program>,
@@ -44,82 +38,20 @@ std::vector<Program> Programs() {
     };
     const std::string firstFolder = demoFolder(lessons::Lessons().front()->name);
     std::vector<Program> programs = {
-        {"minimal_window", MINIMAL_WINDOW, firstFolder},
-        {"text_window", MINIMAL_TEXT_WINDOW, firstFolder},
+        {"minimal_window", {MINIMAL_WINDOW, {}, firstFolder, {}}},
+        {"text_window", {MINIMAL_TEXT_WINDOW, {}, firstFolder, {}}},
     };
     for (const lessons::LessonDescriptor* lesson : lessons::Lessons()) {
         for (const std::string_view program : lesson->programs) {
             programs.push_back({std::string(program),
-                                std::string(LESSONS_BINARY_DIR) + "/" + std::string(lesson->name) +
-                                    "/app/" + std::string(program),
-                                demoFolder(lesson->name)});
+                                {std::string(LESSONS_BINARY_DIR) + "/" + std::string(lesson->name) +
+                                     "/app/" + std::string(program),
+                                 {},
+                                 demoFolder(lesson->name),
+                                 {}}});
         }
     }
     return programs;
-}
-
-long long Now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-struct StartResult {
-    bool ok = false;
-    double seconds = 0;
-    double peakKilobytes = 0;
-};
-
-StartResult StartOnce(const Program& program, const std::string& report) {
-    std::remove(report.c_str());
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e) {
-        variables.emplace_back(*e);
-    }
-    variables.push_back(std::string("LD_PRELOAD=") + START_PROBE);
-    variables.push_back("COURSE_START_REPORT=" + report);
-    std::vector<char*> envp;
-    for (std::string& v : variables) {
-        envp.push_back(v.data());
-    }
-    envp.push_back(nullptr);
-    std::string file = program.file;
-    char* const argv[] = {file.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, program.folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    StartResult result;
-    pid_t pid = 0;
-    const long long started = Now();
-    const int spawned = posix_spawn(&pid, file.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return result;
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return result;
-    }
-    long long exposed = 0;
-    if (!(std::ifstream(report) >> exposed)) {
-        return result;
-    }
-    result.ok = true;
-    result.seconds = static_cast<double>(exposed - started) / 1e9;
-    result.peakKilobytes = static_cast<double>(usage.ru_maxrss);
-    return result;
-}
-
-std::string ReportFile() {
-    char folder[] = "/tmp/lessonstart-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
-        return {};
-    }
-    return std::string(folder) + "/report";
 }
 
 constexpr std::size_t kRounds = 30;
@@ -127,10 +59,10 @@ constexpr std::size_t kRounds = 30;
 // Every program's starts, round by round; a program that once did not show a window has none.
 // Each round begins with the next program, so that none always follows the same one (under X
 // the window manager may still be busy with the window of the program before).
-std::map<std::string, std::vector<StartResult>>
+std::map<std::string, std::vector<StartReport>>
 StartInRounds(const std::vector<Program>& programs) {
-    const std::string report = ReportFile();
-    std::map<std::string, std::vector<StartResult>> starts;
+    const std::string report = common::testing::MakeReportFile("lessonstart");
+    std::map<std::string, std::vector<StartReport>> starts;
     std::map<std::string, bool> failed;
     for (std::size_t round = 0; round < kRounds; ++round) {
         for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -138,7 +70,8 @@ StartInRounds(const std::vector<Program>& programs) {
             if (failed[program.name]) {
                 continue;
             }
-            const StartResult run = StartOnce(program, report);
+            const StartReport run =
+                common::testing::StartWithProbe(program.start, START_PROBE, report);
             if (!run.ok) {
                 failed[program.name] = true;
                 starts.erase(program.name);
@@ -147,14 +80,13 @@ StartInRounds(const std::vector<Program>& programs) {
             starts[program.name].push_back(run);
         }
     }
-    std::remove(report.c_str());
-    ::rmdir(report.substr(0, report.rfind('/')).c_str());
+    common::testing::RemoveReportFile(report);
     return starts;
 }
 
 // One repetition per round: the round's start, handed to the benchmark library as it was
 // measured, so that its median aggregate is the median of the rounds.
-void BM_StartToFirstWindow(benchmark::State& state, const std::vector<StartResult>* starts,
+void BM_StartToFirstWindow(benchmark::State& state, const std::vector<StartReport>* starts,
                            std::size_t* next) {
     if (starts->empty()) {
         for (auto _ : state) {
@@ -163,7 +95,7 @@ void BM_StartToFirstWindow(benchmark::State& state, const std::vector<StartResul
         }
         return;
     }
-    const StartResult& run = (*starts)[*next % starts->size()];
+    const StartReport& run = (*starts)[*next % starts->size()];
     ++*next;
     for (auto _ : state) {
         state.SetIterationTime(run.seconds);
@@ -190,7 +122,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::vector<Program> programs = Programs();
     const auto starts = StartInRounds(programs);
-    static const std::vector<StartResult> kNone;
+    static const std::vector<StartReport> kNone;
     std::map<std::string, std::size_t> next;
     for (const Program& program : programs) {
         const auto found = starts.find(program.name);

@@ -63,6 +63,14 @@ QWidget* LessonMainWindow::form(int number) const {
     return it->second;
 }
 
+QWidget* LessonMainWindow::hiddenKeepingPlace(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->hide();
+    return widget;
+}
+
 QWidget* LessonMainWindow::control(const QString& name) const {
     // The secondary windows are children too and reuse names (Label5, Edit2): only controls that
     // sit in this window count.

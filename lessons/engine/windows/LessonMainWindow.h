@@ -83,6 +83,10 @@ protected:
     // The control of the main window with that object name, or an std::logic_error.
     QWidget* control(const QString& name) const;
 
+    // Hides a problem control that a problem screen shows, keeping its place in the layout, so
+    // that the controls around it stay where they are from screen to screen; returns it.
+    static QWidget* hiddenKeepingPlace(QWidget* widget);
+
     // A plain-text label of this window; Label18 and Label19 carry the texts both lessons share.
     QLabel* makeLabel(const QString& name, const QString& text);
     QLabel* makeGivensHeading(); // Label18

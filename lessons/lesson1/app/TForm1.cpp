@@ -4,6 +4,7 @@
 #include "lessons/engine/windows/Pictures.h"
 
 #include <algorithm>
+#include <array>
 
 namespace lesson1 {
 namespace {
@@ -32,13 +33,14 @@ TForm1::TForm1(LessonEdition edition, QWidget* parent)
     : lessons::LessonMainWindow(Lesson1Parameters(), Lesson1Texts(), parent), edition_(edition) {
     buildProblemArea();
 
-    results_ = new TForm2(this);
-    registerForm(2, results_);
-    solutions_ = {new TForm4(this), new TForm5(this), new TForm6(this),
-                  new TForm7(this), new TForm8(this), new TForm9(this)};
+    auto* results = new TForm2(this);
+    registerForm(2, results);
+    const std::array<lessons::SolutionWindow*, 6> solutions{new TForm4(this), new TForm5(this),
+                                                            new TForm6(this), new TForm7(this),
+                                                            new TForm8(this), new TForm9(this)};
     for (int n = 0; n < 6; ++n) {
-        registerForm(n + 4, solutions_[static_cast<std::size_t>(n)]);
-        results_->setSolutionWindow(n + 1, solutions_[static_cast<std::size_t>(n)]);
+        registerForm(n + 4, solutions[static_cast<std::size_t>(n)]);
+        results->setSolutionWindow(n + 1, solutions[static_cast<std::size_t>(n)]);
     }
 
     if (edition_ == LessonEdition::Author) {
@@ -51,14 +53,11 @@ TForm1::TForm1(LessonEdition edition, QWidget* parent)
 }
 
 TForm2* TForm1::results() const {
-    results_->ensureControls();
-    return results_;
+    return static_cast<TForm2*>(form(2));
 }
 
-lessons::SolutionWindow* TForm1::solution(int form) const {
-    lessons::SolutionWindow* window = solutions_.at(static_cast<std::size_t>(form - 4));
-    window->ensureControls();
-    return window;
+lessons::SolutionWindow* TForm1::solution(int number) const {
+    return static_cast<lessons::SolutionWindow*>(form(number));
 }
 
 TForm10* TForm1::editor() const {

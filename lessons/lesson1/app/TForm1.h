@@ -9,8 +9,6 @@
 #include "lessons/lesson1/app/TForm10.h"
 #include "lessons/lesson1/core/Lesson1Screens.h"
 
-#include <array>
-
 namespace lesson1 {
 
 class TForm1 final : public lessons::LessonMainWindow {
@@ -19,10 +17,11 @@ public:
     explicit TForm1(LessonEdition edition, QWidget* parent = nullptr);
 
     LessonEdition edition() const { return edition_; }
-    // The secondary windows, with their controls (made at the first call if not yet shown).
+    // The secondary windows, with their controls (made at the first call if not yet shown), as
+    // form() hands them out.
     TForm2* results() const;
-    lessons::SolutionWindow* solution(int form) const; // 4..9
-    TForm10* editor() const;                           // nullptr in the student edition
+    lessons::SolutionWindow* solution(int number) const; // 4..9
+    TForm10* editor() const;                             // nullptr in the student edition
 
     void Button6Click(); // "Варианты"
 
@@ -40,8 +39,6 @@ private:
 
     LessonEdition edition_;
     VariantTable table_;
-    TForm2* results_;
-    std::array<lessons::SolutionWindow*, 6> solutions_{};
     TForm10* editor_ = nullptr;
 };
 

@@ -47,13 +47,6 @@ void TForm1::buildProblemArea() {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
 
-    const auto hiddenKeepingPlace = [](QWidget* widget) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-        widget->hide();
-        return widget;
-    };
     const auto picture = [&](const char* name, const QString& accessible) {
         auto* box = lessons::makePictureBox(this, QString::fromUtf8(name), accessible);
         box->setMinimumSize(80, 30);

@@ -4,6 +4,8 @@
 #include "lessons/engine/windows/Pictures.h"
 #include "lessons/lesson2/core/Lesson2Screens.h"
 
+#include <array>
+
 namespace lesson2 {
 namespace {
 
@@ -30,24 +32,22 @@ TForm1::TForm1(QWidget* parent)
     : lessons::LessonMainWindow(Lesson2Parameters(), Lesson2Texts(), parent) {
     buildProblemArea();
 
-    results_ = new TForm2(this);
-    registerForm(2, results_);
-    solutions_ = {new TForm4(this), new TForm5(this), new TForm6(this)};
+    auto* results = new TForm2(this);
+    registerForm(2, results);
+    const std::array<lessons::SolutionWindow*, 3> solutions{new TForm4(this), new TForm5(this),
+                                                            new TForm6(this)};
     for (int n = 0; n < 3; ++n) {
-        registerForm(n + 4, solutions_[static_cast<std::size_t>(n)]);
-        results_->setSolutionWindow(n + 1, solutions_[static_cast<std::size_t>(n)]);
+        registerForm(n + 4, solutions[static_cast<std::size_t>(n)]);
+        results->setSolutionWindow(n + 1, solutions[static_cast<std::size_t>(n)]);
     }
 }
 
 TForm2* TForm1::results() const {
-    results_->ensureControls();
-    return results_;
+    return static_cast<TForm2*>(form(2));
 }
 
-lessons::SolutionWindow* TForm1::solution(int form) const {
-    lessons::SolutionWindow* window = solutions_.at(static_cast<std::size_t>(form - 4));
-    window->ensureControls();
-    return window;
+lessons::SolutionWindow* TForm1::solution(int number) const {
+    return static_cast<lessons::SolutionWindow*>(form(number));
 }
 
 void TForm1::showitems(int problem) {

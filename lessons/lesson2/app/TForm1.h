@@ -8,8 +8,6 @@
 #include "lessons/lesson2/app/ResultsAndSolutions.h"
 #include "lessons/lesson2/core/Lesson2Check.h"
 
-#include <array>
-
 namespace lesson2 {
 
 class TForm1 final : public lessons::LessonMainWindow {
@@ -17,9 +15,10 @@ class TForm1 final : public lessons::LessonMainWindow {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // The secondary windows, with their controls (made at the first call if not yet shown).
+    // The secondary windows, with their controls (made at the first call if not yet shown), as
+    // form() hands them out.
     TForm2* results() const;
-    lessons::SolutionWindow* solution(int form) const; // 4..6
+    lessons::SolutionWindow* solution(int number) const; // 4..6
 
 protected:
     void showitems(int problem) override;
@@ -30,8 +29,6 @@ private:
     void buildProblemArea(); // the layout of the problem controls (TForm1Layout.cpp)
 
     VariantTable table_;
-    TForm2* results_;
-    std::array<lessons::SolutionWindow*, 3> solutions_{};
 };
 
 } // namespace lesson2

@@ -11,13 +11,6 @@
 namespace lesson2 {
 
 void TForm1::buildProblemArea() {
-    const auto hiddenKeepingPlace = [](QWidget* widget) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-        widget->hide();
-        return widget;
-    };
     const auto picture = [&](const QString& name, const QString& accessible) {
         auto* box = lessons::makePictureBox(this, name, accessible);
         box->setMinimumSize(100, 30);
